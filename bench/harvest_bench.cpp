@@ -1,0 +1,55 @@
+// Harvesting a rating page against the floor of one scan for the four key delimiters.
+#include "collect/Harvest.h"
+#include "collect/ResultList.h"
+#include "tools/SamplePages.h"
+
+#include <benchmark/benchmark.h>
+
+#include <map>
+
+namespace {
+
+const QString& pageOf(int records) {
+    static std::map<int, QString> pages;
+    auto it = pages.find(records);
+    if (it == pages.end())
+        it = pages.emplace(records, ratingPage(generatedRatings(records))).first;
+    return it->second;
+}
+
+void BM_Scan(benchmark::State& state) {
+    const QString& page = pageOf(int(state.range(0)));
+    const QStringView delimiters[] = {harvest::NickDelimiter, harvest::CommentDelimiter,
+                                      harvest::CreditDelimiter, harvest::RatingDelimiter};
+    for (auto _ : state) {
+        qint64 found = 0;
+        for (QStringView d : delimiters) {
+            for (qsizetype at = page.indexOf(d); at >= 0; at = page.indexOf(d, at + d.size()))
+                ++found;
+        }
+        benchmark::DoNotOptimize(found);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.SetBytesProcessed(state.iterations() * page.toUtf8().size());
+}
+
+void BM_Harvest(benchmark::State& state) {
+    const QString& page = pageOf(int(state.range(0)));
+    const qint64 records = harvest::countRecords(page);
+    for (auto _ : state) {
+        ResultList list;
+        harvest::Pieces pieces;
+        harvest::Outcome out = harvest::harvestPage(page, records, pieces);
+        list.insertTop(std::move(out.rows));
+        list.removeIf(harvest::isAnonymous);
+        benchmark::DoNotOptimize(list.Count());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+} // namespace
+
+BENCHMARK(BM_Scan)->Arg(20)->Arg(2000)->Arg(30000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Harvest)->Arg(20)->Arg(2000)->Arg(30000)->Unit(benchmark::kMicrosecond);
+
+BENCHMARK_MAIN();

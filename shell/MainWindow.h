@@ -1,0 +1,112 @@
+// Form1: the main window.
+#pragma once
+
+#include "collect/Harvest.h"
+#include "collect/PageBox.h"
+#include "collect/ResultList.h"
+
+#include <QString>
+#include <QWidget>
+
+class QAction;
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QScrollBar;
+class QStatusBar;
+class QTableView;
+class QTimer;
+
+class Form1 : public QWidget {
+    Q_OBJECT
+public:
+    explicit Form1(QWidget* parent = nullptr);
+    ~Form1() override;
+
+    // Quiet reset of the collection state.
+    void csh();
+    // Full reset behind Command2, reported to the user.
+    void csh2();
+    // End-of-run summary in the status line and the labels.
+    void ShowSummary();
+    // Counts the records of the rating page in Text3 and starts Timer1.
+    void hx();
+
+    QString statusText() const;
+    void setStatusText(const QString& text);
+
+    // The state of a collection run.
+    QString BuyerNames;
+    qint64 RecordCount = 0;
+    qint64 GoodCount = 0;
+    qint64 NeutralCount = 0;
+    qint64 BadCount = 0;
+    QString ItemId;
+    QString SellerPiece;
+    QString SellerId;
+    QString TitlePiece;
+    QString ItemTitle;
+    harvest::Pieces RecordPieces;
+
+    ResultList* resultList = nullptr;
+
+    // Controls, under their own names.
+    QLabel* Image1 = nullptr;
+    QGroupBox* Frame1 = nullptr;
+    QLineEdit* Text1 = nullptr;
+    QPushButton* Command6 = nullptr;
+    QGroupBox* Frame4 = nullptr;
+    QCheckBox* Check1 = nullptr;
+    QCheckBox* Check2 = nullptr;
+    QCheckBox* Check4 = nullptr;
+    QCheckBox* Check3 = nullptr;
+    QPushButton* Command4 = nullptr;
+    QPushButton* Command3 = nullptr;
+    QPushButton* Command2 = nullptr;
+    QPushButton* Command9 = nullptr;
+    QPushButton* Command8 = nullptr;
+    QGroupBox* Frame2 = nullptr;
+    QLabel* Label2 = nullptr;
+    QLineEdit* Text6 = nullptr;
+    QScrollBar* VScroll1 = nullptr;
+    QPushButton* Command1 = nullptr;
+    QTableView* ListView1 = nullptr;
+    QGroupBox* Frame3 = nullptr;
+    QLabel* sp = nullptr;
+    QLabel* xxfw = nullptr;
+    QLabel* yh = nullptr;
+    QLabel* hp2 = nullptr;
+    QLabel* zp2 = nullptr;
+    QLabel* cp2 = nullptr;
+    QLabel* jy = nullptr;
+    PageBox* Text2 = nullptr;
+    PageBox* Text3 = nullptr;
+    QStatusBar* S1 = nullptr;
+    QLabel* S1Panel1 = nullptr;
+    QLabel* S1Panel2 = nullptr;
+    QLabel* S1Panel3 = nullptr;
+    QLabel* S1Panel4 = nullptr;
+    QTimer* Timer1 = nullptr;
+    QTimer* S1Clock = nullptr;
+    QMenu* menu = nullptr;
+    QAction* ckpl = nullptr;
+    QAction* qk = nullptr;
+    QAction* cq = nullptr;
+    QMenu* dc1 = nullptr;
+    QAction* dcyh = nullptr;
+
+private:
+    void buildControls();
+    void buildStatusBar();
+    void buildMenus();
+    void Form_Load();
+    void setSummary(const struct SummaryTexts& texts);
+    void updateClock();
+
+    void Timer1_Timer();
+    void Text3_Change();
+    void Command2_Click();
+};

@@ -1,0 +1,75 @@
+#include "shell/MessageBox.h"
+
+#include <QMessageBox>
+
+namespace MessageBox {
+
+namespace {
+Recorder* activeRecorder = nullptr;
+
+Answer safestAnswer(Buttons buttons) {
+    switch (buttons) {
+    case Buttons::Ok:
+        return Answer::Ok;
+    case Buttons::YesNo:
+        return Answer::No;
+    case Buttons::YesNoCancel:
+        return Answer::Cancel;
+    }
+    return Answer::Ok;
+}
+} // namespace
+
+Recorder::Recorder() { activeRecorder = this; }
+
+Recorder::~Recorder() {
+    if (activeRecorder == this)
+        activeRecorder = nullptr;
+}
+
+QStringList Recorder::texts() const {
+    QStringList out;
+    for (const Record& r : boxes)
+        out << r.text;
+    return out;
+}
+
+Answer show(QWidget* parent, const QString& title, const QString& text, Icon icon,
+            Buttons buttons) {
+    if (activeRecorder) {
+        activeRecorder->boxes.append({title, text, icon, buttons});
+        if (buttons == Buttons::Ok)
+            return Answer::Ok;
+        if (activeRecorder->answers.isEmpty()) {
+            activeRecorder->unanswered << text;
+            return safestAnswer(buttons);
+        }
+        return activeRecorder->answers.takeFirst();
+    }
+
+    QMessageBox box(icon == Icon::Warning ? QMessageBox::Warning : QMessageBox::Information,
+                    title, text, QMessageBox::NoButton, parent);
+    switch (buttons) {
+    case Buttons::Ok:
+        box.setStandardButtons(QMessageBox::Ok);
+        break;
+    case Buttons::YesNo:
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        break;
+    case Buttons::YesNoCancel:
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        break;
+    }
+    switch (box.exec()) {
+    case QMessageBox::Yes:
+        return Answer::Yes;
+    case QMessageBox::No:
+        return Answer::No;
+    case QMessageBox::Cancel:
+        return Answer::Cancel;
+    default:
+        return buttons == Buttons::Ok ? Answer::Ok : safestAnswer(buttons);
+    }
+}
+
+} // namespace MessageBox

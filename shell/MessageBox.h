@@ -1,0 +1,46 @@
+// Message boxes of the program, with a recorder that tests install in place of real boxes.
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+namespace MessageBox {
+
+enum class Icon { Information, Warning };
+enum class Buttons { Ok, YesNo, YesNoCancel };
+enum class Answer { Ok, Yes, No, Cancel };
+
+// Shows a modal box and returns the user's answer.
+Answer show(QWidget* parent, const QString& title, const QString& text, Icon icon,
+            Buttons buttons = Buttons::Ok);
+
+struct Record {
+    QString title;
+    QString text;
+    Icon icon;
+    Buttons buttons;
+};
+
+// While one exists, boxes are recorded instead of shown. A box with only an OK button is
+// answered Ok; any other box takes the next queued answer. A question with no queued answer
+// is noted in `unanswered` and answered with its safest choice, so a test fails instead of
+// hanging.
+class Recorder {
+public:
+    Recorder();
+    ~Recorder();
+    Recorder(const Recorder&) = delete;
+    Recorder& operator=(const Recorder&) = delete;
+
+    QList<Record> boxes;
+    QList<Answer> answers;
+    QStringList unanswered;
+
+    // Texts of the recorded boxes, in order.
+    QStringList texts() const;
+};
+
+} // namespace MessageBox
