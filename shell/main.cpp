@@ -1,4 +1,4 @@
-#include "shell/MainWindow.h"
+#include "shell/Splash.h"
 
 #include <QApplication>
 
@@ -6,7 +6,7 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vantor"));
     QApplication::setOrganizationName(QStringLiteral("Mavro"));
-    Form1 window;
-    window.show();
+    // The splash opens the main window once it is clicked; nothing else starts the program.
+    (new Form2(QCoreApplication::applicationDirPath()))->show();
     return QApplication::exec();
 }

@@ -1,0 +1,18 @@
+// SupportFile: the files written into AppDir at every start.
+#pragma once
+
+#include <QList>
+#include <QString>
+
+struct SupportFile {
+    QString resource; // Qt resource holding the bytes
+    QString name;     // file name inside AppDir
+};
+
+// The support files in the order they are written.
+const QList<SupportFile>& supportFiles();
+
+// Writes every support file into appDir so that it holds exactly its resource's bytes. A file
+// whose resource is missing or whose path cannot be written is skipped, silently, and keeps
+// its old content.
+void writeSupportFiles(const QString& appDir);

@@ -1,0 +1,174 @@
+#include "shell/Launcher.h"
+#include "shell/MainWindow.h"
+#include "shell/MessageBox.h"
+#include "shell/Splash.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QPointer>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+// The splash window: loading, fading in and out, and the hand-over to the main window.
+class TestSplash : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void loadState();
+    void fadeInWithoutClick();
+    void clickFadesOutAndHandsOver_data();
+    void clickFadesOutAndHandsOver();
+    void roundedOnEveryActivation();
+    void unwritableAppDirIsSilent();
+
+private:
+    // Opacities set by each tick of the timer, noted after its handler ran.
+    QList<int> recordTicks(QTimer* timer);
+    QList<Form1*> mainWindows() const;
+
+    std::unique_ptr<QTemporaryDir> appDir;
+    std::unique_ptr<MessageBox::Recorder> boxes;
+    std::unique_ptr<Launcher::Recorder> launches;
+    QPointer<Form2> splash;
+    std::shared_ptr<QList<int>> fadeIn, fadeOut;
+};
+
+void TestSplash::init() {
+    appDir = std::make_unique<QTemporaryDir>();
+    QVERIFY(appDir->isValid());
+    boxes = std::make_unique<MessageBox::Recorder>();
+    launches = std::make_unique<Launcher::Recorder>();
+    splash = new Form2(appDir->path());
+    fadeIn = std::make_shared<QList<int>>();
+    fadeOut = std::make_shared<QList<int>>();
+    connect(splash->Timer1, &QTimer::timeout, splash, [this] { *fadeIn << splash->alpha(); });
+    connect(splash->Timer2, &QTimer::timeout, splash, [this] { *fadeOut << splash->alpha(); });
+    splash->show();
+}
+
+void TestSplash::cleanup() {
+    for (Form1* w : mainWindows())
+        delete w;
+    delete splash.data();
+    QVERIFY(boxes->boxes.isEmpty());
+    QVERIFY(launches->calls.isEmpty());
+    launches.reset();
+    boxes.reset();
+    appDir.reset();
+}
+
+QList<Form1*> TestSplash::mainWindows() const {
+    QList<Form1*> out;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* f = qobject_cast<Form1*>(w))
+            out << f;
+    return out;
+}
+
+static QList<int> steps(int from, int by) {
+    QList<int> out;
+    for (int i = 0; i < 18; ++i)
+        out << from + i * by;
+    return out;
+}
+
+void TestSplash::loadState() {
+    QCOMPARE(splash->objectName(), "Form2");
+    QCOMPARE(splash->size(), QSize(599, 393));
+    QVERIFY(splash->windowFlags() & Qt::FramelessWindowHint);
+    QCOMPARE(splash->geometry().center(), splash->screen()->availableGeometry().center());
+    QCOMPARE(splash->alpha(), 0);
+    QCOMPARE(splash->windowOpacity(), 0.0);
+    QVERIFY(splash->Timer1->isActive());
+    QCOMPARE(splash->Timer1->interval(), 50);
+    QVERIFY(!splash->Timer2->isActive());
+    QCOMPARE(splash->Timer2->interval(), 50);
+
+    QFile written(appDir->filePath(QStringLiteral("mavro.mp3")));
+    QFile sound(QStringLiteral(":/support/mavro.mp3"));
+    QVERIFY(written.open(QIODevice::ReadOnly) && sound.open(QIODevice::ReadOnly));
+    QCOMPARE(written.readAll(), sound.readAll());
+}
+
+void TestSplash::fadeInWithoutClick() {
+    QTRY_VERIFY(!splash->Timer1->isActive());
+    QCOMPARE(*fadeIn, steps(0, 15));
+    QCOMPARE(splash->FadeInAlpha, 0);
+    QCOMPARE(splash->windowOpacity(), 1.0);
+    // Fully opaque, waiting: nothing fades out and no main window opens.
+    QVERIFY(!splash->Timer2->isActive());
+    QVERIFY(mainWindows().isEmpty());
+    QVERIFY(splash->isVisible());
+}
+
+void TestSplash::clickFadesOutAndHandsOver_data() {
+    QTest::addColumn<int>("fadeInSteps");      // fade-in steps before the click
+    QTest::addColumn<int>("secondClickAfter"); // fade-out steps before a second click; -1: none
+    QTest::newRow("after the fade-in") << 18 << -1;
+    QTest::newRow("during the fade-in") << 4 << -1;
+    QTest::newRow("second click during the fade-out") << 18 << 5;
+}
+
+void TestSplash::clickFadesOutAndHandsOver() {
+    QFETCH(int, fadeInSteps);
+    QFETCH(int, secondClickAfter);
+    QTRY_COMPARE(fadeIn->size(), fadeInSteps);
+    const int before = splash->alpha();
+    QTest::mouseClick(splash, Qt::LeftButton, {}, QPoint(300, 200));
+
+    QVERIFY(!splash->Timer1->isActive());
+    QVERIFY(splash->Timer2->isActive());
+    QCOMPARE(splash->alpha(), before);
+    if (secondClickAfter >= 0) {
+        QTRY_COMPARE(fadeOut->size(), secondClickAfter);
+        const quint8 step = splash->FadeOutStep;
+        QTest::mouseClick(splash, Qt::LeftButton, {}, QPoint(10, 200));
+        QCOMPARE(splash->FadeOutStep, step);
+        QVERIFY(splash->Timer2->isActive());
+    }
+
+    QTRY_VERIFY(splash.isNull());
+    QCOMPARE(fadeIn->size(), fadeInSteps);
+    QCOMPARE(*fadeOut, steps(255, -15));
+    const QList<Form1*> windows = mainWindows();
+    QCOMPARE(windows.size(), 1);
+    QVERIFY(windows.first()->isVisible());
+}
+
+void TestSplash::roundedOnEveryActivation() {
+    for (int round = 0; round < 2; ++round) {
+        splash->clearMask();
+        QEvent activate(QEvent::WindowActivate);
+        QApplication::sendEvent(splash, &activate);
+        const QRegion mask = splash->mask();
+        QVERIFY(mask.contains(QPoint(299, 196)));
+        QVERIFY(mask.contains(QPoint(0, 196)));
+        QVERIFY(mask.contains(QPoint(299, 0)));
+        QVERIFY(mask.contains(QPoint(598, 196)));
+        QVERIFY(!mask.contains(QPoint(0, 0)));
+        QVERIFY(!mask.contains(QPoint(598, 392)));
+        QVERIFY(!mask.contains(QPoint(5, 5)));
+        QVERIFY(mask.contains(QPoint(12, 12)));
+    }
+}
+
+void TestSplash::unwritableAppDirIsSilent() {
+    const QString notADir = appDir->filePath(QStringLiteral("program"));
+    QFile plain(notADir);
+    QVERIFY(plain.open(QIODevice::WriteOnly) && plain.write("x") == 1);
+    plain.close();
+
+    QPointer<Form2> other = new Form2(notADir);
+    QVERIFY(other->Timer1->isActive());
+    QCOMPARE(other->alpha(), 0);
+    QCOMPARE(QFileInfo(notADir).size(), 1);
+    delete other.data();
+}
+
+QTEST_MAIN(TestSplash)
+#include "tst_splash.moc"
