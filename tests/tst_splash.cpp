@@ -117,24 +117,32 @@ void TestSplash::clickFadesOutAndHandsOver_data() {
 void TestSplash::clickFadesOutAndHandsOver() {
     QFETCH(int, fadeInSteps);
     QFETCH(int, secondClickAfter);
+    const auto click = [this] { QTest::mouseClick(splash, Qt::LeftButton, {}, QPoint(300, 200)); };
+    // Clicks land right after the wanted tick, however late the test gets to run.
+    bool fadeInRunsOn = true;
+    connect(splash->Timer1, &QTimer::timeout, splash, [&] {
+        if (fadeIn->size() == fadeInSteps) {
+            click();
+            fadeInRunsOn = splash->Timer1->isActive();
+        }
+    });
+    int stepBefore = -1, stepAfter = -1;
+    connect(splash->Timer2, &QTimer::timeout, splash, [&] {
+        if (fadeOut->size() == secondClickAfter) {
+            stepBefore = splash->FadeOutStep;
+            click();
+            stepAfter = splash->FadeOutStep;
+        }
+    });
     QTRY_COMPARE(fadeIn->size(), fadeInSteps);
-    const int before = splash->alpha();
-    QTest::mouseClick(splash, Qt::LeftButton, {}, QPoint(300, 200));
-
-    QVERIFY(!splash->Timer1->isActive());
+    QVERIFY(!fadeInRunsOn);
     QVERIFY(splash->Timer2->isActive());
-    QCOMPARE(splash->alpha(), before);
-    if (secondClickAfter >= 0) {
-        QTRY_COMPARE(fadeOut->size(), secondClickAfter);
-        const quint8 step = splash->FadeOutStep;
-        QTest::mouseClick(splash, Qt::LeftButton, {}, QPoint(10, 200));
-        QCOMPARE(splash->FadeOutStep, step);
-        QVERIFY(splash->Timer2->isActive());
-    }
+    QCOMPARE(splash->alpha(), fadeIn->last());
 
     QTRY_VERIFY(splash.isNull());
     QCOMPARE(fadeIn->size(), fadeInSteps);
     QCOMPARE(*fadeOut, steps(255, -15));
+    QCOMPARE(stepAfter, stepBefore);
     const QList<Form1*> windows = mainWindows();
     QCOMPARE(windows.size(), 1);
     QVERIFY(windows.first()->isVisible());
