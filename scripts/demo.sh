@@ -1,0 +1,36 @@
+# Sourced by scripts/run: runs the program against the sample marketplace on 127.0.0.1.
+
+vantor_demo() {
+    local build="$1"
+    shift
+    local out
+    out="$(mktemp)"
+    "$build/tools/vantor-sample-market" --port 0 >"$out" &
+    local market=$!
+    trap 'kill "$market" 2>/dev/null; wait "$market" 2>/dev/null; rm -f "$out"' EXIT
+
+    # The market prints the port it listens on once it is ready.
+    local port=""
+    for _ in $(seq 100); do
+        port="$(head -n 1 "$out")"
+        [ -n "$port" ] && break
+        kill -0 "$market" 2>/dev/null || break
+        sleep 0.1
+    done
+    if [ -z "$port" ]; then
+        echo "The sample marketplace did not start." >&2
+        return 1
+    fi
+
+    # Two host strings for one server, so Taobao and Tmall links stay apart.
+    export VANTOR_TAOBAO_HOST="127.0.0.1:$port"
+    export VANTOR_TMALL_HOST="localhost:$port"
+    export VANTOR_RATE_HOST="127.0.0.1:$port"
+    export VANTOR_UPDATE_HOST="127.0.0.1:$port"
+    export VANTOR_FORUM_URL="http://127.0.0.1:$port"
+
+    echo "Sample marketplace on 127.0.0.1:$port. Click the splash, then paste one of:"
+    echo "  http://127.0.0.1:$port/item.htm?id=520000000001   (Taobao)"
+    echo "  http://localhost:$port/item.htm?id=530000000002   (Tmall)"
+    "$build/shell/vantor" "$@"
+}
