@@ -7,7 +7,8 @@ vantor_demo() {
     out="$(mktemp)"
     "$build/tools/vantor-sample-market" --port 0 >"$out" &
     local market=$!
-    trap 'kill "$market" 2>/dev/null; wait "$market" 2>/dev/null; rm -f "$out"' EXIT
+    # Values fixed now: the trap runs after this function's locals are gone.
+    trap "kill $market 2>/dev/null; rm -f '$out'" EXIT
 
     # The market prints the port it listens on once it is ready.
     local port=""
