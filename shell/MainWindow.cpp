@@ -60,6 +60,7 @@ Form1::Form1(QWidget* parent) : QWidget(parent, Qt::Window) {
     connect(Timer1, &QTimer::timeout, this, &Form1::Timer1_Timer);
     connect(Text3, &PageBox::changed, this, &Form1::Text3_Change);
     connect(Command2, &QPushButton::clicked, this, &Form1::Command2_Click);
+    connectUpdateCheck();
 
     Form_Load();
 }
@@ -189,8 +190,7 @@ void Form1::buildMenus() {
 void Form1::Form_Load() {
     ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     BuyerNames.clear();
-    Command1->setEnabled(true);
-    Text1->setEnabled(true);
+    Timer5->start();
 }
 
 QString Form1::statusText() const { return S1Panel2->text(); }

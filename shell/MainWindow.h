@@ -8,6 +8,7 @@
 #include <QString>
 #include <QWidget>
 
+class Inet;
 class QAction;
 class QCheckBox;
 class QGroupBox;
@@ -91,6 +92,8 @@ public:
     QLabel* S1Panel4 = nullptr;
     QTimer* Timer1 = nullptr;
     QTimer* S1Clock = nullptr;
+    QTimer* Timer5 = nullptr;
+    Inet* Inet1 = nullptr;
     QMenu* menu = nullptr;
     QAction* ckpl = nullptr;
     QAction* qk = nullptr;
@@ -109,4 +112,7 @@ private:
     void Timer1_Timer();
     void Text3_Change();
     void Command2_Click();
+
+    void connectUpdateCheck();
+    void Timer5_Timer();
 };

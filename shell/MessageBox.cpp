@@ -38,6 +38,8 @@ Answer show(QWidget* parent, const QString& title, const QString& text, Icon ico
             Buttons buttons) {
     if (activeRecorder) {
         activeRecorder->boxes.append({title, text, icon, buttons});
+        if (activeRecorder->onBox)
+            activeRecorder->onBox(activeRecorder->boxes.last());
         if (buttons == Buttons::Ok)
             return Answer::Ok;
         if (activeRecorder->answers.isEmpty()) {

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QWidget;
 
 namespace MessageBox {
@@ -38,6 +40,8 @@ public:
     QList<Record> boxes;
     QList<Answer> answers;
     QStringList unanswered;
+    // Runs as each box is recorded, while a real box would be open.
+    std::function<void(const Record&)> onBox;
 
     // Texts of the recorded boxes, in order.
     QStringList texts() const;

@@ -40,6 +40,8 @@ private:
 void TestForm1Harvest::init() {
     boxes = std::make_unique<MessageBox::Recorder>();
     w = std::make_unique<Form1>();
+    // The update check is not what these tests look at.
+    w->Timer5->stop();
 }
 
 void TestForm1Harvest::cleanup() {

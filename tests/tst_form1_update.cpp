@@ -1,0 +1,167 @@
+#include "shell/Launcher.h"
+#include "shell/MainWindow.h"
+#include "shell/MessageBox.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+Q_DECLARE_METATYPE(MessageBox::Icon)
+
+namespace {
+
+// Serves the update file on 127.0.0.1 with a given status and body, after a delay.
+class UpdateServer : public QTcpServer {
+public:
+    int status = 200;
+    QByteArray body;
+    int holdMs = 0;
+    QStringList targets; // request lines received
+
+protected:
+    void incomingConnection(qintptr handle) override {
+        auto* socket = new QTcpSocket(this);
+        socket->setSocketDescriptor(handle);
+        connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+            const QByteArray head = socket->peek(socket->bytesAvailable());
+            if (!head.contains("\r\n\r\n"))
+                return;
+            socket->readAll();
+            targets << QString::fromLatin1(head.left(head.indexOf("\r\n")));
+            QTimer::singleShot(holdMs, socket, [this, socket] {
+                socket->write("HTTP/1.1 " + QByteArray::number(status) +
+                              " X\r\nContent-Type: text/plain\r\nContent-Length: " +
+                              QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" +
+                              body);
+                socket->disconnectFromHost();
+            });
+        });
+    }
+};
+
+} // namespace
+
+// The update check of the main window against a local download server.
+class TestForm1Update : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void startState();
+    void check_data();
+    void check();
+};
+
+void TestForm1Update::initTestCase() {
+    qputenv("VANTOR_FORUM_URL", "http://forum.invalid");
+}
+
+void TestForm1Update::startState() {
+    MessageBox::Recorder boxes;
+    Form1 w;
+    QVERIFY(w.Timer5->isActive());
+    QCOMPARE(w.Timer5->interval(), 1000);
+    QCOMPARE(w.Timer5->objectName(), "Timer5");
+    QVERIFY(w.findChild<QObject*>("Inet1"));
+    QVERIFY(!w.Command1->isEnabled());
+    QVERIFY(!w.Text1->isEnabled());
+    QCOMPARE(w.statusText(), "检测更新中..");
+}
+
+void TestForm1Update::check_data() {
+    QTest::addColumn<int>("status"); // 0: nothing listens on the port
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("text"); // empty: no box
+    QTest::addColumn<MessageBox::Icon>("icon");
+    QTest::addColumn<QString>("statusAtBox");
+    QTest::addColumn<bool>("ends");
+
+    const QString failed = "检测更新失败!请您稍后再试,暂时使用原版";
+    const QString checking = "检测更新中..";
+    const QString loaded = "程序已加载完毕...";
+    const auto info = MessageBox::Icon::Information;
+    const auto warning = MessageBox::Icon::Warning;
+    QTest::newRow("this version") << 200 << QByteArray("V2") << ""
+                                  << "" << info << "" << false;
+    QTest::newRow("newer") << 200 << QByteArray("V3") << "Mavro系列软件"
+                           << "发现最新版本![V3]\r\n \r\n确定后自动打开更新地址!" << info << loaded
+                           << true;
+    QTest::newRow("tag with CR LF")
+        << 200 << QByteArray("V2\r\n") << "Mavro系列软件"
+        << "发现最新版本![V2\r\n]\r\n \r\n确定后自动打开更新地址!" << info << loaded << true;
+    QTest::newRow("not found") << 404 << QByteArray("V3") << "Pellam提示" << failed << warning
+                               << checking << false;
+    QTest::newRow("closed port") << 0 << QByteArray() << "Pellam提示" << failed << warning
+                                 << checking << false;
+}
+
+void TestForm1Update::check() {
+    QFETCH(int, status);
+    QFETCH(QByteArray, reply);
+    QFETCH(QString, title);
+    QFETCH(QString, text);
+    QFETCH(MessageBox::Icon, icon);
+    QFETCH(QString, statusAtBox);
+    QFETCH(bool, ends);
+
+    UpdateServer server;
+    server.status = status;
+    server.body = reply;
+    // Answered only after many of the timer's intervals below: the check still runs once.
+    server.holdMs = 300;
+    QVERIFY(server.listen(QHostAddress::LocalHost));
+    const QByteArray host = "127.0.0.1:" + QByteArray::number(server.serverPort());
+    if (status == 0)
+        server.close();
+    qputenv("VANTOR_UPDATE_HOST", host);
+
+    MessageBox::Recorder boxes;
+    Launcher::Recorder launches;
+    Form1 w;
+    QString statusSeen;
+    bool unlockedAtBox = true;
+    boxes.onBox = [&](const MessageBox::Record&) {
+        statusSeen = w.statusText();
+        unlockedAtBox = w.Command1->isEnabled() || w.Text1->isEnabled();
+    };
+    w.Timer5->setInterval(20);
+
+    QTRY_VERIFY(!launches.calls.isEmpty() || w.Command1->isEnabled());
+
+    if (status != 0)
+        QCOMPARE(server.targets, QStringList{"GET /zivuvizorov/vantor/jc.txt HTTP/1.1"});
+    QVERIFY(!w.Timer5->isActive());
+    if (text.isEmpty()) {
+        QVERIFY(boxes.boxes.isEmpty());
+    } else {
+        QCOMPARE(boxes.boxes.size(), 1);
+        QCOMPARE(boxes.boxes[0].title, title);
+        QCOMPARE(boxes.boxes[0].text, text);
+        QCOMPARE(boxes.boxes[0].icon, icon);
+        QCOMPARE(boxes.boxes[0].buttons, MessageBox::Buttons::Ok);
+        QCOMPARE(statusSeen, statusAtBox);
+        QVERIFY(!unlockedAtBox);
+    }
+    QCOMPARE(w.statusText(), "程序已加载完毕...");
+    if (ends) {
+        QCOMPARE(launches.calls.size(), 2);
+        QCOMPARE(launches.calls[0].kind, Launcher::Call::OpenAddress);
+        QCOMPARE(launches.calls[0].target, "http://forum.invalid/thread-6463-1-1.html");
+        QCOMPARE(launches.calls[0].show, Launcher::Show::Minimized);
+        QCOMPARE(launches.calls[1].kind, Launcher::Call::EndNow);
+        QVERIFY(!w.Command1->isEnabled());
+        QVERIFY(!w.Text1->isEnabled());
+    } else {
+        QVERIFY(launches.calls.isEmpty());
+        QVERIFY(w.Command1->isEnabled());
+        QVERIFY(w.Text1->isEnabled());
+    }
+}
+
+QTEST_MAIN(TestForm1Update)
+#include "tst_form1_update.moc"
