@@ -151,9 +151,10 @@ void SampleMarket::serve(QTcpSocket* socket, SampleItem::Fault fault, const Answ
     using Fault = SampleItem::Fault;
     switch (fault) {
     case Fault::None:
+        // One write: a head sent apart from a small body waits on the client's delayed ACK.
         socket->write(
-            head(answer.status, answer.contentType, answer.body.size(), answer.extraHeaders));
-        socket->write(answer.body);
+            head(answer.status, answer.contentType, answer.body.size(), answer.extraHeaders) +
+            answer.body);
         return;
     case Fault::ErrorStatus:
         serve(socket, Fault::None,
