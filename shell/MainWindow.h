@@ -8,6 +8,7 @@
 #include <QString>
 #include <QWidget>
 
+class Inet;
 class QAction;
 class QCheckBox;
 class QGroupBox;
@@ -34,6 +35,8 @@ public:
     void ShowSummary();
     // Counts the records of the rating page in Text3 and starts Timer1.
     void hx();
+    // Reads a page while the window's events keep flowing. Throws FetchError.
+    QString GetBody(QString address);
 
     QString statusText() const;
     void setStatusText(const QString& text);
@@ -97,6 +100,7 @@ public:
     QAction* cq = nullptr;
     QMenu* dc1 = nullptr;
     QAction* dcyh = nullptr;
+    Inet* Inet1 = nullptr;
 
 private:
     void buildControls();
@@ -109,4 +113,12 @@ private:
     void Timer1_Timer();
     void Text3_Change();
     void Command2_Click();
+
+    void connectRun();
+    void Command1_Click();
+    void Text2_Change();
+    void stopRun(const QString& message, const QString& status);
+    void connectPageBox();
+    void Text6_Change();
+    void VScroll1_Change();
 };
