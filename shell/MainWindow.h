@@ -35,6 +35,8 @@ public:
     void ShowSummary();
     // Counts the records of the rating page in Text3 and starts Timer1.
     void hx();
+    // Reads a page while the window's events keep flowing. Throws FetchError.
+    QString GetBody(QString address);
 
     QString statusText() const;
     void setStatusText(const QString& text);
@@ -115,4 +117,11 @@ private:
 
     void connectUpdateCheck();
     void Timer5_Timer();
+    void connectRun();
+    void Command1_Click();
+    void Text2_Change();
+    void stopRun(const QString& message, const QString& status);
+    void connectPageBox();
+    void Text6_Change();
+    void VScroll1_Change();
 };
