@@ -233,6 +233,9 @@ bool SampleMarket::handleRequest(const QHttpServerRequest& request, QTcpSocket* 
         socket->write(QByteArray(1024, 'x'));
     } else if (path == u"/gbk") {
         serve(socket, Fault::None, {200, "text/plain; charset=GBK", gbk(sampleText()), {}});
+    } else if (path == u"/zivuvizorov/vantor/jc.txt") {
+        // The maker's update file: this version is the current one.
+        serve(socket, Fault::None, {200, "text/plain", "V2", {}});
     } else if (path == u"/utf8") {
         serve(socket, Fault::None, {200, "text/plain", sampleText().toUtf8(), {}});
     } else {
