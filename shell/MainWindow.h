@@ -8,8 +8,12 @@
 #include <QString>
 #include <QWidget>
 
+class Class1;
+class Form4;
+class MediaPlayer;
 class QAction;
 class QCheckBox;
+class QCloseEvent;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -34,6 +38,8 @@ public:
     void ShowSummary();
     // Counts the records of the rating page in Text3 and starts Timer1.
     void hx();
+    // Appends the buyers' nicknames to the export file.
+    void yhdc2();
 
     QString statusText() const;
     void setStatusText(const QString& text);
@@ -50,6 +56,8 @@ public:
     QString TitlePiece;
     QString ItemTitle;
     harvest::Pieces RecordPieces;
+    // The comment most recently prepared for the balloon or the viewer.
+    QString CommentText;
 
     ResultList* resultList = nullptr;
 
@@ -97,6 +105,13 @@ public:
     QAction* cq = nullptr;
     QMenu* dc1 = nullptr;
     QAction* dcyh = nullptr;
+    MediaPlayer* W1 = nullptr;
+    // Made on first use.
+    Class1* balloon = nullptr;
+    Form4* form4 = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void buildControls();
@@ -109,4 +124,22 @@ private:
     void Timer1_Timer();
     void Text3_Change();
     void Command2_Click();
+
+    void connectListHandlers();
+    // Position of the selected row; 0 when none is selected.
+    int selectedPosition() const;
+    void ListView1_Click();
+    void ListView1_MouseDown(Qt::MouseButton button, QPoint globalPos);
+    void ckpl_Click();
+    void clearList();
+    void Command4_Click();
+    void dcyh_Click();
+
+    void connectShellHandlers();
+    void Command6_Click();
+    void Command8_Click();
+    void Command9_Click();
+    void cq_Click();
+    // Asks before the window closes; false keeps it open.
+    bool Form_QueryUnload();
 };
