@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Draws the main window's banner (782x67) and the program icon with ImageMagick.
+# Draws the main window's banner (782x67), the program icon and the skin's tick with ImageMagick.
 # Needs the Debian packages imagemagick and fonts-dejavu-core. Run from anywhere; writes beside itself.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -30,5 +30,9 @@ convert -size 256x256 gradient:'#2b6cb0-#17375e' \
     -compose DstIn -composite -compose Over \
     -font "$font" -pointsize 190 -fill '#f08a24' -gravity center -annotate +0+6 'V' \
     -depth 8 -strip vantor.png
+
+# The skin's tick for a checked box: white on the box's blue.
+convert -size 12x12 xc:none -fill none -stroke white -strokewidth 2 \
+    -draw 'polyline 2,6 5,9 10,3' -depth 8 -strip check.png
 
 rm -f mark.tmp.png

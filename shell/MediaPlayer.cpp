@@ -25,7 +25,9 @@ void MediaPlayer::setURL(const QString& path) {
     }
     player_->stop();
     // A device source reads the built-in copy as well as a file on disk.
-    player_->setSourceDevice(file, QUrl::fromLocalFile(path));
+    const QUrl name =
+        path.startsWith(u':') ? QUrl(QStringLiteral("qrc") + path) : QUrl::fromLocalFile(path);
+    player_->setSourceDevice(file, name);
     delete source_;
     source_ = file;
     player_->play();
