@@ -14,6 +14,7 @@ class MediaPlayer;
 class QAction;
 class QCheckBox;
 class QCloseEvent;
+class QShowEvent;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -109,9 +110,11 @@ public:
     // Made on first use.
     Class1* balloon = nullptr;
     Form4* form4 = nullptr;
+    bool shownOnce = false;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void buildControls();

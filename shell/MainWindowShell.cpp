@@ -16,6 +16,8 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
 
 namespace {
 
@@ -81,4 +83,17 @@ void Form1::closeEvent(QCloseEvent* event) {
         event->accept();
     else
         event->ignore();
+}
+
+void Form1::showEvent(QShowEvent* event) {
+    // Centred on the screen when first shown; later the user's placement stays.
+    if (!shownOnce && !event->spontaneous()) {
+        shownOnce = true;
+        if (QScreen* screen = this->screen()) {
+            QRect frame = geometry();
+            frame.moveCenter(screen->availableGeometry().center());
+            move(frame.topLeft());
+        }
+    }
+    QWidget::showEvent(event);
 }

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTime>
@@ -64,6 +65,9 @@ void TestForm1Shell::windowAtLoad() {
     QVERIFY(!(w->windowFlags() & Qt::WindowMaximizeButtonHint));
     QVERIFY(w->windowFlags() & Qt::WindowMinimizeButtonHint);
     QVERIFY(!w->windowIcon().isNull());
+    const QPoint offCentre = w->geometry().center() - w->screen()->availableGeometry().center();
+    QVERIFY2(qAbs(offCentre.x()) <= 2 && qAbs(offCentre.y()) <= 2,
+             qPrintable(QStringLiteral("%1,%2").arg(offCentre.x()).arg(offCentre.y())));
     QCOMPARE(w->Image1->pixmap().size(), QSize(782, 67));
     QVERIFY(w->Check1->isChecked());
     QVERIFY(!w->Check2->isChecked());
