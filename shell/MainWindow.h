@@ -110,7 +110,6 @@ public:
     // Made on first use.
     Class1* balloon = nullptr;
     Form4* form4 = nullptr;
-    bool shownOnce = false;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -145,4 +144,5 @@ private:
     void cq_Click();
     // Asks before the window closes; false keeps it open.
     bool Form_QueryUnload();
+    bool shownOnce = false;
 };
