@@ -13,6 +13,19 @@ inline const QString StatusResetDone = QStringLiteral("初始化完毕..");
 inline const QString StatusCollected = QStringLiteral("采集完毕..");
 inline const QString StatusChecking = QStringLiteral("检测更新中..");
 
+inline const QString EmptyLink = QStringLiteral("请输入淘宝或天猫的商品链接!");
+inline const QString BadAddress = QStringLiteral("地址输入错误!");
+inline const QString NoItemId = QStringLiteral("商品链接中没有商品ID!");
+inline const QString NotANumber = QStringLiteral("输入错误!请输入数字!");
+inline const QString ItemPageFailed = QStringLiteral("商品页面读取失败!");
+inline const QString RatingPageFailed = QStringLiteral("评价页面读取失败!");
+inline const QString AccessRefused = QStringLiteral("淘宝拒绝了访问,请稍后再试!");
+inline const QString StatusTaobaoItem = QStringLiteral("淘宝商品信息采集中..");
+inline const QString StatusTmallItem = QStringLiteral("天猫商品信息采集中..");
+inline const QString StatusItemPageFailed = QStringLiteral("商品页面读取失败..");
+inline const QString StatusRatingPageFailed = QStringLiteral("评价页面读取失败..");
+inline const QString StatusAccessRefused = QStringLiteral("访问被拒绝..");
+
 // Shown after "QQ:" in the status bar.
 inline const QString SupportContact = QStringLiteral("800061463");
 

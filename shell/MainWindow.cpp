@@ -71,6 +71,8 @@ Form1::Form1(QWidget* parent) : QWidget(parent, Qt::Window) {
     connect(Timer1, &QTimer::timeout, this, &Form1::Timer1_Timer);
     connect(Text3, &PageBox::changed, this, &Form1::Text3_Change);
     connect(Command2, &QPushButton::clicked, this, &Form1::Command2_Click);
+    connectRun();
+    connectPageBox();
     connectListHandlers();
     connectShellHandlers();
 

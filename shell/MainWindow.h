@@ -10,6 +10,7 @@
 
 class Class1;
 class Form4;
+class Inet;
 class MediaPlayer;
 class QAction;
 class QCheckBox;
@@ -41,6 +42,8 @@ public:
     void hx();
     // Appends the buyers' nicknames to the export file.
     void yhdc2();
+    // Reads a page while the window's events keep flowing. Throws FetchError.
+    QString GetBody(QString address);
 
     QString statusText() const;
     void setStatusText(const QString& text);
@@ -106,6 +109,7 @@ public:
     QAction* cq = nullptr;
     QMenu* dc1 = nullptr;
     QAction* dcyh = nullptr;
+    Inet* Inet1 = nullptr;
     MediaPlayer* W1 = nullptr;
     // Made on first use.
     Class1* balloon = nullptr;
@@ -145,4 +149,11 @@ private:
     // Asks before the window closes; false keeps it open.
     bool Form_QueryUnload();
     bool shownOnce = false;
+    void connectRun();
+    void Command1_Click();
+    void Text2_Change();
+    void stopRun(const QString& message, const QString& status);
+    void connectPageBox();
+    void Text6_Change();
+    void VScroll1_Change();
 };

@@ -172,7 +172,8 @@ void TestForm1Harvest::countersDoNotSaturate() {
 void TestForm1Harvest::quietResetKeepsTitleAndStatus() {
     w->TitlePiece = QStringLiteral("标题-淘宝网");
     w->ItemTitle = QStringLiteral("标题");
-    w->Text1->setText(QStringLiteral("http://item.taobao.com/item.htm?id=1"));
+    // Not a full link, so the item page written below starts no rating fetch.
+    w->Text1->setText(QStringLiteral("item.taobao.com/item.htm?id=1"));
     harvest(ratingPage({{"c", "n", "1", "1"}}));
     w->ItemId = QStringLiteral("123");
     w->SellerId = QStringLiteral("456");
@@ -194,7 +195,7 @@ void TestForm1Harvest::quietResetKeepsTitleAndStatus() {
     QCOMPARE(w->RecordPieces.nick, QString());
     QCOMPARE(w->TitlePiece, "标题-淘宝网");
     QCOMPARE(w->ItemTitle, "标题");
-    QCOMPARE(w->Text1->text(), "http://item.taobao.com/item.htm?id=1");
+    QCOMPARE(w->Text1->text(), "item.taobao.com/item.htm?id=1");
     QVERIFY(!w->Timer1->isActive());
 }
 

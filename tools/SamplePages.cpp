@@ -28,7 +28,10 @@ QString ratingPage(const QList<SampleRating>& ratings, int currentPage, int maxP
         if (i > 0)
             page += u',';
         page += QStringLiteral("{\"aliMallSeller\":false,\"anony\":%1,\"appendComment\":null,"
-                               "\"attributes\":\"\",\"auction\":{\"aucNumId\":\"\",\"sku\":"
+                               "\"attributes\":\"\",\"attributesMap\":{\"worth\":\"1\"},\"photos\":[],"
+                               "\"videoList\":[],\"serviceRateContent\":\"\",\"userVipLevel\":0,"
+                               "\"userVipPic\":\"\",\"buyCount\":1,\"cmsSource\":\"天猫\","
+                               "\"fromMall\":true,\"fromMemory\":0,\"goldUser\":false,\"auction\":{\"aucNumId\":\"\",\"sku\":"
                                "\"颜色分类:黑色;尺码:XL\",\"title\":\"\"},\"content\":\"\","
                                "\"id\":%2,\"rateContent\":%3,\"rateDate\":\"2026-11-%4 "
                                "20:13:05\",\"reply\":\"\",\"displayUserNick\":%5,"

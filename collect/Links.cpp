@@ -1,0 +1,51 @@
+#include "collect/Links.h"
+
+namespace links {
+
+bool passesLinkTest(QStringView link, QStringView host) {
+    const QString tail = host.toString() + u'/';
+    return link.contains(QString(QStringLiteral("http://") + tail)) ||
+           link.contains(QString(QStringLiteral("https://") + tail));
+}
+
+std::optional<Market> marketOf(QStringView link, QStringView taobaoHost, QStringView tmallHost) {
+    if (passesLinkTest(link, taobaoHost))
+        return Market::Taobao;
+    if (passesLinkTest(link, tmallHost))
+        return Market::Tmall;
+    return std::nullopt;
+}
+
+std::optional<QString> ItemId(QStringView link) {
+    qsizetype at = -1;
+    for (QStringView key : {QStringView(u"?id="), QStringView(u"&id=")}) {
+        const qsizetype found = link.indexOf(key);
+        if (found >= 0 && (at < 0 || found < at))
+            at = found;
+    }
+    if (at < 0)
+        return std::nullopt;
+    const qsizetype begin = at + 4;
+    qsizetype end = begin;
+    while (end < link.size() && link[end] != u'&' && link[end] != u'#')
+        ++end;
+    if (end == begin)
+        return std::nullopt;
+    return link.sliced(begin, end - begin).toString();
+}
+
+Intake checkLink(QStringView link, QStringView taobaoHost, QStringView tmallHost) {
+    if (link.isEmpty())
+        return {Refusal::EmptyLink};
+    const bool taobao = link.contains(taobaoHost);
+    if (!taobao && !link.contains(tmallHost))
+        return {Refusal::BadAddress};
+    if (!marketOf(link, taobaoHost, tmallHost))
+        return {Refusal::BadAddress};
+    std::optional<QString> id = ItemId(link);
+    if (!id)
+        return {Refusal::NoItemId};
+    return {std::nullopt, taobao ? FetchPath::GetBody : FetchPath::OpenURL, std::move(*id)};
+}
+
+} // namespace links

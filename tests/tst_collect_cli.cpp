@@ -1,0 +1,157 @@
+#include "tools/SampleMarket.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTest>
+
+// vantor-collect run as a program against the sample marketplace in this process.
+class TestCollectCli : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void jsonForOneRun();
+    void tsvRows_data();
+    void tsvRows();
+    void exitStatuses_data();
+    void exitStatuses();
+
+private:
+    struct Outcome {
+        int status = -1;
+        QString out, err;
+    };
+    // Runs the collector while this process keeps serving its requests.
+    Outcome collect(const QStringList& arguments);
+    QString link(const QString& id) const {
+        return QStringLiteral("http://%1/item.htm?id=%2").arg(host, id);
+    }
+
+    SampleMarket market;
+    QString host;
+};
+
+void TestCollectCli::initTestCase() {
+    const quint16 port = market.start();
+    QVERIFY(port != 0);
+    host = QStringLiteral("127.0.0.1:%1").arg(port);
+    SampleItem refusing;
+    refusing.id = QStringLiteral("610000000006");
+    refusing.sellerId = QStringLiteral("77");
+    refusing.ratingFault = SampleItem::Fault::Refusal;
+    market.addItem(refusing);
+    SampleItem cut = refusing;
+    cut.id = QStringLiteral("610000000002");
+    cut.ratingFault = SampleItem::Fault::None;
+    cut.itemFault = SampleItem::Fault::CloseMidBody;
+    market.addItem(cut);
+}
+
+TestCollectCli::Outcome TestCollectCli::collect(const QStringList& arguments) {
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("VANTOR_TAOBAO_HOST"), host);
+    env.insert(QStringLiteral("VANTOR_TMALL_HOST"), QStringLiteral("localhost") + host.mid(9));
+    env.insert(QStringLiteral("VANTOR_RATE_HOST"), host);
+    process.setProcessEnvironment(env);
+    process.start(QStringLiteral(VANTOR_COLLECT_PATH), arguments);
+    if (!process.waitForStarted())
+        return {};
+    [&] { QTRY_VERIFY_WITH_TIMEOUT(process.state() == QProcess::NotRunning, 30000); }();
+    if (process.exitStatus() != QProcess::NormalExit)
+        return {};
+    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+            QString::fromUtf8(process.readAllStandardError())};
+}
+
+void TestCollectCli::jsonForOneRun() {
+    const Outcome run =
+        collect({"--format", "json", "--page", "2", link("520000000001") + "&spm=x"});
+    QCOMPARE(run.status, 0);
+    QVERIFY(run.out.startsWith(u"{\"item_id\":\"520000000001\",\"seller_id\":\"2200000001\","));
+    QJsonParseError error;
+    const QJsonObject json = QJsonDocument::fromJson(run.out.toUtf8(), &error).object();
+    QCOMPARE(error.error, QJsonParseError::NoError);
+    QCOMPARE(json["title"].toString(), "纯棉短袖T恤男夏季宽松圆领半袖体恤");
+    QCOMPARE(json["page"].toString(), "2");
+    const QString address = "http://" + host +
+                            "/detail_rate.htm?userNumId=2200000001&auctionNumId=520000000001&"
+                            "showContent=1&currentPage=2&ismore=0&siteID=7&order=1";
+    QCOMPARE(json["rating_address"].toString(), address);
+    QCOMPARE(market.requests.last().target, address.mid(7 + host.size()));
+
+    const QJsonArray rows = json["rows"].toArray();
+    const QJsonArray names = json["buyer_names"].toArray();
+    QCOMPARE(json["users"].toInt(), rows.size());
+    QCOMPARE(names.size(), 20);
+    QCOMPARE(json["good"].toInt() + json["neutral"].toInt() + json["bad"].toInt(), 20);
+    QVERIFY(!rows.isEmpty() && rows.size() <= 20);
+    QCOMPARE(rows.first().toObject().keys(),
+             QStringList({"comment", "credit", "nick", "no", "rating"}));
+    QCOMPARE(rows.first()["no"].toString(), "1");
+    // Row "1" holds the page's last record, the last name harvested.
+    QCOMPARE(rows.first()["nick"], names.last());
+    for (const QJsonValue& row : rows)
+        QVERIFY(!row["nick"].toString().contains(u'*'));
+}
+
+void TestCollectCli::tsvRows_data() {
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<bool>("all");
+    QTest::newRow("anonymous dropped") << QStringList{} << false;
+    QTest::newRow("anonymous kept") << QStringList{"--keep-anonymous", "--format", "tsv"} << true;
+}
+
+void TestCollectCli::tsvRows() {
+    QFETCH(QStringList, options);
+    QFETCH(bool, all);
+    const Outcome run = collect(options << link("520000000001"));
+    QCOMPARE(run.status, 0);
+    QStringList lines = run.out.split(u'\n');
+    QCOMPARE(lines.takeLast(), QString());
+    QCOMPARE(lines.takeFirst(), "number\trating\tcomment\tnickname\tcredit");
+    QCOMPARE(lines.first().section(u'\t', 0, 0), "1");
+    for (const QString& line : lines)
+        QCOMPARE(line.count(u'\t'), 4);
+    const bool anyAnonymous = run.out.contains(u'*');
+    QCOMPARE(anyAnonymous, all);
+    QVERIFY(all ? lines.size() == 20 : lines.size() < 20);
+}
+
+void TestCollectCli::exitStatuses_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("other site") << QStringList{"http://www.example.com/item.htm?id=1"} << 2
+                                << "地址输入错误!";
+    QTest::newRow("no item id") << QStringList{"http://HOST/item.htm?spm=1"} << 2
+                                << "商品链接中没有商品ID!";
+    QTest::newRow("page not a number")
+        << QStringList{"--page", "x", "http://HOST/item.htm?id=520000000001"} << 2
+        << "输入错误!请输入数字!";
+    QTest::newRow("no ratings") << QStringList{"http://HOST/item.htm?id=520000000004"} << 3
+                                << "没有找到购买信息!";
+    QTest::newRow("item page cut off")
+        << QStringList{"http://HOST/item.htm?id=610000000002"} << 4 << "商品页面读取失败!";
+    QTest::newRow("refusal") << QStringList{"http://HOST/item.htm?id=610000000006"} << 4
+                             << "淘宝拒绝了访问,请稍后再试!";
+    QTest::newRow("page without records")
+        << QStringList{"--page", "9", "http://HOST/item.htm?id=520000000001"} << 0 << "";
+}
+
+void TestCollectCli::exitStatuses() {
+    QFETCH(QStringList, arguments);
+    QFETCH(int, status);
+    QFETCH(QString, message);
+    arguments.replaceInStrings("HOST", host);
+    const Outcome run = collect(arguments);
+    QCOMPARE(run.status, status);
+    QCOMPARE(run.err.trimmed(), message);
+    if (status != 0)
+        QCOMPARE(run.out, QString());
+}
+
+QTEST_GUILESS_MAIN(TestCollectCli)
+#include "tst_collect_cli.moc"

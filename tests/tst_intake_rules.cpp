@@ -1,0 +1,306 @@
+#include "collect/ItemPage.h"
+#include "collect/Links.h"
+#include "collect/PageNumber.h"
+
+#include <QTest>
+
+using links::Market;
+
+// The text rules of a run's start: link tests, item identifier, item page reading, rating
+// address, refusal and the page box's numeric check.
+class TestIntakeRules : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void marketOf_data();
+    void marketOf();
+    void itemId_data();
+    void itemId();
+    void checkLink_data();
+    void checkLink();
+    void seller_data();
+    void seller();
+    void title_data();
+    void title();
+    void ratingAddress_data();
+    void ratingAddress();
+    void refusal_data();
+    void refusal();
+    void numeric_data();
+    void numeric();
+};
+
+static const QString kTaobao = QStringLiteral("item.taobao.com");
+static const QString kTmall = QStringLiteral("detail.tmall.com");
+
+void TestIntakeRules::marketOf_data() {
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<int>("market"); // -1: none
+
+    QTest::newRow("taobao http") << "http://item.taobao.com/item.htm?id=1" << int(Market::Taobao);
+    QTest::newRow("taobao https") << "https://item.taobao.com/item.htm?id=1" << int(Market::Taobao);
+    QTest::newRow("tmall https") << "https://detail.tmall.com/item.htm?id=1" << int(Market::Tmall);
+    QTest::newRow("no scheme") << "item.taobao.com/item.htm?id=1" << -1;
+    QTest::newRow("no slash after host") << "http://item.taobao.com?id=1" << -1;
+    QTest::newRow("capital host") << "http://ITEM.taobao.com/item.htm?id=1" << -1;
+    QTest::newRow("both: taobao first")
+        << "http://detail.tmall.com/x?u=http://item.taobao.com/&id=1" << int(Market::Taobao);
+    QTest::newRow("host with port") << "http://127.0.0.1:8123/item.htm?id=1" << -1;
+}
+
+void TestIntakeRules::marketOf() {
+    QFETCH(QString, link);
+    QFETCH(int, market);
+    const std::optional<Market> found = links::marketOf(link, kTaobao, kTmall);
+    QCOMPARE(found ? int(*found) : -1, market);
+}
+
+void TestIntakeRules::itemId_data() {
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<QString>("id"); // null: none
+
+    QTest::newRow("eleven digits") << "http://item.taobao.com/item.htm?id=45678901234"
+                                   << "45678901234";
+    QTest::newRow("twelve digits, more keys")
+        << "https://item.taobao.com/item.htm?id=678901234567&spm=a1z10"
+        << "678901234567";
+    QTest::newRow("ten digits then &") << "http://item.taobao.com/item.htm?id=4567890123&ns=1"
+                                       << "4567890123";
+    QTest::newRow("after another key")
+        << "https://detail.tmall.com/item.htm?spm=a220&id=520000000001&skuId=3"
+        << "520000000001";
+    QTest::newRow("userid= is not id=")
+        << "http://detail.tmall.com/item.htm?userid=99&id=12345678901"
+        << "12345678901";
+    QTest::newRow("fragment ends it") << "http://item.taobao.com/item.htm?id=123#detail"
+                                      << "123";
+    QTest::newRow("first of two") << "http://item.taobao.com/item.htm?id=1&id=2"
+                                  << "1";
+    QTest::newRow("no id") << "http://item.taobao.com/item.htm?spm=1" << QString();
+    QTest::newRow("empty id") << "http://item.taobao.com/item.htm?id=&x=1" << QString();
+    QTest::newRow("only userid") << "http://detail.tmall.com/item.htm?userid=99" << QString();
+}
+
+void TestIntakeRules::itemId() {
+    QFETCH(QString, link);
+    QFETCH(QString, id);
+    const std::optional<QString> found = links::ItemId(link);
+    QCOMPARE(found.has_value(), !id.isNull());
+    if (found)
+        QCOMPARE(*found, id);
+}
+
+void TestIntakeRules::checkLink_data() {
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<int>("refusal"); // -1: accepted
+    QTest::addColumn<int>("path");
+
+    using links::FetchPath;
+    using links::Refusal;
+    QTest::newRow("empty") << "" << int(Refusal::EmptyLink) << 0;
+    QTest::newRow("other site") << "http://www.example.com/item.htm?id=1"
+                                << int(Refusal::BadAddress) << 0;
+    QTest::newRow("capital host") << "http://ITEM.TAOBAO.COM/item.htm?id=1"
+                                  << int(Refusal::BadAddress) << 0;
+    QTest::newRow("host without scheme")
+        << "item.taobao.com/item.htm?id=1" << int(Refusal::BadAddress) << 0;
+    QTest::newRow("no id") << "http://item.taobao.com/item.htm?spm=2" << int(Refusal::NoItemId)
+                           << 0;
+    QTest::newRow("taobao") << "https://item.taobao.com/item.htm?id=12" << -1
+                            << int(FetchPath::GetBody);
+    QTest::newRow("tmall") << "https://detail.tmall.com/item.htm?id=12" << -1
+                           << int(FetchPath::OpenURL);
+    QTest::newRow("tmall link naming the taobao host")
+        << "http://detail.tmall.com/item.htm?id=12&from=item.taobao.com" << -1
+        << int(FetchPath::GetBody);
+}
+
+void TestIntakeRules::checkLink() {
+    QFETCH(QString, link);
+    QFETCH(int, refusal);
+    QFETCH(int, path);
+    const links::Intake intake = links::checkLink(link, kTaobao, kTmall);
+    QCOMPARE(intake.refusal ? int(*intake.refusal) : -1, refusal);
+    if (!intake.refusal) {
+        QCOMPARE(int(intake.path), path);
+        QCOMPARE(intake.itemId, "12");
+    }
+}
+
+void TestIntakeRules::seller_data() {
+    QTest::addColumn<int>("market");
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("piece"); // null: no marker
+    QTest::addColumn<QString>("sellerId");
+
+    const int taobao = int(Market::Taobao);
+    const int tmall = int(Market::Tmall);
+    QTest::newRow("taobao") << taobao << "<a href=\"user-rate-sm-2200,5.htm\">x</a>"
+                            << "2200,5.htm\">x</a>"
+                            << "2200";
+    QTest::newRow("taobao, up to next marker") << taobao << "a sm-12,b sm-34,c"
+                                               << "12,b "
+                                               << "12";
+    QTest::newRow("marker twice, no delimiter between") << taobao << "sm-12 sm-34,5"
+                                                        << "12 "
+                                                        << "";
+    QTest::newRow("no delimiter") << taobao << "sm-12345"
+                                  << "12345"
+                                  << "";
+    QTest::newRow("no marker") << taobao << "<html>userid=5;</html>" << QString() << "";
+    QTest::newRow("tmall") << tmall << "cat=1&userid=3300;from=detail"
+                           << "3300;from=detail"
+                           << "3300";
+    QTest::newRow("tmall ignores comma") << tmall << "userid=33,00;"
+                                         << "33,00;"
+                                         << "33,00";
+}
+
+void TestIntakeRules::seller() {
+    QFETCH(int, market);
+    QFETCH(QString, page);
+    QFETCH(QString, piece);
+    QFETCH(QString, sellerId);
+    const std::optional<QString> found = itempage::SellerPiece(page, Market(market));
+    QCOMPARE(found.has_value(), !piece.isNull());
+    QCOMPARE(found.value_or(QString()), piece.isNull() ? QString() : piece);
+    QCOMPARE(itempage::SellerId(found.value_or(QString()), Market(market)), sellerId);
+}
+
+void TestIntakeRules::title_data() {
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("piece"); // null: no <title>
+    QTest::addColumn<QString>("title");
+
+    const QString forty = QString(40, QChar(u'衣'));
+    QTest::newRow("taobao") << "<head><title>纯棉T恤-淘宝网</title></head>"
+                            << "纯棉T恤-淘宝网</title></head>"
+                            << "纯棉T恤";
+    QTest::newRow("cut to 35 characters")
+        << "<title>" + forty + "-tmall.com天猫</title>" << forty + "-tmall.com天猫</title>"
+        << QString(35, QChar(u'衣'));
+    QTest::newRow("surrogate pairs count once")
+        << "<title>" + QString(34, QChar(u'a')) + "😀😀-x" << QString(34, QChar(u'a')) + "😀😀-x"
+        << QString(34, QChar(u'a')) + "😀";
+    QTest::newRow("no dash") << "<title>标题</title>"
+                             << "标题</title>"
+                             << "";
+    QTest::newRow("dash beyond the element") << "<title>标题</title><p>a-b"
+                                             << "标题</title><p>a-b"
+                                             << "标题</title><p>a";
+    QTest::newRow("up to the next title") << "<title>a<title>b-c"
+                                          << "a"
+                                          << "";
+    QTest::newRow("upper case tag") << "<TITLE>标题-淘宝网</TITLE>" << QString() << "";
+}
+
+void TestIntakeRules::title() {
+    QFETCH(QString, page);
+    QFETCH(QString, piece);
+    QFETCH(QString, title);
+    const std::optional<QString> found = itempage::TitlePiece(page);
+    QCOMPARE(found.has_value(), !piece.isNull());
+    if (found)
+        QCOMPARE(*found, piece);
+    QCOMPARE(itempage::ItemTitle(found.value_or(QString())), title);
+}
+
+void TestIntakeRules::ratingAddress_data() {
+    QTest::addColumn<int>("market");
+    QTest::addColumn<QString>("seller");
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("address");
+
+    QTest::newRow("taobao") << int(Market::Taobao) << "2200"
+                            << "1"
+                            << "http://rate.taobao.com/detail_rate.htm?userNumId=2200&auctionNumId="
+                               "45678901234&showContent=1&currentPage=1&ismore=0&siteID=7&order=1";
+    QTest::newRow("tmall") << int(Market::Tmall) << "2200"
+                           << "1"
+                           << "http://rate.taobao.com//detail_rate.htm?userNumId=2200&auctionNumId="
+                              "45678901234&&showContent=0&currentPage=1&ismore=0&siteID=7&order=1";
+    QTest::newRow("no seller")
+        << int(Market::Taobao) << ""
+        << "3"
+        << "http://rate.taobao.com/detail_rate.htm?userNumId=&auctionNumId="
+           "45678901234&showContent=1&currentPage=3&ismore=0&siteID=7&order=1";
+    QTest::newRow("numeric forms kept") << int(Market::Taobao) << "2200"
+                                        << "-1.5e2"
+                                        << "http://rate.taobao.com/detail_rate.htm?userNumId=2200&"
+                                           "auctionNumId=45678901234&showContent=1&currentPage="
+                                           "-1.5e2&ismore=0&siteID=7&order=1";
+    QTest::newRow("blanks and plus encoded")
+        << int(Market::Taobao) << "2200"
+        << " +7 "
+        << "http://rate.taobao.com/detail_rate.htm?userNumId=2200&auctionNumId=45678901234&"
+           "showContent=1&currentPage=%20%2B7%20&ismore=0&siteID=7&order=1";
+    QTest::newRow("seller cannot leave the query")
+        << int(Market::Taobao) << "1@evil.example/x?&y#z"
+        << "1"
+        << "http://rate.taobao.com/detail_rate.htm?userNumId=1%40evil.example%2Fx%3F%26y%23z&"
+           "auctionNumId=45678901234&showContent=1&currentPage=1&ismore=0&siteID=7&order=1";
+}
+
+void TestIntakeRules::ratingAddress() {
+    QFETCH(int, market);
+    QFETCH(QString, seller);
+    QFETCH(QString, page);
+    QFETCH(QString, address);
+    QCOMPARE(
+        itempage::ratingAddress(Market(market), u"rate.taobao.com", seller, u"45678901234", page),
+        address);
+}
+
+void TestIntakeRules::refusal_data() {
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<bool>("refused");
+
+    QTest::newRow("anti-robot json")
+        << R"({"rgv587_flag":"sm","url":"https://sec.taobao.com/query.htm?x=1"})" << true;
+    QTest::newRow("x5 page") << "<script>var x5secdata='abc'</script>" << true;
+    QTest::newRow("tmd page") << "<a href=\"/_____tmd_____/punish\">" << true;
+    QTest::newRow("records win") << "\"displayUserNick\":\"a\",\"x5secdata\"" << false;
+    QTest::newRow("null marker wins") << "{\"comments\":null,\"rgv587_flag\":1}" << false;
+    QTest::newRow("empty list") << "{\"rateListInfo\":{\"rateList\":[]}}" << false;
+}
+
+void TestIntakeRules::refusal() {
+    QFETCH(QString, page);
+    QFETCH(bool, refused);
+    QCOMPARE(itempage::isRefusal(page), refused);
+}
+
+void TestIntakeRules::numeric_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("numeric");
+
+    QTest::newRow("digit") << "1" << true;
+    QTest::newRow("zero") << "0" << true;
+    QTest::newRow("blanks") << " 7 " << true;
+    QTest::newRow("tab") << "\t3" << true;
+    QTest::newRow("negative") << "-2" << true;
+    QTest::newRow("plus") << "+2" << true;
+    QTest::newRow("decimals") << "2.5" << true;
+    QTest::newRow("leading point") << ".5" << true;
+    QTest::newRow("trailing point") << "5." << true;
+    QTest::newRow("exponent") << "1e3" << true;
+    QTest::newRow("signed exponent") << "1.5E-2" << true;
+    QTest::newRow("empty") << "" << false;
+    QTest::newRow("blank only") << "  " << false;
+    QTest::newRow("lone minus") << "-" << false;
+    QTest::newRow("lone point") << "." << false;
+    QTest::newRow("exponent without digits") << "1e" << false;
+    QTest::newRow("letters") << "abc" << false;
+    QTest::newRow("digits then letter") << "12a" << false;
+    QTest::newRow("inner blank") << "1 2" << false;
+    QTest::newRow("two points") << "1.2.3" << false;
+    QTest::newRow("full-width digit") << "１" << false;
+}
+
+void TestIntakeRules::numeric() {
+    QFETCH(QString, text);
+    QFETCH(bool, numeric);
+    QCOMPARE(pagenumber::isNumeric(text), numeric);
+}
+
+QTEST_APPLESS_MAIN(TestIntakeRules)
+#include "tst_intake_rules.moc"

@@ -1,0 +1,246 @@
+#include "tools/SampleMarket.h"
+
+#include "tools/SamplePages.h"
+
+#include <QHttpServerRequest>
+#include <QStringEncoder>
+#include <QTcpSocket>
+#include <QUrlQuery>
+
+namespace {
+
+QByteArray gbk(const QString& text) {
+    QStringEncoder encoder("GBK");
+    return encoder.encode(text);
+}
+
+QByteArray reason(int status) {
+    switch (status) {
+    case 200:
+        return "OK";
+    case 302:
+        return "Found";
+    case 404:
+        return "Not Found";
+    default:
+        return "Error";
+    }
+}
+
+QByteArray head(int status, const QByteArray& contentType, qint64 length,
+                const QList<QPair<QByteArray, QByteArray>>& extra) {
+    QByteArray out = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason(status) + "\r\n";
+    if (!contentType.isEmpty())
+        out += "Content-Type: " + contentType + "\r\n";
+    out += "Content-Length: " + QByteArray::number(length) + "\r\n";
+    for (const auto& [name, value] : extra)
+        out += name + ": " + value + "\r\n";
+    return out + "\r\n";
+}
+
+const QByteArray kRefusal =
+    R"({"rgv587_flag":"sm","url":"https://sec.taobao.com/query.htm?action=QueryAction&event_submit_do_login=ok&smApp=taobao&smPolicy=rate-list&smCharset=GBK&smTag=sample&smReturn=http%3A%2F%2Frate.taobao.com%2F"})";
+
+} // namespace
+
+QByteArray SampleMarket::Request::header(const QByteArray& name) const {
+    for (const auto& [key, value] : headers) {
+        if (key.compare(name, Qt::CaseInsensitive) == 0)
+            return value;
+    }
+    return {};
+}
+
+SampleMarket::SampleMarket(QObject* parent) : QAbstractHttpServer(parent) {
+    for (const SampleItem& item : catalogue())
+        addItem(item);
+}
+
+QList<SampleItem> SampleMarket::catalogue() {
+    SampleItem taobao;
+    taobao.id = QStringLiteral("520000000001");
+    taobao.sellerId = QStringLiteral("2200000001");
+    taobao.title = QStringLiteral("纯棉短袖T恤男夏季宽松圆领半袖体恤");
+
+    SampleItem tmall;
+    tmall.id = QStringLiteral("530000000002");
+    tmall.tmall = true;
+    tmall.sellerId = QStringLiteral("3300000002");
+    tmall.title = QStringLiteral("天猫超市 进口牛奶 全脂纯牛奶250ml*24盒");
+    tmall.ratingsPerPage = 15;
+
+    SampleItem untitled;
+    untitled.id = QStringLiteral("520000000003");
+    untitled.sellerId = QStringLiteral("2200000003");
+    untitled.ratingsPerPage = 5;
+
+    SampleItem unrated;
+    unrated.id = QStringLiteral("520000000004");
+    unrated.sellerId = QStringLiteral("2200000004");
+    unrated.title = QStringLiteral("新品上架 暂无评价的宝贝");
+    unrated.noRatings = true;
+
+    SampleItem large;
+    large.id = QStringLiteral("520000000005");
+    large.sellerId = QStringLiteral("2200000005");
+    large.title = QStringLiteral("大促爆款 五千条评价");
+    large.ratingsPerPage = 5000;
+    large.pages = 1;
+
+    return {taobao, tmall, untitled, unrated, large};
+}
+
+void SampleMarket::addItem(const SampleItem& item) {
+    items_.insert(item.id, item);
+}
+
+quint16 SampleMarket::start(quint16 port) {
+    return listen(QHostAddress::LocalHost, port);
+}
+
+QString SampleMarket::sampleText() {
+    return QStringLiteral("淘宝评价：质量很好，物流很快。");
+}
+
+SampleMarket::Answer SampleMarket::itemPage(const SampleItem& item) const {
+    auto title = [&item](const QString& site) {
+        return item.title.isEmpty() ? QString()
+                                    : QStringLiteral("<title>") + item.title + u'-' + site +
+                                          QStringLiteral("</title>");
+    };
+    if (item.tmall) {
+        const QString page =
+            QStringLiteral("<!DOCTYPE html><html><head>") + title(QStringLiteral("tmall.com天猫")) +
+            QStringLiteral("</head><body><div id=\"shop-info\" data-url=\"//store.tmall.com/"
+                           "shop/view_shop.htm?user_number_id=%1\"></div><script>TShop.Setup({"
+                           "\"itemDO\":{\"itemId\":\"%2\"},\"rateConfig\":\"cat=1&userid=%1;"
+                           "from=detail\"});</script></body></html>")
+                .arg(item.sellerId, item.id);
+        return {200, "text/html", page.toUtf8(), {}};
+    }
+    const QString page =
+        QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"gbk\">") +
+        title(QStringLiteral("淘宝网")) +
+        QStringLiteral("</head><body><div class=\"tb-shop-rate\"><a href=\"//rate.taobao.com/"
+                       "user-rate-sm-%1,%2.htm\">店铺动态评分</a></div><script>g_config={"
+                       "itemId:'%2'};</script></body></html>")
+            .arg(item.sellerId, item.id);
+    return {200, "text/html", gbk(page), {}};
+}
+
+SampleMarket::Answer SampleMarket::ratingPage(const SampleItem& item, const QString& sellerId,
+                                              const QString& page) {
+    const QByteArray type = "text/html;charset=GBK";
+    if (item.noRatings)
+        return {200, type, gbk(emptyRatingPage()), {}};
+    bool number = false;
+    const int current = page.toInt(&number);
+    if (sellerId != item.sellerId || !number || current < 1 || current > item.pages)
+        return {200, type, gbk(::ratingPage({}, number ? current : 0, item.pages)), {}};
+    const QString key = item.id + u'/' + QString::number(current);
+    auto cached = ratingCache_.constFind(key);
+    if (cached == ratingCache_.cend()) {
+        const QString text = ::ratingPage(
+            generatedRatings(item.ratingsPerPage, unsigned(qHash(key))), current, item.pages);
+        cached = ratingCache_.insert(key, gbk(text));
+    }
+    return {200, type, *cached, {}};
+}
+
+void SampleMarket::serve(QTcpSocket* socket, SampleItem::Fault fault, const Answer& answer) {
+    using Fault = SampleItem::Fault;
+    switch (fault) {
+    case Fault::None:
+        // One write: a head sent apart from a small body waits on the client's delayed ACK.
+        socket->write(
+            head(answer.status, answer.contentType, answer.body.size(), answer.extraHeaders) +
+            answer.body);
+        return;
+    case Fault::ErrorStatus:
+        serve(socket, Fault::None,
+              {500, "text/html;charset=UTF-8", "<html><body>500 服务器内部错误</body></html>", {}});
+        return;
+    case Fault::NeverAnswer:
+        return;
+    case Fault::CloseMidBody:
+        socket->write(head(answer.status, answer.contentType, answer.body.size(), {}));
+        socket->write(answer.body.left(answer.body.size() / 2));
+        socket->disconnectFromHost();
+        return;
+    case Fault::Refusal:
+        serve(socket, Fault::None, {200, "application/json;charset=UTF-8", kRefusal, {}});
+        return;
+    case Fault::Empty:
+        serve(socket, Fault::None, {200, "text/html", {}, {}});
+        return;
+    case Fault::Hold:
+        held_.append({QPointer<QTcpSocket>(socket), answer});
+        return;
+    }
+}
+
+void SampleMarket::releaseHeld() {
+    const auto held = std::exchange(held_, {});
+    for (const auto& [socket, answer] : held) {
+        if (socket)
+            serve(socket, SampleItem::Fault::None, answer);
+    }
+}
+
+bool SampleMarket::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) {
+    const QUrl url = request.url();
+    const QString query = url.query(QUrl::FullyEncoded);
+    requests.append({url.path(QUrl::FullyEncoded) + (query.isEmpty() ? QString() : u'?' + query),
+                     request.headers()});
+    const QString path = url.path();
+    const QUrlQuery params(url);
+    using Fault = SampleItem::Fault;
+
+    if (path == u"/item.htm" || path.endsWith(u"detail_rate.htm")) {
+        const bool rating = path != u"/item.htm";
+        const QString id =
+            params.queryItemValue(rating ? QStringLiteral("auctionNumId") : QStringLiteral("id"));
+        const auto item = items_.constFind(id);
+        if (item == items_.cend()) {
+            serve(socket, Fault::None, {404, "text/html", "<html>no such item</html>", {}});
+        } else if (rating) {
+            serve(socket, item->ratingFault,
+                  ratingPage(
+                      *item, params.queryItemValue(QStringLiteral("userNumId")),
+                      params.queryItemValue(QStringLiteral("currentPage"), QUrl::FullyDecoded)));
+        } else {
+            serve(socket, item->itemFault, itemPage(*item));
+        }
+    } else if (path.startsWith(u"/status/")) {
+        serve(socket, Fault::None,
+              {path.mid(8).toInt(),
+               "text/plain;charset=UTF-8",
+               "error page " + path.mid(8).toUtf8(),
+               {}});
+    } else if (path == u"/redirect") {
+        serve(socket, Fault::None,
+              {302,
+               "text/plain",
+               "moved",
+               {{"Location",
+                 params.queryItemValue(QStringLiteral("to"), QUrl::FullyDecoded).toUtf8()}}});
+    } else if (path == u"/silent") {
+        serve(socket, Fault::NeverAnswer, {});
+    } else if (path == u"/cut") {
+        serve(socket, Fault::CloseMidBody, {200, "text/plain", QByteArray(4096, 'x'), {}});
+    } else if (path == u"/huge") {
+        socket->write(head(200, "text/plain", 65 * 1024 * 1024, {}));
+        socket->write(QByteArray(1024, 'x'));
+    } else if (path == u"/gbk") {
+        serve(socket, Fault::None, {200, "text/plain; charset=GBK", gbk(sampleText()), {}});
+    } else if (path == u"/utf8") {
+        serve(socket, Fault::None, {200, "text/plain", sampleText().toUtf8(), {}});
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void SampleMarket::missingHandler(const QHttpServerRequest&, QTcpSocket* socket) {
+    serve(socket, SampleItem::Fault::None, {404, "text/html", "<html>not found</html>", {}});
+}

@@ -1,0 +1,88 @@
+// The sample marketplace: a real HTTP server on 127.0.0.1 serving item pages and rating pages
+// in the marketplaces' formats, with the misbehaviours tests need. It serves the item host,
+// the rating host and a few plain test pages from one port.
+#pragma once
+
+#include <QAbstractHttpServer>
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QPair>
+#include <QPointer>
+#include <QString>
+
+class QTcpSocket;
+
+struct SampleItem {
+    enum class Fault {
+        None,
+        ErrorStatus,  // status 500 with a body of its own
+        NeverAnswer,  // the request is read and never answered
+        CloseMidBody, // the connection closes halfway through the announced body
+        Refusal,      // the marketplace's anti-robot reply
+        Empty,        // status 200 with an empty body
+        Hold,         // answered only once releaseHeld() is called
+    };
+
+    QString id;
+    bool tmall = false; // Tmall page in UTF-8 with "userid=", else Taobao in GBK with "sm-"
+    QString sellerId;
+    QString title;           // empty: the item page has no <title>
+    int ratingsPerPage = 20; // records on each rating page
+    int pages = 3;           // rating pages with records; later pages are empty lists
+    bool noRatings = false;  // rating pages carry the null marker
+    Fault itemFault = Fault::None;
+    Fault ratingFault = Fault::None;
+};
+
+class SampleMarket : public QAbstractHttpServer {
+    Q_OBJECT
+public:
+    struct Request {
+        QString target; // path and query as sent
+        QList<QPair<QByteArray, QByteArray>> headers;
+        QByteArray header(const QByteArray& name) const;
+    };
+
+    // Starts with the catalogue below.
+    explicit SampleMarket(QObject* parent = nullptr);
+
+    // Listens on 127.0.0.1; port 0 picks a free one. Returns the port, 0 on failure.
+    quint16 start(quint16 port = 0);
+
+    void addItem(const SampleItem& item);
+    // Answers every held request as if it had never been held.
+    void releaseHeld();
+
+    // Every request received, in order.
+    QList<Request> requests;
+
+    // The items every market starts with.
+    static QList<SampleItem> catalogue();
+
+    // Plain test pages, besides /item.htm and detail_rate.htm:
+    // /status/N (status N with a body), /redirect?to=URL, /silent (never answered),
+    // /cut (closed mid-body), /huge (announces a body over 64 MiB), /gbk and /utf8 (the same
+    // Chinese text in GBK with a header charset and in UTF-8 without one).
+    static QString sampleText();
+
+protected:
+    bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override;
+    void missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) override;
+
+private:
+    struct Answer {
+        int status = 200;
+        QByteArray contentType;
+        QByteArray body;
+        QList<QPair<QByteArray, QByteArray>> extraHeaders;
+    };
+
+    void serve(QTcpSocket* socket, SampleItem::Fault fault, const Answer& answer);
+    Answer itemPage(const SampleItem& item) const;
+    Answer ratingPage(const SampleItem& item, const QString& sellerId, const QString& page);
+
+    QHash<QString, SampleItem> items_;
+    QHash<QString, QByteArray> ratingCache_;
+    QList<QPair<QPointer<QTcpSocket>, Answer>> held_;
+};
