@@ -9,6 +9,12 @@ MediaPlayer::MediaPlayer(QObject* parent) : QObject(parent) {
     setObjectName(QStringLiteral("W1"));
 }
 
+// The player goes first: its pipeline may still be reading the source file.
+MediaPlayer::~MediaPlayer() {
+    delete player_;
+    delete output_;
+}
+
 void MediaPlayer::setURL(const QString& path) {
     // The player is made only for a file that is there, so a silent start costs nothing.
     auto* file = new QFile(path, this);

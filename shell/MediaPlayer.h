@@ -14,6 +14,7 @@ class MediaPlayer : public QObject {
     Q_OBJECT
 public:
     explicit MediaPlayer(QObject* parent = nullptr);
+    ~MediaPlayer() override;
 
     // Setting a new file starts it at once.
     void setURL(const QString& path);
