@@ -90,7 +90,14 @@ QList<SampleItem> SampleMarket::catalogue() {
     large.ratingsPerPage = 5000;
     large.pages = 1;
 
-    return {taobao, tmall, untitled, unrated, large};
+    SampleItem huge;
+    huge.id = QStringLiteral("520000000006");
+    huge.sellerId = QStringLiteral("2200000006");
+    huge.title = QStringLiteral("年度销冠 三万条评价");
+    huge.ratingsPerPage = 30000;
+    huge.pages = 1;
+
+    return {taobao, tmall, untitled, unrated, large, huge};
 }
 
 void SampleMarket::addItem(const SampleItem& item) {
