@@ -19,14 +19,8 @@ const QString& pageOf(int records) {
 
 void BM_Scan(benchmark::State& state) {
     const QString& page = pageOf(int(state.range(0)));
-    const QStringView delimiters[] = {harvest::NickDelimiter, harvest::CommentDelimiter,
-                                      harvest::CreditDelimiter, harvest::RatingDelimiter};
     for (auto _ : state) {
-        qint64 found = 0;
-        for (QStringView d : delimiters) {
-            for (qsizetype at = page.indexOf(d); at >= 0; at = page.indexOf(d, at + d.size()))
-                ++found;
-        }
+        harvest::Delimiters found = harvest::findDelimiters(page);
         benchmark::DoNotOptimize(found);
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));

@@ -6,35 +6,19 @@ namespace harvest {
 
 namespace {
 
-// Start of each piece after an occurrence of `delimiter`, up to `limit` of them.
-std::vector<qsizetype> pieceStarts(QStringView page, QStringView delimiter, qint64 limit) {
-    std::vector<qsizetype> starts;
-    starts.reserve(size_t(std::min<qint64>(limit, 1 << 20)) + 1);
-    qsizetype from = 0;
-    while (qint64(starts.size()) <= limit) {
-        const qsizetype at = page.indexOf(delimiter, from);
-        if (at < 0)
-            break;
-        starts.push_back(at + delimiter.size());
-        from = at + delimiter.size();
-    }
-    return starts;
-}
-
 // Piece i (from 1) of a key: from its i-th occurrence to the next one or the end of the page.
 // Past the last occurrence the previous piece stays, as `last`.
 class KeyPieces {
 public:
-    KeyPieces(QStringView page, QStringView delimiter, qint64 records, const QString& carried)
-        : page_(page), delimiterSize_(delimiter.size()),
-          starts_(pieceStarts(page, delimiter, records)), last_(carried) {}
+    KeyPieces(QStringView page, QStringView delimiter, const std::vector<qsizetype>& starts,
+              const QString& carried)
+        : page_(page), delimiterSize_(delimiter.size()), starts_(starts), last_(carried) {}
 
     QStringView piece(qint64 i) {
         if (i <= qint64(starts_.size())) {
             const qsizetype begin = starts_[size_t(i - 1)];
-            const qsizetype end = i < qint64(starts_.size())
-                                      ? starts_[size_t(i)] - delimiterSize_
-                                      : page_.size();
+            const qsizetype end =
+                i < qint64(starts_.size()) ? starts_[size_t(i)] - delimiterSize_ : page_.size();
             last_ = page_.sliced(begin, end - begin);
         }
         return last_;
@@ -45,17 +29,23 @@ public:
 private:
     QStringView page_;
     qsizetype delimiterSize_;
-    std::vector<qsizetype> starts_;
+    const std::vector<qsizetype>& starts_;
     QStringView last_;
 };
 
-QString withoutCommasAndQuotes(QStringView text) {
+// Text without its double quotes; an escaped quote goes with its backslash when `escapes`.
+QString withoutQuotes(QStringView text, bool escapes) {
+    if (!text.contains(u'"'))
+        return text.toString();
     QString out;
     out.reserve(text.size());
-    for (QChar c : text) {
-        if (c != u',' && c != u'"')
-            out.append(c);
+    qsizetype from = 0;
+    for (qsizetype at = text.indexOf(u'"'); at >= 0; at = text.indexOf(u'"', from)) {
+        const qsizetype end = escapes && at > from && text[at - 1] == u'\\' ? at - 1 : at;
+        out.append(text.sliced(from, end - from));
+        from = at + 1;
     }
+    out.append(text.sliced(from));
     return out;
 }
 
@@ -68,30 +58,20 @@ QString CutValue(QStringView piece) {
                 ++i;
                 continue;
             }
-            if (piece[i] == u'"') {
-                // An escaped quote goes with its backslash; other escapes stay raw.
-                QString out;
-                out.reserve(i - 1);
-                for (qsizetype j = 1; j < i; ++j) {
-                    if (piece[j] == u'\\' && j + 1 < i) {
-                        if (piece[j + 1] != u'"')
-                            out.append(piece[j]).append(piece[j + 1]);
-                        ++j;
-                        continue;
-                    }
-                    out.append(piece[j]);
-                }
-                return out;
-            }
+            if (piece[i] == u'"')
+                return withoutQuotes(piece.sliced(1, i - 1), true);
         }
     }
     const qsizetype comma = piece.indexOf(u',');
     if (comma < 0)
         return {};
-    return withoutCommasAndQuotes(piece.first(comma + 1));
+    // The value runs up to the comma; commas and quotes never reach it.
+    return withoutQuotes(piece.first(comma), false);
 }
 
-qint64 countRecords(QStringView page) { return page.count(NickDelimiter); }
+qint64 countRecords(QStringView page) {
+    return page.count(NickDelimiter);
+}
 
 QString ratingWord(QStringView value) {
     if (value == u"1")
@@ -107,14 +87,57 @@ bool isAnonymous(const ResultRow& row) {
     return row.SubItems(ResultList::yhm).contains(u'*');
 }
 
+Delimiters findDelimiters(QStringView page) {
+    Delimiters found;
+    const QStringView nullKey = u"\"comments\"";
+    const qsizetype size = page.size();
+    auto endsWith = [&](qsizetype end, QStringView text) {
+        return end >= text.size() && page.sliced(end - text.size(), text.size()) == text;
+    };
+    // Every delimiter ends in a quote and a colon, so one pass over the colons finds them all.
+    for (qsizetype colon = page.indexOf(u':'); colon >= 0; colon = page.indexOf(u':', colon + 1)) {
+        if (colon < 2 || page[colon - 1] != u'"')
+            continue;
+        const qsizetype after = colon + 1;
+        switch (page[colon - 2].unicode()) {
+        case u'k':
+            if (endsWith(after, NickDelimiter))
+                found.nick.push_back(after);
+            break;
+        case u't':
+            if (endsWith(after, CommentDelimiter))
+                found.comment.push_back(after);
+            else if (endsWith(after, RatingDelimiter))
+                found.rating.push_back(after);
+            break;
+        case u'm':
+            if (endsWith(after, CreditDelimiter))
+                found.credit.push_back(after);
+            break;
+        case u's':
+            if (!found.nullMarker && endsWith(colon, nullKey) &&
+                page.sliced(after, std::min<qsizetype>(4, size - after)) == u"null")
+                found.nullMarker = true;
+            break;
+        default:
+            break;
+        }
+    }
+    return found;
+}
+
 Outcome harvestPage(QStringView page, qint64 records, Pieces& pieces) {
+    return harvestPage(page, findDelimiters(page), records, pieces);
+}
+
+Outcome harvestPage(QStringView page, const Delimiters& found, qint64 records, Pieces& pieces) {
     Outcome out;
     if (records <= 0)
         return out;
-    KeyPieces nicks(page, NickDelimiter, records, pieces.nick);
-    KeyPieces comments(page, CommentDelimiter, records, pieces.comment);
-    KeyPieces credits(page, CreditDelimiter, records, pieces.credit);
-    KeyPieces ratings(page, RatingDelimiter, records, pieces.rating);
+    KeyPieces nicks(page, NickDelimiter, found.nick, pieces.nick);
+    KeyPieces comments(page, CommentDelimiter, found.comment, pieces.comment);
+    KeyPieces credits(page, CreditDelimiter, found.credit, pieces.credit);
+    KeyPieces ratings(page, RatingDelimiter, found.rating, pieces.rating);
 
     out.rows.resize(records);
     for (qint64 i = 1; i <= records; ++i) {

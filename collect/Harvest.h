@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringView>
 
+#include <vector>
+
 namespace harvest {
 
 // Key delimiters: the key, a double quote and a colon.
@@ -41,8 +43,17 @@ struct Outcome {
     QString buyerNames;
 };
 
+// Where each key's pieces start (just past each occurrence of its delimiter), and whether the
+// page holds the null marker: all found in one pass.
+struct Delimiters {
+    std::vector<qsizetype> nick, comment, credit, rating;
+    bool nullMarker = false;
+};
+Delimiters findDelimiters(QStringView page);
+
 // Cuts `records` records out of `page`. `pieces` carries the last piece of each key in and out.
 Outcome harvestPage(QStringView page, qint64 records, Pieces& pieces);
+Outcome harvestPage(QStringView page, const Delimiters& found, qint64 records, Pieces& pieces);
 
 // Rating word of a rating value; empty for an unknown value.
 QString ratingWord(QStringView value);

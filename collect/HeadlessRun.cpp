@@ -74,12 +74,13 @@ Result run(const Options& options) {
         return stopped(result, Outcome::Failed, texts::RatingPageFailed);
     if (itempage::isRefusal(ratingPage))
         return stopped(result, Outcome::Failed, texts::AccessRefused);
-    if (ratingPage.contains(harvest::NullMarker))
+    const harvest::Delimiters found = harvest::findDelimiters(ratingPage);
+    if (found.nullMarker)
         return stopped(result, Outcome::NoRatings, texts::NoRatings);
 
     harvest::Pieces pieces;
     harvest::Outcome harvested =
-        harvest::harvestPage(ratingPage, harvest::countRecords(ratingPage), pieces);
+        harvest::harvestPage(ratingPage, found, qint64(found.nick.size()), pieces);
     result.good = harvested.good;
     result.neutral = harvested.neutral;
     result.bad = harvested.bad;

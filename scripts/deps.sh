@@ -4,6 +4,8 @@ VANTOR_PACKAGES=(
     qt6-base-dev qt6-multimedia-dev qt6-httpserver-dev qt6-websockets-dev libgl-dev
     libbenchmark-dev
     xvfb xauth fonts-wqy-microhei
+    # decodes the start-up sound (mp3) at run time
+    gstreamer1.0-plugins-good
 )
 
 vantor_install_deps() {

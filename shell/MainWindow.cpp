@@ -2,15 +2,23 @@
 
 #include "collect/Messages.h"
 #include "collect/Summary.h"
+#include "shell/ListHeaderLock.h"
+#include "shell/MediaPlayer.h"
+#include "shell/Skin.h"
+#include "shell/SupportFallback.h"
 #include "shell/Twips.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QDir>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPixmap>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStatusBar>
@@ -29,6 +37,8 @@ template <typename W> W* place(W* widget, const char* name, QRect rect) {
     return widget;
 }
 
+QString AppDir() { return QDir::toNativeSeparators(QCoreApplication::applicationDirPath()); }
+
 QRect textLine(QRect rect) {
     rect.setHeight(std::max(rect.height(), kTextLineHeight));
     return rect;
@@ -42,6 +52,7 @@ Form1::Form1(QWidget* parent) : QWidget(parent, Qt::Window) {
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setFixedSize(twips(11655), twips(9390));
+    setWindowIcon(QIcon(QStringLiteral(":/support/vantor.png")));
 
     resultList = new ResultList(this);
     resultList->setObjectName(QStringLiteral("ResultList"));
@@ -63,6 +74,8 @@ Form1::Form1(QWidget* parent) : QWidget(parent, Qt::Window) {
     connectRun();
     connectUpdateCheck();
     connectPageBox();
+    connectListHandlers();
+    connectShellHandlers();
 
     Form_Load();
 }
@@ -71,6 +84,7 @@ Form1::~Form1() = default;
 
 void Form1::buildControls() {
     Image1 = place(new QLabel(this), "Image1", twipsRect(0, 0, 11730, 1005));
+    Image1->setPixmap(QPixmap(QStringLiteral(":/support/banner.png")));
 
     Frame1 = place(new QGroupBox(QStringLiteral("请输入淘宝或天猫商品链接"), this), "Frame1",
                    twipsRect(120, 1200, 6255, 855));
@@ -114,6 +128,7 @@ void Form1::buildControls() {
     Command1 = place(new QPushButton(QStringLiteral("单页采集商品信息"), Frame2), "Command1",
                      twipsRect(5160, 240, 3015, 375));
     Command1->setEnabled(false);
+    W1 = new MediaPlayer(Frame2);
 
     ListView1 = place(new QTableView(Frame2), "ListView1", twipsRect(120, 720, 11175, 3975));
     ListView1->setModel(resultList);
@@ -190,8 +205,14 @@ void Form1::buildMenus() {
 }
 
 void Form1::Form_Load() {
+    SkinH_AttachEx(
+        readableSupportFile(AppDir() + QStringLiteral("/skinh.she"), QStringLiteral("skinh.she")),
+        QString());
     ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     BuyerNames.clear();
+    LockListHeader(ListView1);
+    W1->setURL(readableSupportFile(AppDir() + QDir::separator() + QStringLiteral("mavro.mp3"),
+                                   QStringLiteral("mavro.mp3")));
     Timer5->start();
 }
 

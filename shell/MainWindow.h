@@ -8,9 +8,14 @@
 #include <QString>
 #include <QWidget>
 
+class Class1;
+class Form4;
 class Inet;
+class MediaPlayer;
 class QAction;
 class QCheckBox;
+class QCloseEvent;
+class QShowEvent;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -35,6 +40,8 @@ public:
     void ShowSummary();
     // Counts the records of the rating page in Text3 and starts Timer1.
     void hx();
+    // Appends the buyers' nicknames to the export file.
+    void yhdc2();
     // Reads a page while the window's events keep flowing. Throws FetchError.
     QString GetBody(QString address);
 
@@ -53,6 +60,8 @@ public:
     QString TitlePiece;
     QString ItemTitle;
     harvest::Pieces RecordPieces;
+    // The comment most recently prepared for the balloon or the viewer.
+    QString CommentText;
 
     ResultList* resultList = nullptr;
 
@@ -102,6 +111,14 @@ public:
     QAction* cq = nullptr;
     QMenu* dc1 = nullptr;
     QAction* dcyh = nullptr;
+    MediaPlayer* W1 = nullptr;
+    // Made on first use.
+    Class1* balloon = nullptr;
+    Form4* form4 = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void buildControls();
@@ -117,6 +134,24 @@ private:
 
     void connectUpdateCheck();
     void Timer5_Timer();
+    void connectListHandlers();
+    // Position of the selected row; 0 when none is selected.
+    int selectedPosition() const;
+    void ListView1_Click();
+    void ListView1_MouseDown(Qt::MouseButton button, QPoint globalPos);
+    void ckpl_Click();
+    void clearList();
+    void Command4_Click();
+    void dcyh_Click();
+
+    void connectShellHandlers();
+    void Command6_Click();
+    void Command8_Click();
+    void Command9_Click();
+    void cq_Click();
+    // Asks before the window closes; false keeps it open.
+    bool Form_QueryUnload();
+    bool shownOnce = false;
     void connectRun();
     void Command1_Click();
     void Text2_Change();

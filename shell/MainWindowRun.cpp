@@ -45,7 +45,9 @@ void Form1::csh2() {
     MessageBox::show(this, texts::MessageTitle, texts::ResetDone, MessageBox::Icon::Information);
 }
 
-void Form1::Command2_Click() { csh2(); }
+void Form1::Command2_Click() {
+    csh2();
+}
 
 void Form1::ShowSummary() {
     setStatusText(texts::StatusCollected);
@@ -64,7 +66,8 @@ void Form1::hx() {
 }
 
 void Form1::Timer1_Timer() {
-    if (Text3->text().contains(harvest::NullMarker)) {
+    const harvest::Delimiters found = harvest::findDelimiters(Text3->text());
+    if (found.nullMarker) {
         MessageBox::show(this, texts::MessageTitle, texts::NoRatings,
                          MessageBox::Icon::Information);
         Command1->setEnabled(true);
@@ -74,7 +77,8 @@ void Form1::Timer1_Timer() {
         return;
     }
 
-    harvest::Outcome outcome = harvest::harvestPage(Text3->text(), RecordCount, RecordPieces);
+    harvest::Outcome outcome =
+        harvest::harvestPage(Text3->text(), found, RecordCount, RecordPieces);
     RecordCount = 0;
     BuyerNames += outcome.buyerNames;
     GoodCount += outcome.good;

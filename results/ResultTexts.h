@@ -1,0 +1,21 @@
+// Fixed texts of the result list operations: comments, clearing and export.
+#pragma once
+
+#include <QString>
+
+namespace texts {
+
+inline const QString NothingToView = QStringLiteral("没有可查看数据!");
+inline const QString AskClearList = QStringLiteral("确定要清空列表吗?");
+inline const QString ListCleared = QStringLiteral("列表已清空!");
+inline const QString NothingToExport = QStringLiteral("没有可导出数据!");
+inline const QString StatusNothingToExport = QStringLiteral("没有可导出数据..");
+inline const QString Exported = QStringLiteral("成功导出用户数据!");
+inline const QString StatusExported = QStringLiteral("成功导出用户数据..");
+// Followed by the export file's full path.
+inline const QString ExportFailed = QStringLiteral("导出失败!无法写入文件:");
+inline const QString StatusExportFailed = QStringLiteral("导出失败..");
+inline const QString ViewerCaption = QStringLiteral("查看评论");
+inline const QString ViewerLabelStart = QStringLiteral("用户XXX给了一个评价并且说：");
+
+} // namespace texts

@@ -1,0 +1,34 @@
+#include "shell/MediaPlayer.h"
+
+#include <QAudioOutput>
+#include <QFile>
+#include <QMediaPlayer>
+#include <QUrl>
+
+MediaPlayer::MediaPlayer(QObject* parent) : QObject(parent) {
+    setObjectName(QStringLiteral("W1"));
+}
+
+void MediaPlayer::setURL(const QString& path) {
+    // The player is made only for a file that is there, so a silent start costs nothing.
+    auto* file = new QFile(path, this);
+    if (!file->open(QIODevice::ReadOnly)) {
+        delete file;
+        return;
+    }
+    if (!player_) {
+        player_ = new QMediaPlayer(this);
+        output_ = new QAudioOutput(this);
+        output_->setVolume(0.5f);
+        player_->setAudioOutput(output_);
+        player_->setLoops(1);
+    }
+    player_->stop();
+    // A device source reads the built-in copy as well as a file on disk.
+    const QUrl name =
+        path.startsWith(u':') ? QUrl(QStringLiteral("qrc") + path) : QUrl::fromLocalFile(path);
+    player_->setSourceDevice(file, name);
+    delete source_;
+    source_ = file;
+    player_->play();
+}

@@ -1,0 +1,13 @@
+// Fixed texts of the main window's own commands: restart and the closing dialog.
+#pragma once
+
+#include <QString>
+
+namespace texts {
+
+inline const QString AskRestart = QStringLiteral("确定要重启程序吗?");
+// The line breaks are lone CRs.
+inline const QString AskQuit = QStringLiteral("感谢您对Pellam、对Mavro系列的软件的支持!\r \r"
+                                              "是否退出并到论坛可以下载更多Mavro系列原创免费软件?");
+
+} // namespace texts

@@ -1,0 +1,340 @@
+#include "ModalHelper.h"
+#include "results/CommentViewer.h"
+#include "shell/Balloon.h"
+#include "shell/MainWindow.h"
+#include "shell/MessageBox.h"
+#include "tools/SamplePages.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+// The result list's balloon, menus, comment viewer, clearing and the export, through Form1.
+class TestForm1List : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void menusEntriesAndOrder();
+    void clickShowsCommentInBalloon();
+    void clickWithoutSelectionKeepsBalloon();
+    void rightButtonPopsMenu();
+    void viewerShowsCleanedComment();
+    void viewerAgainForAnotherRow();
+    void viewerWithoutSelection();
+    void clear_data();
+    void clear();
+    void exportMenuBelowButton();
+    void exportRows_data();
+    void exportRows();
+    void exportAfterAnonymousRemoval();
+    void exportNothing();
+    void exportUnwritable();
+
+private:
+    void setRows(const QList<QStringList>& rows); // number, rating, comment, nickname
+    void clickRow(int position);
+    void exportNow();
+    QByteArray exportFile() const;
+
+    std::unique_ptr<QTemporaryDir> workDir;
+    QString previousDir;
+    std::unique_ptr<Form1> w;
+    std::unique_ptr<MessageBox::Recorder> boxes;
+};
+
+void TestForm1List::init() {
+    workDir = std::make_unique<QTemporaryDir>();
+    QVERIFY(workDir->isValid());
+    previousDir = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(workDir->path()));
+    boxes = std::make_unique<MessageBox::Recorder>();
+    w = std::make_unique<Form1>();
+    w->Timer5->stop();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+}
+
+void TestForm1List::cleanup() {
+    QVERIFY2(boxes->unanswered.isEmpty(), qPrintable(boxes->unanswered.join(u'|')));
+    QVERIFY(boxes->answers.isEmpty());
+    w.reset();
+    boxes.reset();
+    QDir::setCurrent(previousDir);
+    workDir.reset();
+}
+
+void TestForm1List::setRows(const QList<QStringList>& rows) {
+    QList<ResultRow> out;
+    for (const QStringList& r : rows) {
+        ResultRow row;
+        row.cells = {r[0], r[1], r[2], r[3], QStringLiteral("1")};
+        out << row;
+    }
+    w->resultList->insertTop(out);
+}
+
+void TestForm1List::clickRow(int position) {
+    const QRect cell = w->ListView1->visualRect(w->resultList->index(position - 1, 2));
+    QTest::mouseClick(w->ListView1->viewport(), Qt::LeftButton, {}, cell.center());
+}
+
+void TestForm1List::exportNow() {
+    w->dcyh->trigger();
+}
+
+QByteArray TestForm1List::exportFile() const {
+    QFile file(QStringLiteral("淘宝用户.txt"));
+    if (!file.open(QIODevice::ReadOnly))
+        return "(none)";
+    return file.readAll();
+}
+
+void TestForm1List::menusEntriesAndOrder() {
+    QStringList entries;
+    for (QAction* a : w->menu->actions())
+        entries << (a->isSeparator() ? QStringLiteral("-") : a->objectName() + u'=' + a->text());
+    QCOMPARE(entries, QStringList({"ckpl=查看评论", "-", "qk=清空列表", "-", "cq=重启软件"}));
+    QCOMPARE(w->menu->title(), "菜单");
+    QCOMPARE(w->dc1->title(), "导出");
+    QCOMPARE(w->dc1->actions().size(), 1);
+    QCOMPARE(w->dc1->actions().first(), w->dcyh);
+    QCOMPARE(w->dcyh->text(), "导出用户");
+    QVERIFY(!w->menu->isVisible());
+    QVERIFY(!w->dc1->isVisible());
+}
+
+void TestForm1List::clickShowsCommentInBalloon() {
+    setRows({{"1", "差评", "x", "甲"}, {"2", "好评", "W1&hellip;<br/>W2", "买家N"}});
+    clickRow(2);
+    QVERIFY(w->balloon);
+    QCOMPARE(w->CommentText, "给了一个好评并且说:\r\nW1…\r\nW2");
+    BalloonTip* tip = w->balloon->TipWindow();
+    QVERIFY(tip);
+    QCOMPARE(tip->title->text(), "用户：买家N");
+    QCOMPARE(tip->text->text(), "给了一个好评并且说:\nW1…\nW2");
+
+    Class1* first = w->balloon;
+    clickRow(1);
+    QCOMPARE(w->balloon, first);
+    QCOMPARE(w->balloon->TipWindow()->title->text(), "用户：甲");
+    QCOMPARE(w->findChildren<BalloonTip*>().size(), 1);
+}
+
+void TestForm1List::clickWithoutSelectionKeepsBalloon() {
+    QTest::mouseClick(w->ListView1->viewport(), Qt::LeftButton, {}, {40, 40});
+    QVERIFY(w->balloon);
+    QCOMPARE(w->balloon->TipWindow()->title->text(), QString());
+    QCOMPARE(w->balloon->TipWindow()->text->text(), QString());
+
+    setRows({{"1", "中评", "c", "乙"}});
+    clickRow(1);
+    w->ListView1->clearSelection();
+    QTest::mouseClick(w->ListView1->viewport(), Qt::LeftButton, {}, {40, 200});
+    QCOMPARE(w->balloon->TipWindow()->title->text(), "用户：乙");
+    QCOMPARE(w->balloon->TipWindow()->text->text(), "给了一个中评并且说:\nc");
+}
+
+void TestForm1List::rightButtonPopsMenu() {
+    QTest::mousePress(w->ListView1->viewport(), Qt::RightButton, {}, {30, 30});
+    QTRY_VERIFY(w->menu->isVisible());
+    w->menu->hide();
+    QTest::mouseRelease(w->ListView1->viewport(), Qt::RightButton, {}, {30, 30});
+
+    QTest::mousePress(w->ListView1->viewport(), Qt::MiddleButton, {}, {30, 30});
+    QVERIFY(!w->menu->isVisible());
+}
+
+void TestForm1List::viewerShowsCleanedComment() {
+    setRows({{"1", "好评", "A<br/>B\\nC\\u0001", "丙"}});
+    clickRow(1);
+    QString caption, label, text;
+    bool hasIcon = true;
+    whenModalShows([&](QWidget* modal) {
+        caption = modal->windowTitle();
+        auto* viewer = qobject_cast<Form4*>(modal);
+        QVERIFY(viewer);
+        label = viewer->Label1->text();
+        text = viewer->Text1->toPlainText();
+        const QImage icon = viewer->windowIcon().pixmap(16, 16).toImage();
+        hasIcon = !icon.isNull() && icon.pixelColor(8, 8).alpha() > 0;
+    });
+    w->ckpl->trigger();
+    QCOMPARE(caption, "查看评论");
+    QCOMPARE(label, "用户：丙给了一个好评并且说:");
+    QCOMPARE(text, "A\nBC");
+    QCOMPARE(w->CommentText, "A\r\nBC");
+    QVERIFY(!hasIcon);
+    QVERIFY(boxes->boxes.isEmpty());
+}
+
+void TestForm1List::viewerAgainForAnotherRow() {
+    setRows({{"1", "好评", "one", "甲"}, {"2", "", "two", "乙"}});
+    clickRow(1);
+    whenModalShows([](QWidget*) {});
+    w->ckpl->trigger();
+    w->form4->move(0, 0);
+
+    clickRow(2);
+    QString label;
+    QPoint centre;
+    whenModalShows([&](QWidget* modal) {
+        label = static_cast<Form4*>(modal)->Label1->text();
+        centre = modal->frameGeometry().center();
+    });
+    w->ckpl->trigger();
+    QCOMPARE(label, "用户：乙给了一个并且说:");
+    const QPoint screenCentre = w->form4->screen()->availableGeometry().center();
+    QVERIFY2((centre - screenCentre).manhattanLength() <= 2,
+             qPrintable(QStringLiteral("%1,%2").arg(centre.x()).arg(centre.y())));
+    QCOMPARE(w->findChildren<Form4*>().size(), 1);
+}
+
+void TestForm1List::viewerWithoutSelection() {
+    w->ckpl->trigger();
+    setRows({{"", "好评", "c", "丁"}});
+    clickRow(1);
+    w->ckpl->trigger();
+    QCOMPARE(boxes->texts(), QStringList({"没有可查看数据!", "没有可查看数据!"}));
+    QCOMPARE(boxes->boxes[0].title, "Mavro系列软件");
+    QCOMPARE(boxes->boxes[0].icon, MessageBox::Icon::Information);
+    QVERIFY(!w->form4);
+}
+
+void TestForm1List::clear_data() {
+    QTest::addColumn<bool>("byButton");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<MessageBox::Answer>("answer");
+    QTest::addColumn<QStringList>("texts");
+    QTest::addColumn<int>("rowsAfter");
+    const QStringList asked{"确定要清空列表吗?"};
+    const QStringList done{"确定要清空列表吗?", "列表已清空!"};
+    QTest::newRow("menu, yes") << false << 2 << MessageBox::Answer::Yes << done << 0;
+    QTest::newRow("button, yes") << true << 2 << MessageBox::Answer::Yes << done << 0;
+    QTest::newRow("button, no") << true << 2 << MessageBox::Answer::No << asked << 2;
+    QTest::newRow("empty list, yes") << false << 0 << MessageBox::Answer::Yes << done << 0;
+    QTest::newRow("empty list, no") << true << 0 << MessageBox::Answer::No << asked << 0;
+}
+
+void TestForm1List::clear() {
+    QFETCH(bool, byButton);
+    QFETCH(int, rows);
+    QFETCH(MessageBox::Answer, answer);
+    if (rows > 0) {
+        w->ItemTitle = QStringLiteral("商品");
+        w->Text3->setText(ratingPage({{"a", "n1", "1", "1"}, {"b", "n2", "0", "1"}}));
+        QTRY_VERIFY(!w->Timer1->isActive());
+    }
+    w->CommentText = QStringLiteral("kept");
+    const QString users = w->yh->text();
+    const QString buyers = w->BuyerNames;
+    boxes->answers << answer;
+    if (byButton)
+        QTest::mouseClick(w->Command3, Qt::LeftButton);
+    else
+        w->qk->trigger();
+    QTEST(boxes->texts(), "texts");
+    QTEST(w->resultList->Count(), "rowsAfter");
+    QCOMPARE(boxes->boxes[0].buttons, MessageBox::Buttons::YesNo);
+    QCOMPARE(boxes->boxes[0].icon, MessageBox::Icon::Information);
+    QCOMPARE(w->yh->text(), users);
+    QCOMPARE(w->BuyerNames, buyers);
+    QCOMPARE(w->CommentText, "kept");
+}
+
+void TestForm1List::exportMenuBelowButton() {
+    QTest::mouseClick(w->Command4, Qt::LeftButton);
+    QTRY_VERIFY(w->dc1->isVisible());
+    // 100 twips in from the button's left edge and 500 below its top, at 15 twips a pixel.
+    QCOMPARE(w->dc1->pos(), w->Command4->mapToGlobal(QPoint(7, 33)));
+    w->dc1->hide();
+}
+
+void TestForm1List::exportRows_data() {
+    QTest::addColumn<bool>("check1");
+    QTest::addColumn<QStringList>("nicks");
+    QTest::addColumn<int>("times");
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("buyerNames");
+    QTest::newRow("Check1, three rows") << true << QStringList{"A", "B", "C"} << 1
+                                        << QByteArray("\r\nA\r\nB\r\nC\r\n") << "\r\nA\r\nB\r\nC";
+    QTest::newRow("Check1, twice") << true << QStringList{"A", "B"} << 2
+                                   << QByteArray("\r\nA\r\nB\r\n\r\nA\r\nB\r\n") << "\r\nA\r\nB";
+    QTest::newRow("without Check1, twice")
+        << false << QStringList{"A", "B"} << 2
+        << QByteArray("\r\nA\r\nB\r\n\r\nA\r\nB\r\nA\r\nB\r\n") << "\r\nA\r\nB\r\nA\r\nB";
+    QTest::newRow("double quote") << true << QStringList{"say \"hi\"", "B"} << 1
+                                  << QByteArray("\r\nsay hi\r\nB\r\n") << "\r\nsay hi\r\nB";
+    QTest::newRow("GBK nickname") << true << QStringList{"淘宝"} << 1
+                                  << QByteArray("\r\n\xcc\xd4\xb1\xa6\r\n") << "\r\n淘宝";
+}
+
+void TestForm1List::exportRows() {
+    QFETCH(bool, check1);
+    QFETCH(QStringList, nicks);
+    QFETCH(int, times);
+    w->Check1->setChecked(check1);
+    QList<QStringList> rows;
+    for (const QString& nick : nicks)
+        rows << QStringList{QString::number(rows.size() + 1), "好评", "c", nick};
+    setRows(rows);
+    for (int i = 0; i < times; ++i)
+        exportNow();
+    QTEST(exportFile(), "file");
+    QTEST(w->BuyerNames, "buyerNames");
+    QCOMPARE(boxes->texts(), QStringList(times, "成功导出用户数据!"));
+    QCOMPARE(w->statusText(), "成功导出用户数据..");
+}
+
+void TestForm1List::exportAfterAnonymousRemoval() {
+    w->Check1->setChecked(false);
+    // Page order: the harvester lists "c" on top and drops the anonymous "b**".
+    w->Text3->setText(
+        ratingPage({{"1", "a", "1", "1"}, {"2", "b**", "1", "1", true}, {"3", "c", "1", "1"}}));
+    QTRY_VERIFY(!w->Timer1->isActive());
+    QCOMPARE(w->resultList->Count(), 2);
+    exportNow();
+    QCOMPARE(exportFile(), QByteArray("\r\na\r\nb**\r\nc\r\nc\r\na\r\n"));
+}
+
+void TestForm1List::exportNothing() {
+    w->BuyerNames = QStringLiteral("\r\nkept");
+    exportNow();
+    QCOMPARE(boxes->texts(), QStringList{"没有可导出数据!"});
+    QCOMPARE(boxes->boxes[0].icon, MessageBox::Icon::Information);
+    QCOMPARE(w->statusText(), "没有可导出数据..");
+    QCOMPARE(w->BuyerNames, "\r\nkept");
+    QVERIFY(!QFile::exists(QStringLiteral("淘宝用户.txt")));
+}
+
+void TestForm1List::exportUnwritable() {
+    // A directory of the export file's name cannot be opened for appending, even by root.
+    QVERIFY(QDir().mkdir(QStringLiteral("淘宝用户.txt")));
+    setRows({{"1", "好评", "c", "q\"x"}});
+    exportNow();
+    const QString path =
+        QDir::toNativeSeparators(QDir(workDir->path()).filePath(QStringLiteral("淘宝用户.txt")));
+    QCOMPARE(boxes->texts(), QStringList{"导出失败!无法写入文件:" + path});
+    QCOMPARE(boxes->boxes[0].icon, MessageBox::Icon::Warning);
+    QCOMPARE(w->statusText(), "导出失败..");
+    QCOMPARE(w->BuyerNames, "\r\nq\"x");
+
+    QVERIFY(QDir().rmdir(QStringLiteral("淘宝用户.txt")));
+    exportNow();
+    QCOMPARE(exportFile(), QByteArray("\r\nqx\r\n"));
+}
+
+QTEST_MAIN(TestForm1List)
+#include "tst_form1_list.moc"

@@ -1,0 +1,92 @@
+// vantor-screenshot: collects a page of the sample marketplace in the main window and saves
+// pictures of the window with the filled list and of the comment viewer.
+#include "shell/MainWindow.h"
+#include "tools/SampleMarket.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTimer>
+
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+// Turns the event loop until `done` holds; false when it does not within 30 seconds.
+bool waitFor(const std::function<bool()>& done) {
+    QDeadlineTimer deadline(30000);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    return true;
+}
+
+bool save(QWidget* widget, const QString& path) {
+    if (widget->grab().save(path))
+        return true;
+    std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+    return false;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: vantor-screenshot OUTPUT-DIRECTORY\n");
+        return 2;
+    }
+    const QDir out(QString::fromLocal8Bit(argv[1]));
+
+    SampleMarket market;
+    const quint16 port = market.start();
+    if (port == 0) {
+        std::fprintf(stderr, "cannot start the sample marketplace\n");
+        return 1;
+    }
+    const QByteArray host = QByteArrayLiteral("127.0.0.1:") + QByteArray::number(port);
+    qputenv("VANTOR_TAOBAO_HOST", host);
+    qputenv("VANTOR_TMALL_HOST", QByteArrayLiteral("localhost:") + QByteArray::number(port));
+    qputenv("VANTOR_RATE_HOST", host);
+    qputenv("VANTOR_UPDATE_HOST", host);
+
+    Form1 window;
+    window.show();
+    if (!waitFor([&] { return window.Command1->isEnabled(); })) {
+        std::fprintf(stderr, "the collect button never became enabled\n");
+        return 1;
+    }
+    window.Text1->setText(QStringLiteral("http://%1/item.htm?id=%2")
+                              .arg(QString::fromLatin1(host), SampleMarket::catalogue()[0].id));
+    window.Command1->click();
+    if (!waitFor([&] { return window.resultList->Count() > 0 && window.Command1->isEnabled(); })) {
+        std::fprintf(stderr, "the collection run did not fill the list\n");
+        return 1;
+    }
+    window.ListView1->selectRow(1);
+    QCoreApplication::processEvents();
+    if (!save(&window, out.filePath(QStringLiteral("main-window.png"))))
+        return 1;
+
+    bool viewerSaved = false;
+    std::function<void()> grabViewer = [&] {
+        QWidget* viewer = QApplication::activeModalWidget();
+        if (!viewer || !viewer->isVisible()) {
+            QTimer::singleShot(50, grabViewer);
+            return;
+        }
+        viewerSaved = save(viewer, out.filePath(QStringLiteral("comment-viewer.png")));
+        viewer->close();
+    };
+    QTimer::singleShot(0, grabViewer);
+    window.ckpl->trigger();
+    // The window is dropped without closing it, so no closing dialog is asked.
+    return viewerSaved ? 0 : 1;
+}
