@@ -30,5 +30,6 @@ vantor_build() {
     command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
     cmake -S "$VANTOR_ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         "${launcher[@]}" "$@"
-    cmake --build "$dir" --parallel "$(nproc)"
+    # VANTOR_BUILD_TARGET narrows the build to one target.
+    cmake --build "$dir" --parallel "$(nproc)" ${VANTOR_BUILD_TARGET:+--target "$VANTOR_BUILD_TARGET"}
 }

@@ -3,11 +3,16 @@
 #include "shell/MessageBox.h"
 #include "tools/SampleMarket.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QSslConfiguration>
+#include <QSslKey>
 #include <QTest>
 #include <QTimer>
+#include <QUrlQuery>
 
 #include <memory>
 
@@ -29,6 +34,16 @@ private Q_SLOTS:
     void linkChecks();
     void faults_data();
     void faults();
+    void errorPagesReadAsPages_data();
+    void errorPagesReadAsPages();
+    void oversizedBodies_data();
+    void oversizedBodies();
+    void undecodableBodies_data();
+    void undecodableBodies();
+    void httpsItemPage_data();
+    void httpsItemPage();
+    void outsideTextStaysInQuery_data();
+    void outsideTextStaysInQuery();
     void clickHandledWhileGetBodyWaits();
     void getBodyReturnsErrorPage();
 
@@ -37,12 +52,15 @@ private:
         return QStringLiteral("http://%1/item.htm?spm=a1z10&id=%2&ns=1").arg(host, id);
     }
     // Clicks Command1 and waits until the run has given the input back.
-    void runLink(const QString& text);
+    void runLink(const QString& text, int waitMs = 5000);
+    // The run ended with a warning box, the window reset and the input enabled.
+    void checkStopped(const QString& message, const QString& status);
     QStringList labels() const;
     QStringList targets(const QString& path) const;
 
     SampleMarket market;
-    QString taobaoHost, tmallHost;
+    SampleMarket tlsMarket; // the item host over https
+    QString taobaoHost, tmallHost, tlsHost;
     std::unique_ptr<Form1> w;
     std::unique_ptr<MessageBox::Recorder> boxes;
 };
@@ -78,7 +96,34 @@ void TestForm1Run::initTestCase() {
     market.addItem(faulty("610000000007", true, Fault::NeverAnswer, Fault::None));
     market.addItem(faulty("610000000008", true, Fault::None, Fault::Refusal));
     market.addItem(faulty("610000000009", false, Fault::None, Fault::Hold));
+    market.addItem(faulty("610000000010", false, Fault::RedirectLoop, Fault::None));
+    market.addItem(faulty("610000000011", false, Fault::None, Fault::RedirectLoop));
+    market.addItem(faulty("610000000012", false, Fault::ErrorStatus, Fault::None));
+    market.addItem(faulty("610000000013", false, Fault::None, Fault::ErrorStatus));
+    market.addItem(faulty("610000000014", false, Fault::HugeLength, Fault::None));
+    market.addItem(faulty("610000000015", false, Fault::HugeStream, Fault::None));
+    market.addItem(faulty("610000000016", false, Fault::None, Fault::HugeStream));
+    market.addItem(faulty("610000000017", true, Fault::HugeStream, Fault::None));
+    market.addItem(faulty("610000000018", false, Fault::BadCharset, Fault::None));
+    market.addItem(faulty("610000000019", true, Fault::None, Fault::BadCharset));
     fetch::setTimeLimit(1s);
+
+    // A self-signed certificate the test trusts; the program itself keeps the system's trust.
+    QFile certFile(QStringLiteral(VANTOR_FIXTURES "/tls/localhost.crt"));
+    QFile keyFile(QStringLiteral(VANTOR_FIXTURES "/tls/localhost.key"));
+    QVERIFY(certFile.open(QIODevice::ReadOnly) && keyFile.open(QIODevice::ReadOnly));
+    const QSslCertificate cert(&certFile, QSsl::Pem);
+    const QSslKey key(&keyFile, QSsl::Rsa, QSsl::Pem);
+    QVERIFY(!cert.isNull() && !key.isNull());
+    QSslConfiguration trust = QSslConfiguration::defaultConfiguration();
+    trust.addCaCertificate(cert);
+    QSslConfiguration::setDefaultConfiguration(trust);
+    tlsMarket.sslSetup(cert, key);
+    const quint16 tlsPort = tlsMarket.start();
+    QVERIFY(tlsPort != 0);
+    tlsHost = QStringLiteral("127.0.0.1:%1").arg(tlsPort);
+    tlsMarket.downgradeHost = taobaoHost;
+    tlsMarket.addItem(faulty("620000000001", false, Fault::Downgrade, Fault::None));
 }
 
 void TestForm1Run::init() {
@@ -89,6 +134,7 @@ void TestForm1Run::init() {
     w->Command1->setEnabled(true);
     w->Text1->setEnabled(true);
     market.requests.clear();
+    tlsMarket.requests.clear();
 }
 
 void TestForm1Run::cleanup() {
@@ -97,10 +143,23 @@ void TestForm1Run::cleanup() {
     boxes.reset();
 }
 
-void TestForm1Run::runLink(const QString& text) {
+void TestForm1Run::runLink(const QString& text, int waitMs) {
     w->Text1->setText(text);
     QTest::mouseClick(w->Command1, Qt::LeftButton);
-    QTRY_VERIFY(w->Command1->isEnabled() && !w->Timer1->isActive());
+    QTRY_VERIFY_WITH_TIMEOUT(w->Command1->isEnabled() && !w->Timer1->isActive(), waitMs);
+    QVERIFY(w->Text1->isEnabled());
+}
+
+void TestForm1Run::checkStopped(const QString& message, const QString& status) {
+    QCOMPARE(boxes->texts(), QStringList{message});
+    QCOMPARE(boxes->boxes[0].icon, MessageBox::Icon::Warning);
+    QCOMPARE(boxes->boxes[0].title, "Mavro系列软件");
+    QCOMPARE(w->statusText(), status);
+    QCOMPARE(labels(), kResetLabels);
+    QCOMPARE(w->resultList->Count(), 0);
+    QCOMPARE(w->Text3->text(), QString());
+    QVERIFY(!w->Timer1->isActive());
+    QVERIFY(w->Command1->isEnabled());
     QVERIFY(w->Text1->isEnabled());
 }
 
@@ -261,6 +320,11 @@ void TestForm1Run::faults_data() {
         << false << "610000000005" << rating << ratingStatus << 2;
     QTest::newRow("taobao refusal") << false << "610000000006" << refused << refusedStatus << 2;
     QTest::newRow("tmall refusal") << true << "610000000008" << refused << refusedStatus << 2;
+    // -1: followed a number of times, then given up.
+    QTest::newRow("item page redirects to itself")
+        << false << "610000000010" << item << itemStatus << -1;
+    QTest::newRow("rating page redirects to itself")
+        << false << "610000000011" << rating << ratingStatus << -1;
 }
 
 void TestForm1Run::faults() {
@@ -271,15 +335,166 @@ void TestForm1Run::faults() {
     QFETCH(int, requests);
 
     runLink(link(tmall ? tmallHost : taobaoHost, id));
-    QCOMPARE(boxes->texts(), QStringList{message});
-    QCOMPARE(boxes->boxes[0].icon, MessageBox::Icon::Warning);
-    QCOMPARE(boxes->boxes[0].title, "Mavro系列软件");
+    checkStopped(message, status);
+    if (requests < 0)
+        QVERIFY(market.requests.size() > 3);
+    else
+        QCOMPARE(market.requests.size(), requests);
+}
+
+void TestForm1Run::errorPagesReadAsPages_data() {
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("item page") << "610000000012"
+                               << "商品名称:";
+    QTest::newRow("rating page") << "610000000013"
+                                 << "商品名称:故障商品";
+}
+
+void TestForm1Run::errorPagesReadAsPages() {
+    QFETCH(QString, id);
+    QFETCH(QString, title);
+
+    runLink(link(taobaoHost, id));
+    QVERIFY(boxes->boxes.isEmpty());
+    QCOMPARE(market.requests.size(), 2);
+    QCOMPARE(w->statusText(), "采集完毕..");
+    QCOMPARE(labels(), QStringList({title, "采集范围:第1页", "淘宝用户:0个", "好评数:0个",
+                                    "中评数:0个", "差评数:0个"}));
+}
+
+void TestForm1Run::oversizedBodies_data() {
+    QTest::addColumn<bool>("tmall");
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("status");
+
+    const QString item = QStringLiteral("商品页面读取失败!");
+    const QString itemStatus = QStringLiteral("商品页面读取失败..");
+    QTest::newRow("item page announces over 64 MiB")
+        << false << "610000000014" << item << itemStatus;
+    QTest::newRow("item page without length never ends")
+        << false << "610000000015" << item << itemStatus;
+    QTest::newRow("tmall item page without length never ends")
+        << true << "610000000017" << item << itemStatus;
+    QTest::newRow("rating page without length never ends")
+        << false << "610000000016" << QStringLiteral("评价页面读取失败!")
+        << QStringLiteral("评价页面读取失败..");
+}
+
+void TestForm1Run::oversizedBodies() {
+    QFETCH(bool, tmall);
+    QFETCH(QString, id);
+    QFETCH(QString, message);
+    QFETCH(QString, status);
+
+    // An endless body can only end the run through the size cap within this limit.
+    fetch::setTimeLimit(120s);
+    runLink(link(tmall ? tmallHost : taobaoHost, id), 150'000);
+    fetch::setTimeLimit(1s);
+    checkStopped(message, status);
+}
+
+void TestForm1Run::undecodableBodies_data() {
+    QTest::addColumn<bool>("tmall");
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<bool>("itemPageGarbled");
+    QTest::newRow("taobao item page in GBK declared UTF-8") << false << "610000000018" << true;
+    QTest::newRow("tmall rating page in GBK declared UTF-8") << true << "610000000019" << false;
+}
+
+void TestForm1Run::undecodableBodies() {
+    QFETCH(bool, tmall);
+    QFETCH(QString, id);
+    QFETCH(bool, itemPageGarbled);
+
+    runLink(link(tmall ? tmallHost : taobaoHost, id));
+    QVERIFY(boxes->boxes.isEmpty());
+    QCOMPARE(w->statusText(), "采集完毕..");
+    QCOMPARE(w->BuyerNames.count(u"\r\n"), 20);
+    QCOMPARE(w->GoodCount + w->NeutralCount + w->BadCount, 20);
+    // Read in the declared charset, undecodable bytes replaced.
+    QCOMPARE(w->ItemTitle.contains(QChar::ReplacementCharacter), itemPageGarbled);
+    QCOMPARE(w->resultList->item(1).SubItems(2).contains(QChar::ReplacementCharacter),
+             !itemPageGarbled);
+}
+
+void TestForm1Run::httpsItemPage_data() {
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("status");
+    QTest::newRow("plain https item page") << "520000000001" << QString() << "采集完毕..";
+    QTest::newRow("redirect from https to http not followed") << "620000000001"
+                                                              << "商品页面读取失败!"
+                                                              << "商品页面读取失败..";
+}
+
+void TestForm1Run::httpsItemPage() {
+    QFETCH(QString, id);
+    QFETCH(QString, message);
+    QFETCH(QString, status);
+
+    const QByteArray plainHost = qgetenv("VANTOR_TAOBAO_HOST");
+    qputenv("VANTOR_TAOBAO_HOST", tlsHost.toUtf8());
+    const auto restore = qScopeGuard([&] { qputenv("VANTOR_TAOBAO_HOST", plainHost); });
+    runLink("https://" + tlsHost + "/item.htm?id=" + id);
+
+    QCOMPARE(tlsMarket.requests.size(), 1);
     QCOMPARE(w->statusText(), status);
-    QCOMPARE(market.requests.size(), requests);
-    QCOMPARE(labels(), kResetLabels);
-    QCOMPARE(w->resultList->Count(), 0);
-    QCOMPARE(w->Text3->text(), QString());
-    QVERIFY(!w->Timer1->isActive());
+    if (message.isEmpty()) {
+        QVERIFY(boxes->boxes.isEmpty());
+        QCOMPARE(targets("/").filter("detail_rate.htm").size(), 1);
+    } else {
+        checkStopped(message, status);
+        QVERIFY(market.requests.isEmpty());
+    }
+}
+
+void TestForm1Run::outsideTextStaysInQuery_data() {
+    QTest::addColumn<bool>("tmall");
+    QTest::addColumn<QString>("sellerId");
+    QTest::addColumn<QString>("page");
+
+    QTest::newRow("slash") << false << "22/../../etc"
+                           << "1";
+    QTest::newRow("hash") << false << "22#frag"
+                          << "1";
+    QTest::newRow("at") << true << "u@evil.example:80"
+                        << "1";
+    QTest::newRow("question mark") << false << "22?userNumId=1&x="
+                                   << "1";
+    QTest::newRow("spaces") << true << " 22 33 "
+                            << "1";
+    QTest::newRow("non-ASCII") << false << "卖家甲％"
+                               << "1";
+    QTest::newRow("all at once, page box with blanks") << true << "http://a@b/c?d#e f"
+                                                       << " 2 ";
+}
+
+void TestForm1Run::outsideTextStaysInQuery() {
+    QFETCH(bool, tmall);
+    QFETCH(QString, sellerId);
+    QFETCH(QString, page);
+
+    SampleItem item =
+        faulty(tmall ? "630000000001" : "630000000002", tmall, Fault::None, Fault::None);
+    item.sellerId = sellerId;
+    market.addItem(item);
+    w->Text6->setText(page);
+    runLink(link(tmall ? tmallHost : taobaoHost, item.id));
+
+    QCOMPARE(w->statusText(), "采集完毕..");
+    const QStringList rating = targets("/").filter("detail_rate.htm");
+    QCOMPARE(rating.size(), 1);
+    QCOMPARE(market.requests.last().header("Host"), taobaoHost.toUtf8());
+    const QUrl arrived("http://" + taobaoHost + rating[0]);
+    QCOMPARE(arrived.path(), "/detail_rate.htm");
+    const QUrlQuery query(arrived);
+    QCOMPARE(query.queryItemValue("userNumId", QUrl::FullyDecoded), sellerId);
+    QCOMPARE(query.queryItemValue("auctionNumId", QUrl::FullyDecoded), item.id);
+    QCOMPARE(query.queryItemValue("currentPage", QUrl::FullyDecoded), page);
+    // The market found the seller again: the values arrived whole.
+    QCOMPARE(w->BuyerNames.count(u"\r\n"), 20);
 }
 
 void TestForm1Run::clickHandledWhileGetBodyWaits() {

@@ -38,6 +38,9 @@ QByteArray head(int status, const QByteArray& contentType, qint64 length,
     return out + "\r\n";
 }
 
+// More than the fetcher takes in one body.
+constexpr qint64 MaxAnnounced = 65 * 1024 * 1024;
+
 const QByteArray kRefusal =
     R"({"rgv587_flag":"sm","url":"https://sec.taobao.com/query.htm?action=QueryAction&event_submit_do_login=ok&smApp=taobao&smPolicy=rate-list&smCharset=GBK&smTag=sample&smReturn=http%3A%2F%2Frate.taobao.com%2F"})";
 
@@ -87,7 +90,14 @@ QList<SampleItem> SampleMarket::catalogue() {
     large.ratingsPerPage = 5000;
     large.pages = 1;
 
-    return {taobao, tmall, untitled, unrated, large};
+    SampleItem huge;
+    huge.id = QStringLiteral("520000000006");
+    huge.sellerId = QStringLiteral("2200000006");
+    huge.title = QStringLiteral("年度销冠 三万条评价");
+    huge.ratingsPerPage = 30000;
+    huge.pages = 1;
+
+    return {taobao, tmall, untitled, unrated, large, huge};
 }
 
 void SampleMarket::addItem(const SampleItem& item) {
@@ -147,7 +157,8 @@ SampleMarket::Answer SampleMarket::ratingPage(const SampleItem& item, const QStr
     return {200, type, *cached, {}};
 }
 
-void SampleMarket::serve(QTcpSocket* socket, SampleItem::Fault fault, const Answer& answer) {
+void SampleMarket::serve(QTcpSocket* socket, SampleItem::Fault fault, const Answer& answer,
+                         const QByteArray& target) {
     using Fault = SampleItem::Fault;
     switch (fault) {
     case Fault::None:
@@ -176,7 +187,40 @@ void SampleMarket::serve(QTcpSocket* socket, SampleItem::Fault fault, const Answ
     case Fault::Hold:
         held_.append({QPointer<QTcpSocket>(socket), answer});
         return;
+    case Fault::RedirectLoop:
+        serve(socket, Fault::None, {302, "text/plain", "moved", {{"Location", target}}});
+        return;
+    case Fault::Downgrade:
+        serve(socket, Fault::None,
+              {302,
+               "text/plain",
+               "moved",
+               {{"Location", "http://" + downgradeHost.toUtf8() + target}}});
+        return;
+    case Fault::BadCharset:
+        serve(socket, Fault::None,
+              {answer.status, "text/html;charset=UTF-8", "\xC3\x28\xFF\xFE" + answer.body, {}});
+        return;
+    case Fault::HugeLength:
+        socket->write(head(200, answer.contentType, MaxAnnounced, {}));
+        socket->write(answer.body);
+        return;
+    case Fault::HugeStream:
+        stream(socket);
+        return;
     }
+}
+
+void SampleMarket::stream(QTcpSocket* socket) {
+    socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nConnection: close\r\n\r\n");
+    const QByteArray chunk(1024 * 1024, 'x');
+    auto more = [socket, chunk] {
+        while (socket->state() == QAbstractSocket::ConnectedState &&
+               socket->bytesToWrite() < 4 * chunk.size())
+            socket->write(chunk);
+    };
+    QObject::connect(socket, &QTcpSocket::bytesWritten, socket, more);
+    more();
 }
 
 void SampleMarket::releaseHeld() {
@@ -190,8 +234,9 @@ void SampleMarket::releaseHeld() {
 bool SampleMarket::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) {
     const QUrl url = request.url();
     const QString query = url.query(QUrl::FullyEncoded);
-    requests.append({url.path(QUrl::FullyEncoded) + (query.isEmpty() ? QString() : u'?' + query),
-                     request.headers()});
+    const QString target =
+        url.path(QUrl::FullyEncoded) + (query.isEmpty() ? QString() : u'?' + query);
+    requests.append({target, request.headers()});
     const QString path = url.path();
     const QUrlQuery params(url);
     using Fault = SampleItem::Fault;
@@ -206,10 +251,11 @@ bool SampleMarket::handleRequest(const QHttpServerRequest& request, QTcpSocket* 
         } else if (rating) {
             serve(socket, item->ratingFault,
                   ratingPage(
-                      *item, params.queryItemValue(QStringLiteral("userNumId")),
-                      params.queryItemValue(QStringLiteral("currentPage"), QUrl::FullyDecoded)));
+                      *item, params.queryItemValue(QStringLiteral("userNumId"), QUrl::FullyDecoded),
+                      params.queryItemValue(QStringLiteral("currentPage"), QUrl::FullyDecoded)),
+                  target.toUtf8());
         } else {
-            serve(socket, item->itemFault, itemPage(*item));
+            serve(socket, item->itemFault, itemPage(*item), target.toUtf8());
         }
     } else if (path.startsWith(u"/status/")) {
         serve(socket, Fault::None,
@@ -229,7 +275,7 @@ bool SampleMarket::handleRequest(const QHttpServerRequest& request, QTcpSocket* 
     } else if (path == u"/cut") {
         serve(socket, Fault::CloseMidBody, {200, "text/plain", QByteArray(4096, 'x'), {}});
     } else if (path == u"/huge") {
-        socket->write(head(200, "text/plain", 65 * 1024 * 1024, {}));
+        socket->write(head(200, "text/plain", MaxAnnounced, {}));
         socket->write(QByteArray(1024, 'x'));
     } else if (path == u"/gbk") {
         serve(socket, Fault::None, {200, "text/plain; charset=GBK", gbk(sampleText()), {}});

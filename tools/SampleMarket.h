@@ -22,6 +22,11 @@ struct SampleItem {
         Refusal,      // the marketplace's anti-robot reply
         Empty,        // status 200 with an empty body
         Hold,         // answered only once releaseHeld() is called
+        RedirectLoop, // status 302 back to the same address
+        Downgrade,    // status 302 to the same target over plain http on downgradeHost
+        BadCharset,   // the page declared UTF-8 with bytes that are not UTF-8 in front
+        HugeLength,   // announces a body over 64 MiB and sends the start of it
+        HugeStream,   // no length, a body that never ends until the client hangs up
     };
 
     QString id;
@@ -57,6 +62,9 @@ public:
     // Every request received, in order.
     QList<Request> requests;
 
+    // Host and port the Downgrade fault sends the client to over plain http.
+    QString downgradeHost;
+
     // The items every market starts with.
     static QList<SampleItem> catalogue();
 
@@ -78,7 +86,9 @@ private:
         QList<QPair<QByteArray, QByteArray>> extraHeaders;
     };
 
-    void serve(QTcpSocket* socket, SampleItem::Fault fault, const Answer& answer);
+    void serve(QTcpSocket* socket, SampleItem::Fault fault, const Answer& answer,
+               const QByteArray& target = {});
+    static void stream(QTcpSocket* socket);
     Answer itemPage(const SampleItem& item) const;
     Answer ratingPage(const SampleItem& item, const QString& sellerId, const QString& page);
 

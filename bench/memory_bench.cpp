@@ -1,0 +1,119 @@
+// Peak memory of a collection of one 30,000-record rating page: the headless collector and the
+// main window filling its list, each a child process measured through wait4. The sample
+// marketplace runs as a process of its own. Target: at most 4 x page bytes + 60 MiB.
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QProcess>
+
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+constexpr double MiB = 1024.0 * 1024.0;
+QString gHost;
+qint64 gPageBytes = 0;
+
+const QString kItem = QStringLiteral("520000000006");
+constexpr int kRecords = 30000;
+
+QString itemLink() {
+    return QStringLiteral("http://%1/item.htm?id=%2").arg(gHost, kItem);
+}
+
+// Bytes of the rating page as the marketplace sends it.
+qint64 ratingPageBytes() {
+    QNetworkAccessManager manager;
+    QNetworkReply* reply = manager.get(QNetworkRequest(
+        QUrl(QStringLiteral("http://%1/detail_rate.htm?userNumId=2200000006&auctionNumId=%2&"
+                            "showContent=1&currentPage=1&ismore=0&siteID=7&order=1")
+                 .arg(gHost, kItem))));
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    loop.exec();
+    const qint64 size = reply->readAll().size();
+    reply->deleteLater();
+    return size;
+}
+
+// Runs the program to its end; its peak resident memory in bytes, -1 when it failed.
+double peakBytes(const char* program, const std::vector<std::string>& args) {
+    std::vector<char*> argv{const_cast<char*>(program)};
+    for (const std::string& arg : args)
+        argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, program, &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        return -1;
+    int status = 0;
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return -1;
+    return double(usage.ru_maxrss) * 1024.0;
+}
+
+void report(benchmark::State& state, double peak) {
+    const double limit = 4.0 * double(gPageBytes) + 60 * MiB;
+    if (peak < 0)
+        state.SkipWithError("the run failed");
+    state.counters["page_MiB"] = double(gPageBytes) / MiB;
+    state.counters["peak_MiB"] = peak / MiB;
+    state.counters["limit_MiB"] = limit / MiB;
+    state.counters["within"] = peak >= 0 && peak <= limit ? 1 : 0;
+}
+
+void BM_CollectorPeak(benchmark::State& state) {
+    double peak = 0;
+    for (auto _ : state)
+        peak = peakBytes(VANTOR_COLLECT_PATH, {itemLink().toStdString()});
+    report(state, peak);
+}
+
+void BM_WindowPeak(benchmark::State& state) {
+    double peak = 0;
+    for (auto _ : state)
+        peak = peakBytes(VANTOR_WINDOW_FILL_PATH,
+                         {itemLink().toStdString(), std::to_string(kRecords)});
+    report(state, peak);
+}
+
+BENCHMARK(BM_CollectorPeak)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WindowPeak)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QProcess market;
+    market.start(QStringLiteral(VANTOR_MARKET_PATH), {});
+    if (!market.waitForReadyRead(10'000))
+        return 1;
+    gHost = QStringLiteral("127.0.0.1:") + QString::fromLatin1(market.readLine().trimmed());
+    qputenv("VANTOR_TAOBAO_HOST", gHost.toUtf8());
+    qputenv("VANTOR_RATE_HOST", gHost.toUtf8());
+    qputenv("VANTOR_UPDATE_HOST", "127.0.0.1:9");
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    gPageBytes = ratingPageBytes();
+
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    market.kill();
+    market.waitForFinished();
+    return 0;
+}

@@ -1,0 +1,129 @@
+#include "shell/MainWindow.h"
+#include "shell/MessageBox.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <csignal>
+#include <memory>
+#include <sys/resource.h>
+#include <unistd.h>
+
+// What the export file held before survives every export, and unwritable places are reported.
+class TestForm1ExportSafety : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void failureMidwayKeepsEarlierContent();
+    void readOnlyDirectory();
+
+private:
+    void setRows(int count);
+    QByteArray exportFile() const;
+    QString exportPath() const;
+
+    std::unique_ptr<QTemporaryDir> workDir;
+    QString previousDir;
+    std::unique_ptr<MessageBox::Recorder> boxes;
+    std::unique_ptr<Form1> w;
+};
+
+static const QString kFile = QStringLiteral("淘宝用户.txt");
+static const QByteArray kEarlier = "\r\nearlier\r\nbuyers\r\n";
+
+void TestForm1ExportSafety::init() {
+    workDir = std::make_unique<QTemporaryDir>();
+    QVERIFY(workDir->isValid());
+    previousDir = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(workDir->path()));
+    boxes = std::make_unique<MessageBox::Recorder>();
+    w = std::make_unique<Form1>();
+    w->Timer5->stop();
+    w->Check1->setChecked(true);
+    QFile file(kFile);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(kEarlier);
+}
+
+void TestForm1ExportSafety::cleanup() {
+    w.reset();
+    boxes.reset();
+    QDir::setCurrent(previousDir);
+    workDir.reset();
+}
+
+void TestForm1ExportSafety::setRows(int count) {
+    QList<ResultRow> rows;
+    for (int i = 1; i <= count; ++i) {
+        ResultRow row;
+        row.cells = {QString::number(i), QStringLiteral("好评"), QStringLiteral("c"),
+                     QStringLiteral("buyer%1").arg(i), QStringLiteral("1")};
+        rows << row;
+    }
+    w->resultList->insertTop(rows);
+}
+
+QByteArray TestForm1ExportSafety::exportFile() const {
+    QFile file(kFile);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(none)");
+}
+
+QString TestForm1ExportSafety::exportPath() const {
+    return QDir::toNativeSeparators(QDir(workDir->path()).filePath(kFile));
+}
+
+void TestForm1ExportSafety::failureMidwayKeepsEarlierContent() {
+    setRows(3);
+    w->dcyh->trigger();
+    const QByteArray once = exportFile();
+    QVERIFY(once.startsWith(kEarlier));
+    QVERIFY(once.size() > kEarlier.size());
+
+    // The file may grow by a few bytes only: the next export breaks off in the middle.
+    setRows(1000);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit previous{};
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &previous), 0);
+    rlimit small = previous;
+    small.rlim_cur = rlim_t(once.size() + 5);
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+    w->dcyh->trigger();
+    setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, oldHandler);
+
+    QCOMPARE(boxes->texts().last(), "导出失败!无法写入文件:" + exportPath());
+    QCOMPARE(w->statusText(), "导出失败..");
+    const QByteArray after = exportFile();
+    QVERIFY(after.startsWith(once));
+    QVERIFY(after.size() <= once.size() + 5);
+}
+
+void TestForm1ExportSafety::readOnlyDirectory() {
+    setRows(2);
+    QVERIFY(QFile::remove(kFile));
+    QVERIFY(QFile::setPermissions(workDir->path(), QFile::ReadOwner | QFile::ExeOwner |
+                                                       QFile::ReadOther | QFile::ExeOther));
+    // Permission bits do not bind root: the export then runs as an ordinary user.
+    const bool root = geteuid() == 0;
+    if (root)
+        QCOMPARE(seteuid(65534), 0);
+    w->dcyh->trigger();
+    if (root)
+        QCOMPARE(seteuid(0), 0);
+    QVERIFY(QFile::setPermissions(workDir->path(),
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+
+    QCOMPARE(boxes->texts(), QStringList{"导出失败!无法写入文件:" + exportPath()});
+    QCOMPARE(boxes->boxes[0].icon, MessageBox::Icon::Warning);
+    QCOMPARE(w->statusText(), "导出失败..");
+    QVERIFY(!QFile::exists(kFile));
+}
+
+QTEST_MAIN(TestForm1ExportSafety)
+#include "tst_form1_export_safety.moc"
