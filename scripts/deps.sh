@@ -28,7 +28,7 @@ vantor_build() {
     shift
     local launcher=()
     command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-    cmake -S "$VANTOR_ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    cmake -S "$VANTOR_ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="${VANTOR_BUILD_TYPE:-RelWithDebInfo}" \
         "${launcher[@]}" "$@"
     # VANTOR_BUILD_TARGET narrows the build to one target.
     cmake --build "$dir" --parallel "$(nproc)" ${VANTOR_BUILD_TARGET:+--target "$VANTOR_BUILD_TARGET"}
