@@ -68,12 +68,17 @@ std::optional<QString> decodeAs(const QByteArray& body, const QByteArray& charse
     return QString(decoder.decode(body));
 }
 
-bool isHttpErrorPage(QNetworkReply::NetworkError error) {
-    // Content and server errors come with a complete response of their own.
+bool isHttpErrorPage(QNetworkReply::NetworkError error, const QVariant& status) {
+    // Qt files error statuses under content, server, protocol and proxy errors; each still
+    // comes with a complete page of its own.
+    if (!status.isValid() || status.toInt() < 400)
+        return false;
     return (error >= QNetworkReply::ContentAccessDenied &&
             error <= QNetworkReply::UnknownContentError) ||
            (error >= QNetworkReply::InternalServerError &&
-            error <= QNetworkReply::UnknownServerError);
+            error <= QNetworkReply::UnknownServerError) ||
+           error == QNetworkReply::ProtocolInvalidOperationError ||
+           error == QNetworkReply::ProxyAuthenticationRequiredError;
 }
 
 } // namespace
@@ -156,7 +161,7 @@ Reply get(const QString& address, const Headers& headers, Wait wait) {
 
     if (!failure.isEmpty())
         throw FetchError(failure);
-    if (error != QNetworkReply::NoError && !(isHttpErrorPage(error) && status.isValid()))
+    if (error != QNetworkReply::NoError && !isHttpErrorPage(error, status))
         throw FetchError(errorText);
     return {status.toInt(), decodeBody(body, contentType)};
 }

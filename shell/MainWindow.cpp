@@ -6,6 +6,7 @@
 #include "shell/MediaPlayer.h"
 #include "shell/Skin.h"
 #include "shell/SupportFallback.h"
+#include "shell/FocusedSelection.h"
 #include "shell/Twips.h"
 
 #include <QAction>
@@ -138,6 +139,7 @@ void Form1::buildControls() {
     ListView1->setSortingEnabled(false);
     ListView1->setWordWrap(false);
     ListView1->verticalHeader()->hide();
+    hideSelectionWithoutFocus(ListView1);
     ListView1->verticalHeader()->setDefaultSectionSize(20);
     ListView1->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     for (int c = 0; c < ResultList::ColumnCount; ++c)

@@ -25,11 +25,12 @@ namespace {
 QString programFile() {
     const QFileInfo self(QCoreApplication::applicationFilePath());
 #ifdef Q_OS_WIN
-    const QString suffix = QStringLiteral(".exe");
+    const QString name = self.completeBaseName() + QStringLiteral(".exe");
 #else
-    const QString suffix;
+    // Program files here carry no extension; a dot belongs to the name.
+    const QString name = self.fileName();
 #endif
-    return QDir::toNativeSeparators(self.absolutePath() + u'/' + self.completeBaseName() + suffix);
+    return QDir::toNativeSeparators(self.absolutePath() + u'/' + name);
 }
 
 } // namespace

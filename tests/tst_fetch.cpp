@@ -18,6 +18,7 @@ private Q_SLOTS:
     void decodeBody();
     void decodesServedPages_data();
     void decodesServedPages();
+    void errorPageGivesItsBody_data();
     void errorPageGivesItsBody();
     void redirectFollowed();
     void headersSent();
@@ -95,15 +96,25 @@ void TestFetch::decodesServedPages() {
     QCOMPARE(reply.body, SampleMarket::sampleText());
 }
 
+void TestFetch::errorPageGivesItsBody_data() {
+    QTest::addColumn<int>("status");
+    // Qt files these statuses under different error kinds; every one is still a page.
+    for (int status : {400, 401, 403, 404, 407, 410, 418, 429, 500, 502, 503})
+        QTest::addRow("%d", status) << status;
+}
+
 void TestFetch::errorPageGivesItsBody() {
-    const fetch::Reply reply = fetch::get(url("/status/503"), {}, fetch::Wait::EventsFlow);
-    QCOMPARE(reply.status, 503);
-    QCOMPARE(reply.body, "error page 503");
+    QFETCH(int, status);
+    const QString path = QStringLiteral("/status/%1").arg(status);
+    const QString body = QStringLiteral("error page %1").arg(status);
+    const fetch::Reply reply = fetch::get(url(path), {}, fetch::Wait::EventsFlow);
+    QCOMPARE(reply.status, status);
+    QCOMPARE(reply.body, body);
 
     Inet inet;
-    const Inet::Reply notFound = inet.get(url("/status/404"));
-    QCOMPARE(notFound.status, 404);
-    QCOMPARE(inet.OpenURL(url("/status/404")), "error page 404");
+    const Inet::Reply blocking = inet.get(url(path));
+    QCOMPARE(blocking.status, status);
+    QCOMPARE(inet.OpenURL(url(path)), body);
 }
 
 void TestFetch::redirectFollowed() {

@@ -9,7 +9,9 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QItemSelectionModel>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -31,6 +33,7 @@ private Q_SLOTS:
     void clickShowsCommentInBalloon();
     void clickWithoutSelectionKeepsBalloon();
     void rightButtonPopsMenu();
+    void selectionShownOnlyWithFocus();
     void viewerShowsCleanedComment();
     void viewerAgainForAnotherRow();
     void viewerWithoutSelection();
@@ -155,6 +158,27 @@ void TestForm1List::rightButtonPopsMenu() {
 
     QTest::mousePress(w->ListView1->viewport(), Qt::MiddleButton, {}, {30, 30});
     QVERIFY(!w->menu->isVisible());
+}
+
+void TestForm1List::selectionShownOnlyWithFocus() {
+    setRows({{"1", "好评", "c", "n"}});
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    QWidget* viewport = w->ListView1->viewport();
+    const QRect cell = w->ListView1->visualRect(w->resultList->index(0, 4));
+    const QPoint inSelection(cell.right() - 3, cell.center().y());
+    const QPoint emptyArea(inSelection.x(), viewport->height() - 5);
+    auto pixel = [viewport](QPoint at) { return viewport->grab().toImage().pixel(at); };
+
+    w->ListView1->setFocus();
+    w->ListView1->selectRow(0);
+    QTRY_VERIFY(w->ListView1->hasFocus());
+    QVERIFY(pixel(inSelection) != pixel(emptyArea));
+
+    w->Text6->setFocus();
+    QTRY_VERIFY(!w->ListView1->hasFocus());
+    QCOMPARE(pixel(inSelection), pixel(emptyArea));
+    QCOMPARE(w->ListView1->selectionModel()->selectedRows().size(), 1);
 }
 
 void TestForm1List::viewerShowsCleanedComment() {
