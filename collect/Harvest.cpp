@@ -1,10 +1,25 @@
 #include "collect/Harvest.h"
 
+#include <algorithm>
+#include <bit>
 #include <vector>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define VANTOR_SSE2 1
+#endif
 
 namespace harvest {
 
 namespace {
+
+void prefetchAt(const void* address) {
+#if defined(__GNUC__) || defined(__clang__)
+    __builtin_prefetch(address);
+#elif defined(VANTOR_SSE2)
+    _mm_prefetch(static_cast<const char*>(address), _MM_HINT_T0);
+#endif
+}
 
 // Piece i (from 1) of a key: from its i-th occurrence to the next one or the end of the page.
 // Past the last occurrence the previous piece stays, as `last`.
@@ -26,6 +41,12 @@ public:
 
     QString lastPiece() const { return last_.toString(); }
 
+    // Asks for piece i's start early: on a page larger than the cache it is gone by now.
+    void prefetch(qint64 i) const {
+        if (i <= qint64(starts_.size()))
+            prefetchAt(page_.utf16() + starts_[size_t(i - 1)]);
+    }
+
 private:
     QStringView page_;
     qsizetype delimiterSize_;
@@ -34,6 +55,33 @@ private:
 };
 
 // Text without its double quotes; an escaped quote goes with its backslash when `escapes`.
+// Calls `hit` with the position of every colon that follows a double quote, left to right.
+template <typename Hit> void forEachQuoteColon(QStringView page, Hit&& hit) {
+    const char16_t* text = page.utf16();
+    const qsizetype size = page.size();
+    qsizetype at = 1;
+#ifdef VANTOR_SSE2
+    // Eight characters at a time: a colon here and a quote one place before it.
+    const __m128i colon = _mm_set1_epi16(u':');
+    const __m128i quote = _mm_set1_epi16(u'"');
+    for (; at + 8 <= size; at += 8) {
+        const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at));
+        const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at - 1));
+        unsigned mask = unsigned(_mm_movemask_epi8(
+            _mm_and_si128(_mm_cmpeq_epi16(here, colon), _mm_cmpeq_epi16(before, quote))));
+        mask &= 0x5555u;
+        while (mask != 0) {
+            hit(at + (std::countr_zero(mask) >> 1));
+            mask &= mask - 1;
+        }
+    }
+#endif
+    for (; at < size; ++at) {
+        if (text[at] == u':' && text[at - 1] == u'"')
+            hit(at);
+    }
+}
+
 QString withoutQuotes(QStringView text, bool escapes) {
     if (!text.contains(u'"'))
         return text.toString();
@@ -53,13 +101,18 @@ QString withoutQuotes(QStringView text, bool escapes) {
 
 QString CutValue(QStringView piece) {
     if (piece.startsWith(u'"')) {
+        bool escapes = false;
         for (qsizetype i = 1; i < piece.size(); ++i) {
             if (piece[i] == u'\\' && i + 1 < piece.size()) {
+                escapes = true;
                 ++i;
                 continue;
             }
-            if (piece[i] == u'"')
-                return withoutQuotes(piece.sliced(1, i - 1), true);
+            if (piece[i] == u'"') {
+                // Without a backslash the value holds no quote.
+                const QStringView value = piece.sliced(1, i - 1);
+                return escapes ? withoutQuotes(value, true) : value.toString();
+            }
         }
     }
     const qsizetype comma = piece.indexOf(u',');
@@ -91,13 +144,15 @@ Delimiters findDelimiters(QStringView page) {
     Delimiters found;
     const QStringView nullKey = u"\"comments\"";
     const qsizetype size = page.size();
+    const char16_t* chars = page.utf16();
     auto endsWith = [&](qsizetype end, QStringView text) {
-        return end >= text.size() && page.sliced(end - text.size(), text.size()) == text;
+        return end >= text.size() &&
+               std::equal(text.utf16(), text.utf16() + text.size(), chars + end - text.size());
     };
-    // Every delimiter ends in a quote and a colon, so one pass over the colons finds them all.
-    for (qsizetype colon = page.indexOf(u':'); colon >= 0; colon = page.indexOf(u':', colon + 1)) {
-        if (colon < 2 || page[colon - 1] != u'"')
-            continue;
+    // Every delimiter ends in a quote and a colon, so one pass over those finds them all.
+    forEachQuoteColon(page, [&](qsizetype colon) {
+        if (colon < 2)
+            return;
         const qsizetype after = colon + 1;
         switch (page[colon - 2].unicode()) {
         case u'k':
@@ -122,7 +177,7 @@ Delimiters findDelimiters(QStringView page) {
         default:
             break;
         }
-    }
+    });
     return found;
 }
 
@@ -140,7 +195,12 @@ Outcome harvestPage(QStringView page, const Delimiters& found, qint64 records, P
     KeyPieces ratings(page, RatingDelimiter, found.rating, pieces.rating);
 
     out.rows.resize(records);
+    constexpr qint64 kAhead = 8;
     for (qint64 i = 1; i <= records; ++i) {
+        nicks.prefetch(i + kAhead);
+        comments.prefetch(i + kAhead);
+        credits.prefetch(i + kAhead);
+        ratings.prefetch(i + kAhead);
         const QString nick = CutValue(nicks.piece(i));
         const QString rating = CutValue(ratings.piece(i));
         out.buyerNames.append(u"\r\n").append(nick);

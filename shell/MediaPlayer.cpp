@@ -9,8 +9,14 @@ MediaPlayer::MediaPlayer(QObject* parent) : QObject(parent) {
     setObjectName(QStringLiteral("W1"));
 }
 
-// The player goes first: its pipeline may still be reading the source file.
+// The player goes first: its pipeline may still be reading the source file. Its decoder is
+// taken down while the player is whole, since tearing it down during the player's own
+// destruction calls back into the half-destroyed player.
 MediaPlayer::~MediaPlayer() {
+    if (player_) {
+        player_->stop();
+        player_->setSourceDevice(nullptr);
+    }
     delete player_;
     delete output_;
 }
