@@ -7,12 +7,12 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QPointer>
 #include <QStringDecoder>
 #include <QTimer>
 #include <QUrl>
 
 #include <optional>
+#include <utility>
 
 namespace fetch {
 
@@ -23,13 +23,21 @@ std::chrono::milliseconds limit{60'000};
 // The meta charset is looked for near the start of the page only.
 constexpr qsizetype kMetaScanBytes = 64 * 1024;
 
+QNetworkAccessManager* sharedManager = nullptr;
+
 // One manager for all fetches keeps connections warm; requests neither send nor keep cookies,
 // so no fetch depends on an earlier one.
 QNetworkAccessManager& manager() {
-    static QPointer<QNetworkAccessManager> instance;
-    if (!instance)
-        instance = new QNetworkAccessManager(QCoreApplication::instance());
-    return *instance;
+    if (!sharedManager) {
+        sharedManager = new QNetworkAccessManager;
+        // Taken down while the application is still there, so that what its connections hand
+        // to deleteLater() on the way out is deleted too.
+        qAddPostRoutine([] {
+            delete std::exchange(sharedManager, nullptr);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        });
+    }
+    return *sharedManager;
 }
 
 QByteArray charsetParameter(QByteArrayView text) {
