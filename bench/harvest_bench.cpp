@@ -33,7 +33,8 @@ void BM_Harvest(benchmark::State& state) {
     ResultList list;
     for (auto _ : state) {
         harvest::Pieces pieces;
-        harvest::Outcome out = harvest::harvestPage(page, records, pieces);
+        harvest::Outcome out =
+            harvest::harvestPage(page, records, pieces, harvest::Anonymous::Drop);
         list.insertTop(std::move(out.rows));
         list.removeIf(harvest::isAnonymous);
         benchmark::DoNotOptimize(list.Count());

@@ -99,27 +99,63 @@ QString withoutQuotes(QStringView text, bool escapes) {
 
 } // namespace
 
-QString CutValue(QStringView piece) {
+namespace {
+
+enum class Cleaning { None, Quotes, EscapedQuotes };
+
+// A piece's value as a view into the piece, with what still has to come out of it.
+struct Cut {
+    QStringView value;
+    Cleaning cleaning = Cleaning::None;
+
+    QString text() const {
+        switch (cleaning) {
+        case Cleaning::None:
+            return value.toString();
+        case Cleaning::Quotes:
+            return withoutQuotes(value, false);
+        case Cleaning::EscapedQuotes:
+            return withoutQuotes(value, true);
+        }
+        return {};
+    }
+};
+
+// Anonymous buyers are shown with stars in their nicknames.
+bool starredNick(const QString& nick) {
+    return std::find(nick.cbegin(), nick.cend(), u'*') != nick.cend();
+}
+
+Cut cut(QStringView piece) {
+    const char16_t* text = piece.utf16();
     if (piece.startsWith(u'"')) {
         bool escapes = false;
         for (qsizetype i = 1; i < piece.size(); ++i) {
-            if (piece[i] == u'\\' && i + 1 < piece.size()) {
+            if (text[i] == u'\\' && i + 1 < piece.size()) {
                 escapes = true;
                 ++i;
                 continue;
             }
-            if (piece[i] == u'"') {
-                // Without a backslash the value holds no quote.
-                const QStringView value = piece.sliced(1, i - 1);
-                return escapes ? withoutQuotes(value, true) : value.toString();
-            }
+            // Without a backslash the value holds no quote.
+            if (text[i] == u'"')
+                return {piece.sliced(1, i - 1), escapes ? Cleaning::EscapedQuotes : Cleaning::None};
         }
     }
-    const qsizetype comma = piece.indexOf(u',');
-    if (comma < 0)
-        return {};
-    // The value runs up to the comma; commas and quotes never reach it.
-    return withoutQuotes(piece.first(comma), false);
+    // The value runs up to the comma; commas and quotes never reach it. Such values are short,
+    // so one plain loop looks for both.
+    bool quotes = false;
+    for (qsizetype i = 0; i < piece.size(); ++i) {
+        if (text[i] == u',')
+            return {piece.first(i), quotes ? Cleaning::Quotes : Cleaning::None};
+        quotes = quotes || text[i] == u'"';
+    }
+    return {};
+}
+
+} // namespace
+
+QString CutValue(QStringView piece) {
+    return cut(piece).text();
 }
 
 qint64 countRecords(QStringView page) {
@@ -137,7 +173,7 @@ QString ratingWord(QStringView value) {
 }
 
 bool isAnonymous(const ResultRow& row) {
-    return row.SubItems(ResultList::yhm).contains(u'*');
+    return starredNick(row.SubItems(ResultList::yhm));
 }
 
 Delimiters findDelimiters(QStringView page) {
@@ -181,11 +217,12 @@ Delimiters findDelimiters(QStringView page) {
     return found;
 }
 
-Outcome harvestPage(QStringView page, qint64 records, Pieces& pieces) {
-    return harvestPage(page, findDelimiters(page), records, pieces);
+Outcome harvestPage(QStringView page, qint64 records, Pieces& pieces, Anonymous anonymous) {
+    return harvestPage(page, findDelimiters(page), records, pieces, anonymous);
 }
 
-Outcome harvestPage(QStringView page, const Delimiters& found, qint64 records, Pieces& pieces) {
+Outcome harvestPage(QStringView page, const Delimiters& found, qint64 records, Pieces& pieces,
+                    Anonymous anonymous) {
     Outcome out;
     if (records <= 0)
         return out;
@@ -194,31 +231,44 @@ Outcome harvestPage(QStringView page, const Delimiters& found, qint64 records, P
     KeyPieces credits(page, CreditDelimiter, found.credit, pieces.credit);
     KeyPieces ratings(page, RatingDelimiter, found.rating, pieces.rating);
 
+    // Each record goes on top of the one before, so the rows fill from the bottom up.
     out.rows.resize(records);
+    qsizetype top = records;
     constexpr qint64 kAhead = 8;
+    QString cleanedRating;
     for (qint64 i = 1; i <= records; ++i) {
         nicks.prefetch(i + kAhead);
         comments.prefetch(i + kAhead);
         credits.prefetch(i + kAhead);
         ratings.prefetch(i + kAhead);
         const QString nick = CutValue(nicks.piece(i));
-        const QString rating = CutValue(ratings.piece(i));
+        const Cut ratingCut = cut(ratings.piece(i));
+        QStringView rating = ratingCut.value;
+        if (ratingCut.cleaning != Cleaning::None) {
+            cleanedRating = ratingCut.text();
+            rating = cleanedRating;
+        }
         out.buyerNames.append(u"\r\n").append(nick);
-
-        // Each record goes on top, so record i ends at list position records - i.
-        ResultRow& row = out.rows[records - i];
-        row.cells[ResultList::yhid] = QString::number(records - i + 1);
-        row.cells[ResultList::spm] = CutValue(comments.piece(i));
-        row.cells[ResultList::yhm] = nick;
-        row.cells[ResultList::xiny] = CutValue(credits.piece(i));
-        row.cells[ResultList::pj] = ratingWord(rating);
         if (rating == u"1")
             ++out.good;
         else if (rating == u"0")
             ++out.neutral;
         else if (rating == u"-1")
             ++out.bad;
+        // Taken even for a dropped row: a key that runs out repeats the record before's piece.
+        const QStringView comment = comments.piece(i);
+        const QStringView credit = credits.piece(i);
+        if (anonymous == Anonymous::Drop && starredNick(nick))
+            continue;
+
+        ResultRow& row = out.rows[--top];
+        row.cells[ResultList::yhid] = QString::number(records - i + 1);
+        row.cells[ResultList::spm] = CutValue(comment);
+        row.cells[ResultList::yhm] = nick;
+        row.cells[ResultList::xiny] = CutValue(credit);
+        row.cells[ResultList::pj] = ratingWord(rating);
     }
+    out.rows.remove(0, top);
     pieces.nick = nicks.lastPiece();
     pieces.comment = comments.lastPiece();
     pieces.credit = credits.lastPiece();

@@ -51,9 +51,15 @@ struct Delimiters {
 };
 Delimiters findDelimiters(QStringView page);
 
+// Whether rows of anonymous buyers are built at all. Dropped ones still count, keep their
+// numbers (leaving gaps) and stay in the buyer names.
+enum class Anonymous { Keep, Drop };
+
 // Cuts `records` records out of `page`. `pieces` carries the last piece of each key in and out.
-Outcome harvestPage(QStringView page, qint64 records, Pieces& pieces);
-Outcome harvestPage(QStringView page, const Delimiters& found, qint64 records, Pieces& pieces);
+Outcome harvestPage(QStringView page, qint64 records, Pieces& pieces,
+                    Anonymous anonymous = Anonymous::Keep);
+Outcome harvestPage(QStringView page, const Delimiters& found, qint64 records, Pieces& pieces,
+                    Anonymous anonymous = Anonymous::Keep);
 
 // Rating word of a rating value; empty for an unknown value.
 QString ratingWord(QStringView value);

@@ -77,8 +77,10 @@ void Form1::Timer1_Timer() {
         return;
     }
 
+    const bool dropAnonymous = Check4->isChecked();
     harvest::Outcome outcome =
-        harvest::harvestPage(Text3->text(), found, RecordCount, RecordPieces);
+        harvest::harvestPage(Text3->text(), found, RecordCount, RecordPieces,
+                             dropAnonymous ? harvest::Anonymous::Drop : harvest::Anonymous::Keep);
     RecordCount = 0;
     BuyerNames += outcome.buyerNames;
     GoodCount += outcome.good;
@@ -86,7 +88,8 @@ void Form1::Timer1_Timer() {
     BadCount += outcome.bad;
     resultList->insertTop(std::move(outcome.rows));
 
-    if (Check4->isChecked())
+    // Rows kept while the box was clear go now.
+    if (dropAnonymous)
         resultList->removeIf(harvest::isAnonymous);
 
     ShowSummary();

@@ -20,28 +20,44 @@ private Q_SLOTS:
     void quotedCommentKeepsCommas();
     void buyerNamesHoldEveryRecord();
     void generatedPageRoundTrips();
+    void droppedAnonymousRowsMatchRemovedOnes_data();
+    void droppedAnonymousRowsMatchRemovedOnes();
 };
 
 void TestHarvest::cutValue_data() {
     QTest::addColumn<QString>("piece");
     QTest::addColumn<QString>("value");
-    QTest::newRow("unquoted number") << "1,\"useful\":true" << "1";
-    QTest::newRow("quoted number") << "\"1\",\"useful\":true" << "1";
-    QTest::newRow("negative") << "-1,\"x\":2" << "-1";
-    QTest::newRow("no comma") << "5}]}" << "";
-    QTest::newRow("empty piece") << "" << "";
+    QTest::newRow("unquoted number") << "1,\"useful\":true"
+                                     << "1";
+    QTest::newRow("quoted number") << "\"1\",\"useful\":true"
+                                   << "1";
+    QTest::newRow("negative") << "-1,\"x\":2"
+                              << "-1";
+    QTest::newRow("no comma") << "5}]}"
+                              << "";
+    QTest::newRow("empty piece") << ""
+                                 << "";
     QTest::newRow("quoted with commas")
         << "\"这套衣服非常好,价格也实惠,穿上很合适\",\"rateDate\":\"x\""
         << "这套衣服非常好,价格也实惠,穿上很合适";
-    QTest::newRow("full-width comma does not cut") << "\"好，很好\",\"a\":1" << "好，很好";
-    QTest::newRow("escaped quote dropped") << "\"他说\\\"好\\\",对\",\"a\"" << "他说好,对";
-    QTest::newRow("other escapes raw") << "\"a\\u0001b\\nc\\\\d\",x" << "a\\u0001b\\nc\\\\d";
-    QTest::newRow("entities and tags raw") << "\"x&hellip;<br/>y\",x" << "x&hellip;<br/>y";
-    QTest::newRow("empty quoted") << "\"\",\"a\":1" << "";
-    QTest::newRow("unclosed quote cuts at comma") << "\"abc,def" << "abc";
-    QTest::newRow("unclosed quote, no comma") << "\"abc" << "";
-    QTest::newRow("quote later in value removed") << "ab\"c,d" << "abc";
-    QTest::newRow("trailing backslash unclosed") << "\"ab\\" << "";
+    QTest::newRow("full-width comma does not cut") << "\"好，很好\",\"a\":1"
+                                                   << "好，很好";
+    QTest::newRow("escaped quote dropped") << "\"他说\\\"好\\\",对\",\"a\""
+                                           << "他说好,对";
+    QTest::newRow("other escapes raw") << "\"a\\u0001b\\nc\\\\d\",x"
+                                       << "a\\u0001b\\nc\\\\d";
+    QTest::newRow("entities and tags raw") << "\"x&hellip;<br/>y\",x"
+                                           << "x&hellip;<br/>y";
+    QTest::newRow("empty quoted") << "\"\",\"a\":1"
+                                  << "";
+    QTest::newRow("unclosed quote cuts at comma") << "\"abc,def"
+                                                  << "abc";
+    QTest::newRow("unclosed quote, no comma") << "\"abc"
+                                              << "";
+    QTest::newRow("quote later in value removed") << "ab\"c,d"
+                                                  << "abc";
+    QTest::newRow("trailing backslash unclosed") << "\"ab\\"
+                                                 << "";
 }
 
 void TestHarvest::cutValue() {
@@ -62,9 +78,8 @@ static QStringList cells(const ResultRow& row) {
 }
 
 void TestHarvest::threeRecordsListedInReverse() {
-    const QString page = ratingPage({{"甲评论", "甲", "1", "10"},
-                                     {"乙评论", "乙", "0", "20"},
-                                     {"丙评论", "丙", "-1", "30"}});
+    const QString page = ratingPage(
+        {{"甲评论", "甲", "1", "10"}, {"乙评论", "乙", "0", "20"}, {"丙评论", "丙", "-1", "30"}});
     harvest::Pieces pieces;
     const harvest::Outcome out = harvest::harvestPage(page, 3, pieces);
     QCOMPARE(out.rows.size(), 3);
@@ -82,12 +97,18 @@ void TestHarvest::ratingValues_data() {
     QTest::addColumn<int>("good");
     QTest::addColumn<int>("neutral");
     QTest::addColumn<int>("bad");
-    QTest::newRow("1") << "1" << "好评" << 1 << 0 << 0;
-    QTest::newRow("quoted 1") << "\"1\"" << "好评" << 1 << 0 << 0;
-    QTest::newRow("0") << "0" << "中评" << 0 << 1 << 0;
-    QTest::newRow("-1") << "-1" << "差评" << 0 << 0 << 1;
-    QTest::newRow("2") << "2" << "" << 0 << 0 << 0;
-    QTest::newRow("null") << "null" << "" << 0 << 0 << 0;
+    QTest::newRow("1") << "1"
+                       << "好评" << 1 << 0 << 0;
+    QTest::newRow("quoted 1") << "\"1\""
+                              << "好评" << 1 << 0 << 0;
+    QTest::newRow("0") << "0"
+                       << "中评" << 0 << 1 << 0;
+    QTest::newRow("-1") << "-1"
+                        << "差评" << 0 << 0 << 1;
+    QTest::newRow("2") << "2"
+                       << "" << 0 << 0 << 0;
+    QTest::newRow("null") << "null"
+                          << "" << 0 << 0 << 0;
 }
 
 void TestHarvest::ratingValues() {
@@ -173,6 +194,61 @@ void TestHarvest::generatedPageRoundTrips() {
         good += ratings[i].rating == "1";
     }
     QCOMPARE(out.good, good);
+}
+
+void TestHarvest::droppedAnonymousRowsMatchRemovedOnes_data() {
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QStringList>("numbers");
+    QTest::newRow("first and last anonymous") << ratingPage({{"w", "a***", "1", "1", true},
+                                                             {"x", "b", "0", "2"},
+                                                             {"y", "c", "-1", "3"},
+                                                             {"z", "d***", "1", "4", true}})
+                                              << QStringList{"2", "3"};
+    // The dropped second record holds the last comment and credit, which the third repeats.
+    QTest::newRow("key runs out at a dropped record")
+        << QStringLiteral(
+               "[{\"rateContent\":\"first\",\"displayUserNick\":\"a\",\"rateResult\":1,"
+               "\"dispalyRateSum\":1,\"anony\":false},"
+               "{\"rateContent\":\"second\",\"displayUserNick\":\"b***\",\"rateResult\":1,"
+               "\"dispalyRateSum\":2,\"anony\":true},"
+               "{\"displayUserNick\":\"c\",\"rateResult\":0,\"anony\":false}]")
+        << QStringList{"1", "3"};
+    QTest::newRow("all anonymous")
+        << ratingPage({{"x", "a***", "1", "1", true}, {"y", "b***", "1", "1", true}})
+        << QStringList{};
+    const QList<SampleRating> ratings = generatedRatings(500, 11);
+    QStringList numbers;
+    for (qsizetype i = ratings.size() - 1; i >= 0; --i) {
+        if (!ratings[i].anonymous)
+            numbers << QString::number(ratings.size() - i);
+    }
+    QTest::newRow("generated") << ratingPage(ratings) << numbers;
+}
+
+void TestHarvest::droppedAnonymousRowsMatchRemovedOnes() {
+    QFETCH(QString, page);
+    QFETCH(QStringList, numbers);
+    const qint64 records = harvest::countRecords(page);
+    harvest::Pieces keptPieces, droppedPieces;
+    harvest::Outcome kept = harvest::harvestPage(page, records, keptPieces);
+    const harvest::Outcome dropped =
+        harvest::harvestPage(page, records, droppedPieces, harvest::Anonymous::Drop);
+    kept.rows.removeIf(harvest::isAnonymous);
+
+    QVERIFY(kept.rows.size() < records);
+    QCOMPARE(dropped.rows.size(), kept.rows.size());
+    for (qsizetype i = 0; i < kept.rows.size(); ++i)
+        QCOMPARE(dropped.rows[i].cells, kept.rows[i].cells);
+    QCOMPARE(dropped.good, kept.good);
+    QCOMPARE(dropped.neutral, kept.neutral);
+    QCOMPARE(dropped.bad, kept.bad);
+    QCOMPARE(dropped.buyerNames, kept.buyerNames);
+    QCOMPARE(droppedPieces.nick, keptPieces.nick);
+    QCOMPARE(droppedPieces.rating, keptPieces.rating);
+    QStringList shown;
+    for (const ResultRow& row : dropped.rows)
+        shown << row.text();
+    QCOMPARE(shown, numbers);
 }
 
 QTEST_APPLESS_MAIN(TestHarvest)
