@@ -49,6 +49,6 @@ void BM_Harvest(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(BM_Scan)->Arg(20)->Arg(2000)->Arg(30000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Harvest)->Arg(20)->Arg(2000)->Arg(30000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Harvest)->Arg(20)->Arg(2000)->Arg(5000)->Arg(30000)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -1,10 +1,11 @@
-// A whole headless collection run against the sample marketplace on loopback, beside the bare
-// fetch of the same item page and rating page from the same server.
-#include "collect/HeadlessRun.h"
+// A whole collection run against the sample marketplace on loopback, beside the bare fetch of
+// the same item page and rating page from the same server.
+#include "collect/CollectionRun.h"
 #include "net/Fetch.h"
 #include "tools/SampleMarket.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 
 #include <benchmark/benchmark.h>
 
@@ -28,24 +29,50 @@ QString ratingAddress(int records) {
         .arg(gHost, seller, itemId(records));
 }
 
+// The benchmark waits in an event loop of its own; the server answers from this thread.
+fetch::Result fetchNow(const QString& address) {
+    QEventLoop loop;
+    fetch::Result result;
+    fetch::Reply* reply = fetch::get({address, {{"If-Modified-Since", "0"}}});
+    QObject::connect(reply, &fetch::Reply::finished, &loop, [&](const fetch::Result& r) {
+        result = r;
+        loop.quit();
+    });
+    loop.exec();
+    return result;
+}
+
 void BM_Run(benchmark::State& state) {
     const int records = int(state.range(0));
-    const headless::Options options{itemLink(records)};
+    CollectionRun run;
+    QEventLoop loop;
+    qsizetype names = 0;
+    bool finished = false;
+    QObject::connect(&run, &CollectionRun::finished, &loop,
+                     [&](const CollectionRun::Result& result) {
+                         finished = true;
+                         names = result.buyerNames.count(u"\r\n");
+                         loop.quit();
+                     });
+    QObject::connect(&run, &CollectionRun::stopped, &loop, [&] {
+        finished = false;
+        loop.quit();
+    });
     for (auto _ : state) {
-        headless::Result result = headless::run(options);
-        if (result.outcome != headless::Outcome::Finished || result.buyerNames.size() != records)
+        run.start({itemLink(records), QStringLiteral("1"), true, QString()});
+        loop.exec();
+        if (!finished || names != records)
             state.SkipWithError("run did not finish");
-        benchmark::DoNotOptimize(result);
     }
 }
 
 void BM_BareFetch(benchmark::State& state) {
     const int records = int(state.range(0));
-    const fetch::Headers header = {{"If-Modified-Since", "0"}};
     for (auto _ : state) {
-        fetch::Reply item = fetch::get(itemLink(records), header, fetch::Wait::UserInputBlocked);
-        fetch::Reply rating =
-            fetch::get(ratingAddress(records), header, fetch::Wait::UserInputBlocked);
+        fetch::Result item = fetchNow(itemLink(records));
+        fetch::Result rating = fetchNow(ratingAddress(records));
+        if (!item.isPage() || !rating.isPage())
+            state.SkipWithError("fetch failed");
         benchmark::DoNotOptimize(item);
         benchmark::DoNotOptimize(rating);
     }
@@ -58,7 +85,6 @@ BENCHMARK(BM_BareFetch)->Arg(20)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    // The server answers from this thread while a fetch waits in its own event loop.
     SampleMarket market;
     const quint16 port = market.start();
     if (port == 0)

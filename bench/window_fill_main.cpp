@@ -25,7 +25,7 @@ int main(int argc, char** argv) {
 
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, &app, [&] {
-        if (window.Command1->isEnabled() && !window.Timer1->isActive())
+        if (window.Command1->isEnabled() && !window.run->isRunning())
             app.exit(window.BuyerNames.count(u"\r\n") == records &&
                              window.resultList->Count() > 0 && boxes.boxes.isEmpty()
                          ? 0

@@ -1,5 +1,5 @@
 // vantor-collect: one collection run without a window, for scripts and batch use.
-#include "collect/HeadlessRun.h"
+#include "collect/CollectionRun.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -27,7 +27,7 @@ QString tsvCell(QString text) {
     return text;
 }
 
-QString tsv(const headless::Result& result) {
+QString tsv(const CollectionRun::Result& result) {
     QString out = QStringLiteral("number\trating\tcomment\tnickname\tcredit\n");
     for (const ResultRow& row : result.rows) {
         QStringList cells;
@@ -36,6 +36,13 @@ QString tsv(const headless::Result& result) {
         out += cells.join(u'\t') + u'\n';
     }
     return out;
+}
+
+// The nicknames of the CR LF + nickname entries.
+QStringList buyerNameList(const CollectionRun::Result& result) {
+    if (result.buyerNames.isEmpty())
+        return {};
+    return result.buyerNames.sliced(2).split(QStringLiteral("\r\n"));
 }
 
 // One JSON value as compact text.
@@ -52,7 +59,7 @@ QString jsonObject(const QList<QPair<QString, QString>>& members) {
     return u'{' + parts.join(u',') + u'}';
 }
 
-QString jsonDocument(const headless::Result& result) {
+QString jsonDocument(const CollectionRun::Result& result) {
     QStringList rows;
     for (const ResultRow& row : result.rows) {
         rows << jsonObject({{"no", json(row.cells[0])},
@@ -61,17 +68,18 @@ QString jsonDocument(const headless::Result& result) {
                             {"nick", json(row.cells[3])},
                             {"credit", json(row.cells[4])}});
     }
-    return jsonObject({{"item_id", json(result.itemId)},
-                       {"seller_id", json(result.sellerId)},
-                       {"title", json(result.title)},
-                       {"page", json(result.page)},
-                       {"rating_address", json(result.ratingAddress)},
+    const CollectionRun::Item& item = result.item;
+    return jsonObject({{"item_id", json(item.itemId)},
+                       {"seller_id", json(item.sellerId)},
+                       {"title", json(item.title)},
+                       {"page", json(item.page)},
+                       {"rating_address", json(item.ratingAddress)},
                        {"rows", u'[' + rows.join(u',') + u']'},
                        {"users", QString::number(result.rows.size())},
                        {"good", QString::number(result.good)},
                        {"neutral", QString::number(result.neutral)},
                        {"bad", QString::number(result.bad)},
-                       {"buyer_names", json(QJsonArray::fromStringList(result.buyerNames))}}) +
+                       {"buyer_names", json(QJsonArray::fromStringList(buyerNameList(result)))}}) +
            u'\n';
 }
 
@@ -107,21 +115,25 @@ int main(int argc, char** argv) {
         return Refused;
     }
 
-    const headless::Result result = headless::run(
-        {parser.positionalArguments().first(), parser.value(page), parser.isSet(keepAnonymous)});
-    switch (result.outcome) {
-    case headless::Outcome::Finished:
-        write(stdout, formatName == u"json" ? jsonDocument(result) : tsv(result));
-        return Finished;
-    case headless::Outcome::Refused:
-        write(stderr, result.message + u'\n');
-        return Refused;
-    case headless::Outcome::NoRatings:
-        write(stderr, result.message + u'\n');
-        return NoRatings;
-    case headless::Outcome::Failed:
-        break;
-    }
-    write(stderr, result.message + u'\n');
-    return Failed;
+    CollectionRun run;
+    int status = Finished;
+    QObject::connect(&run, &CollectionRun::finished, &app,
+                     [&](const CollectionRun::Result& result) {
+                         write(stdout, formatName == u"json" ? jsonDocument(result) : tsv(result));
+                         QCoreApplication::exit(Finished);
+                     });
+    QObject::connect(&run, &CollectionRun::stopped, &app, [&](const CollectionRun::Stop& stop) {
+        write(stderr, stop.reason.isEmpty() ? stop.message + u'\n'
+                                            : stop.message + u' ' + stop.reason + u'\n');
+        status = stop.kind == CollectionRun::StopKind::Refused     ? Refused
+                 : stop.kind == CollectionRun::StopKind::NoRatings ? NoRatings
+                                                                   : Failed;
+        QCoreApplication::exit(status);
+    });
+    run.start(
+        {parser.positionalArguments().first(), parser.value(page), !parser.isSet(keepAnonymous)});
+    // A refusal arrives before the loop runs.
+    if (status != Finished)
+        return status;
+    return QCoreApplication::exec();
 }

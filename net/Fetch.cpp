@@ -1,18 +1,22 @@
 #include "net/Fetch.h"
 
-#include "net/FetchError.h"
-
 #include <QCoreApplication>
-#include <QEventLoop>
+#include <QElapsedTimer>
+#include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPointer>
+#include <QSet>
 #include <QStringDecoder>
 #include <QTimer>
 #include <QUrl>
 
 #include <optional>
 #include <utility>
+
+// Quiet unless asked for, e.g. QT_LOGGING_RULES="vantor.*=true".
+Q_LOGGING_CATEGORY(lcNet, "vantor.net", QtWarningMsg)
 
 namespace fetch {
 
@@ -23,7 +27,20 @@ std::chrono::milliseconds limit{60'000};
 // The meta charset is looked for near the start of the page only.
 constexpr qsizetype kMetaScanBytes = 64 * 1024;
 
+// As many as a browser follows before it gives up.
+constexpr int kMaxRedirects = 20;
+
 QNetworkAccessManager* sharedManager = nullptr;
+QSet<Reply*> running;
+
+QElapsedTimer& clock() {
+    static QElapsedTimer timer = [] {
+        QElapsedTimer started;
+        started.start();
+        return started;
+    }();
+    return timer;
+}
 
 // One manager for all fetches keeps connections warm; requests neither send nor keep cookies,
 // so no fetch depends on an earlier one.
@@ -33,11 +50,17 @@ QNetworkAccessManager& manager() {
         // Taken down while the application is still there, so that what its connections hand
         // to deleteLater() on the way out is deleted too.
         qAddPostRoutine([] {
+            abortAll();
             delete std::exchange(sharedManager, nullptr);
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         });
     }
     return *sharedManager;
+}
+
+// The address as logs show it: no user name or password.
+QString loggable(const QString& address) {
+    return QUrl(address).adjusted(QUrl::RemoveUserInfo).toDisplayString();
 }
 
 QByteArray charsetParameter(QByteArrayView text) {
@@ -89,6 +112,48 @@ bool isHttpErrorPage(QNetworkReply::NetworkError error, const QVariant& status) 
            error == QNetworkReply::ProxyAuthenticationRequiredError;
 }
 
+Failure failureOf(QNetworkReply::NetworkError error) {
+    switch (error) {
+    case QNetworkReply::RemoteHostClosedError:
+        return Failure::Closed;
+    case QNetworkReply::SslHandshakeFailedError:
+        return Failure::Tls;
+    case QNetworkReply::InsecureRedirectError:
+    case QNetworkReply::TooManyRedirectsError:
+        return Failure::RefusedRedirect;
+    case QNetworkReply::OperationCanceledError:
+        return Failure::CutOff;
+    case QNetworkReply::TimeoutError:
+        return Failure::TimeLimit;
+    default:
+        return Failure::Network;
+    }
+}
+
+QString describe(Failure failure) {
+    switch (failure) {
+    case Failure::None:
+        break;
+    case Failure::NotWebAddress:
+        return QStringLiteral("not a web address");
+    case Failure::TimeLimit:
+        return QStringLiteral("no complete answer in time");
+    case Failure::Closed:
+        return QStringLiteral("connection closed before the answer was complete");
+    case Failure::TooLarge:
+        return QStringLiteral("body too large");
+    case Failure::Tls:
+        return QStringLiteral("secure connection failed");
+    case Failure::RefusedRedirect:
+        return QStringLiteral("redirect refused");
+    case Failure::CutOff:
+        return QStringLiteral("transfer cut off before it finished");
+    case Failure::Network:
+        return QStringLiteral("transfer failed");
+    }
+    return {};
+}
+
 } // namespace
 
 std::chrono::milliseconds timeLimit() {
@@ -111,67 +176,149 @@ QString decodeBody(const QByteArray& body, const QByteArray& contentType) {
     return gb18030.decode(body);
 }
 
-Reply get(const QString& address, const Headers& headers, Wait wait) {
-    const QUrl url(address);
+Reply* get(const Request& request, QObject* parent) {
+    return new Reply(request, parent);
+}
+
+void abortAll() {
+    const QSet<Reply*> replies = running;
+    for (Reply* reply : replies)
+        reply->fail(Failure::CutOff, describe(Failure::CutOff));
+}
+
+Reply::Reply(const Request& request, QObject* parent)
+    : QObject(parent), address_(request.address), startedMs_(clock().elapsed()) {
+    running.insert(this);
+    const QUrl url(request.address);
     const QString scheme = url.scheme();
-    if (!url.isValid() || (scheme != u"http" && scheme != u"https"))
-        throw FetchError(QStringLiteral("not a web address: ") + address);
+    if (!url.isValid() || (scheme != u"http" && scheme != u"https")) {
+        QMetaObject::invokeMethod(
+            this, [this] { fail(Failure::NotWebAddress, describe(Failure::NotWebAddress)); },
+            Qt::QueuedConnection);
+        return;
+    }
 
-    QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::NoLessSafeRedirectPolicy);
-    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
-    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-    for (const auto& [name, value] : headers)
-        request.setRawHeader(name, value);
+    QNetworkRequest networkRequest(url);
+    networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                                QNetworkRequest::NoLessSafeRedirectPolicy);
+    networkRequest.setMaximumRedirectsAllowed(kMaxRedirects);
+    networkRequest.setAttribute(QNetworkRequest::CookieLoadControlAttribute,
+                                QNetworkRequest::Manual);
+    networkRequest.setAttribute(QNetworkRequest::CookieSaveControlAttribute,
+                                QNetworkRequest::Manual);
+    for (const auto& [name, value] : request.headers)
+        networkRequest.setRawHeader(name, value);
 
-    QNetworkReply* reply = manager().get(request);
-    QByteArray body;
-    QString failure;
-    QEventLoop loop;
-    QTimer timer;
-    timer.setSingleShot(true);
+    reply_ = manager().get(networkRequest);
+    timer_ = new QTimer(this);
+    timer_->setSingleShot(true);
+    connect(timer_, &QTimer::timeout, this,
+            [this] { fail(Failure::TimeLimit, describe(Failure::TimeLimit)); });
+    connect(reply_, &QNetworkReply::metaDataChanged, this, &Reply::checkLength);
+    connect(reply_, &QNetworkReply::readyRead, this, &Reply::takeBytes);
+    connect(reply_, &QNetworkReply::finished, this, &Reply::transferEnded);
+    timer_->start(limit);
+}
 
-    auto stop = [&](const QString& reason) {
-        if (failure.isEmpty())
-            failure = reason;
+Reply::~Reply() {
+    running.remove(this);
+    release();
+}
+
+void Reply::release() {
+    if (QNetworkReply* reply = std::exchange(reply_, nullptr)) {
+        reply->disconnect(this);
         reply->abort();
-    };
-    QObject::connect(&timer, &QTimer::timeout, &loop,
-                     [&] { stop(QStringLiteral("no complete answer in time")); });
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, &loop, [&] {
-        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-        if (length.isValid() && length.toLongLong() > MaxBodyBytes)
-            stop(QStringLiteral("body too large"));
-    });
-    QObject::connect(reply, &QNetworkReply::readyRead, &loop, [&] {
-        body += reply->readAll();
-        if (body.size() > MaxBodyBytes) {
-            body.clear();
-            stop(QStringLiteral("body too large"));
-        }
-    });
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        reply->deleteLater();
+    }
+}
 
-    timer.start(limit);
-    if (!reply->isFinished())
-        loop.exec(wait == Wait::EventsFlow ? QEventLoop::AllEvents
-                                           : QEventLoop::ExcludeUserInputEvents);
-    timer.stop();
-    if (failure.isEmpty())
-        body += reply->readAll();
+void Reply::cancel() {
+    if (done_)
+        return;
+    done_ = true;
+    running.remove(this);
+    release();
+    qCDebug(lcNet).noquote() << "GET" << loggable(address_) << "cancelled";
+    deleteLater();
+}
 
-    const QNetworkReply::NetworkError error = reply->error();
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    const QByteArray contentType = reply->rawHeader("Content-Type");
-    const QString errorText = reply->errorString();
-    reply->deleteLater();
+void Reply::checkLength() {
+    if (!reply_)
+        return;
+    const QVariant length = reply_->header(QNetworkRequest::ContentLengthHeader);
+    if (length.isValid() && length.toLongLong() > MaxBodyBytes)
+        fail(Failure::TooLarge, describe(Failure::TooLarge));
+}
 
-    if (!failure.isEmpty())
-        throw FetchError(failure);
-    if (error != QNetworkReply::NoError && !isHttpErrorPage(error, status))
-        throw FetchError(errorText);
-    return {status.toInt(), decodeBody(body, contentType)};
+void Reply::takeBytes() {
+    if (failure_ != Failure::None || !reply_)
+        return;
+    body_ += reply_->readAll();
+    if (body_.size() > MaxBodyBytes) {
+        body_.clear();
+        fail(Failure::TooLarge, describe(Failure::TooLarge));
+    }
+}
+
+void Reply::fail(Failure failure, const QString& reason) {
+    if (done_ || failure_ != Failure::None)
+        return;
+    failure_ = failure;
+    reason_ = reason;
+    if (reply_ && !reply_->isFinished())
+        reply_->abort();
+    transferEnded();
+}
+
+void Reply::transferEnded() {
+    if (done_)
+        return;
+    Result result;
+    if (failure_ != Failure::None) {
+        result.failure = failure_;
+        result.reason = reason_;
+        finish(std::move(result));
+        return;
+    }
+    takeBytes();
+    if (failure_ != Failure::None)
+        return;
+    if (!reply_) {
+        fail(Failure::CutOff, describe(Failure::CutOff));
+        return;
+    }
+    const QNetworkReply::NetworkError error = reply_->error();
+    const QVariant status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!reply_->isFinished()) {
+        result.failure = Failure::CutOff;
+        result.reason = describe(Failure::CutOff);
+    } else if (error != QNetworkReply::NoError && !isHttpErrorPage(error, status)) {
+        result.failure = failureOf(error);
+        result.reason = describe(result.failure) + QStringLiteral(": ") + reply_->errorString();
+    } else {
+        result.status = status.toInt();
+        result.body = decodeBody(body_, reply_->rawHeader("Content-Type"));
+    }
+    finish(std::move(result));
+}
+
+void Reply::finish(Result result) {
+    done_ = true;
+    running.remove(this);
+    if (timer_)
+        timer_->stop();
+    const qint64 ms = clock().elapsed() - startedMs_;
+    if (result.isPage())
+        qCInfo(lcNet).noquote() << "GET" << loggable(address_) << "status" << result.status
+                                << "bytes" << body_.size() << "ms" << ms;
+    else
+        qCInfo(lcNet).noquote() << "GET" << loggable(address_) << "failed after" << ms
+                                << "ms:" << result.reason;
+    body_.clear();
+    release();
+    Q_EMIT finished(result);
+    deleteLater();
 }
 
 } // namespace fetch

@@ -1,36 +1,97 @@
-// One HTTP GET read into a whole text: the transfer behind GetBody and Inet1.
+// One HTTP GET read into a whole text, as a job: a request goes in, a reply object comes back
+// and says once, through finished(), how the transfer ended.
 #pragma once
 
 #include <QByteArray>
 #include <QList>
+#include <QObject>
 #include <QPair>
+#include <QPointer>
 #include <QString>
 
 #include <chrono>
 
+class QNetworkReply;
+class QTimer;
+
 namespace fetch {
-
-struct Reply {
-    int status = 0; // HTTP status of the final response
-    QString body;   // decoded text
-};
-
-enum class Wait {
-    EventsFlow,       // every event keeps being handled while the reply is on its way
-    UserInputBlocked, // timers and sockets run, the user's input waits
-};
 
 using Headers = QList<QPair<QByteArray, QByteArray>>;
 
 // A larger body is refused as a failed fetch before it is all in memory.
 inline constexpr qint64 MaxBodyBytes = 64 * 1024 * 1024;
 
-// GET of an http or https address, redirects followed but never from https to http. An HTTP
-// error status still gives its body. Throws FetchError when the transfer fails, the body is
-// too large or the time limit runs out.
-Reply get(const QString& address, const Headers& headers, Wait wait);
+struct Request {
+    QString address;
+    Headers headers;
+};
 
-// Time limit of one get(); 60 s unless changed (tests shorten it).
+// Why a transfer gave no page.
+enum class Failure {
+    None,
+    NotWebAddress,   // not an http or https address
+    TimeLimit,       // no complete answer within the time limit
+    Closed,          // the server closed the connection before the answer was complete
+    TooLarge,        // the body is larger than MaxBodyBytes
+    Tls,             // the secure connection could not be set up
+    RefusedRedirect, // a redirect from https to http, or too many redirects
+    CutOff,          // the transfer was ended from our side before it finished
+    Network,         // any other transfer failure
+};
+
+struct Result {
+    Failure failure = Failure::None;
+    QString reason; // what went wrong, for logs and the collector; empty for a page
+    int status = 0; // HTTP status of the final response; an error status still gives a page
+    QString body;   // the decoded text
+
+    bool isPage() const { return failure == Failure::None; }
+};
+
+class Reply;
+
+// Starts a GET of an http or https address, redirects followed but never from https to http.
+// The reply's finished() arrives after this returns, also for an address that is refused.
+Reply* get(const Request& request, QObject* parent = nullptr);
+
+// Ends every transfer still running: each reports Failure::CutOff. The application calls it
+// on its way out.
+void abortAll();
+
+// A running GET. It emits finished() exactly once, unless cancelled, and then deletes itself.
+class Reply : public QObject {
+    Q_OBJECT
+public:
+    ~Reply() override;
+
+    // Ends the transfer; no signal of this reply arrives afterwards.
+    void cancel();
+
+Q_SIGNALS:
+    void finished(const fetch::Result& result);
+
+private:
+    friend Reply* get(const Request& request, QObject* parent);
+    friend void abortAll();
+    Reply(const Request& request, QObject* parent);
+    void checkLength();
+    void takeBytes();
+    void transferEnded();
+    void fail(Failure failure, const QString& reason);
+    void finish(Result result);
+    void release();
+
+    QPointer<QNetworkReply> reply_;
+    QTimer* timer_ = nullptr;
+    QByteArray body_;
+    Failure failure_ = Failure::None;
+    QString reason_;
+    QString address_;
+    qint64 startedMs_ = 0;
+    bool done_ = false;
+};
+
+// Time limit of one transfer; 60 s unless changed (tests shorten it).
 std::chrono::milliseconds timeLimit();
 void setTimeLimit(std::chrono::milliseconds limit);
 

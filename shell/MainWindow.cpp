@@ -2,11 +2,11 @@
 
 #include "collect/Messages.h"
 #include "collect/Summary.h"
+#include "shell/FocusedSelection.h"
 #include "shell/ListHeaderLock.h"
 #include "shell/MediaPlayer.h"
 #include "shell/Skin.h"
 #include "shell/SupportFallback.h"
-#include "shell/FocusedSelection.h"
 #include "shell/Twips.h"
 
 #include <QAction>
@@ -38,7 +38,9 @@ template <typename W> W* place(W* widget, const char* name, QRect rect) {
     return widget;
 }
 
-QString AppDir() { return QDir::toNativeSeparators(QCoreApplication::applicationDirPath()); }
+QString AppDir() {
+    return QDir::toNativeSeparators(QCoreApplication::applicationDirPath());
+}
 
 QRect textLine(QRect rect) {
     rect.setHeight(std::max(rect.height(), kTextLineHeight));
@@ -57,20 +59,11 @@ Form1::Form1(QWidget* parent) : QWidget(parent, Qt::Window) {
 
     resultList = new ResultList(this);
     resultList->setObjectName(QStringLiteral("ResultList"));
-    Text2 = new PageBox(this);
-    Text2->setObjectName(QStringLiteral("Text2"));
-    Text3 = new PageBox(this);
-    Text3->setObjectName(QStringLiteral("Text3"));
 
     buildControls();
     buildStatusBar();
     buildMenus();
 
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setInterval(100);
-    connect(Timer1, &QTimer::timeout, this, &Form1::Timer1_Timer);
-    connect(Text3, &PageBox::changed, this, &Form1::Text3_Change);
     connect(Command2, &QPushButton::clicked, this, &Form1::Command2_Click);
     connectRun();
     connectUpdateCheck();
@@ -121,11 +114,11 @@ void Form1::buildControls() {
                    twipsRect(120, 2760, 11415, 6015));
     Label2 = place(new QLabel(QStringLiteral("请输入您要查询的页数(程序默认显示第一页)："), Frame2),
                    "Label2", textLine(twipsRect(120, 360, 3780, 180)));
-    Text6 = place(new QLineEdit(QStringLiteral("1"), Frame2), "Text6",
-                  twipsRect(3960, 240, 735, 375));
+    Text6 =
+        place(new QLineEdit(QStringLiteral("1"), Frame2), "Text6", twipsRect(3960, 240, 735, 375));
     Text6->setFont(QFont(QStringLiteral("Microsoft YaHei"), 12));
-    VScroll1 = place(new QScrollBar(Qt::Vertical, Frame2), "VScroll1",
-                     twipsRect(4800, 160, 255, 500));
+    VScroll1 =
+        place(new QScrollBar(Qt::Vertical, Frame2), "VScroll1", twipsRect(4800, 160, 255, 500));
     Command1 = place(new QPushButton(QStringLiteral("单页采集商品信息"), Frame2), "Command1",
                      twipsRect(5160, 240, 3015, 375));
     Command1->setEnabled(false);
@@ -149,8 +142,7 @@ void Form1::buildControls() {
     // Each label may run on to where the next one on its line starts.
     const SummaryTexts reset = resetSummaryTexts();
     sp = place(new QLabel(reset.sp, Frame3), "sp", textLine(twipsRect(240, 360, 6840, 180)));
-    xxfw = place(new QLabel(reset.xxfw, Frame3), "xxfw",
-                 textLine(twipsRect(7200, 360, 3690, 180)));
+    xxfw = place(new QLabel(reset.xxfw, Frame3), "xxfw", textLine(twipsRect(7200, 360, 3690, 180)));
     yh = place(new QLabel(reset.yh, Frame3), "yh", textLine(twipsRect(240, 720, 1860, 180)));
     hp2 = place(new QLabel(reset.hp2, Frame3), "hp2", textLine(twipsRect(2160, 720, 1620, 180)));
     zp2 = place(new QLabel(reset.zp2, Frame3), "zp2", textLine(twipsRect(3840, 720, 1740, 180)));
@@ -218,6 +210,10 @@ void Form1::Form_Load() {
     Timer5->start();
 }
 
-QString Form1::statusText() const { return S1Panel2->text(); }
+QString Form1::statusText() const {
+    return S1Panel2->text();
+}
 
-void Form1::setStatusText(const QString& text) { S1Panel2->setText(text); }
+void Form1::setStatusText(const QString& text) {
+    S1Panel2->setText(text);
+}

@@ -1,8 +1,7 @@
 // Form1: the main window.
 #pragma once
 
-#include "collect/Harvest.h"
-#include "collect/PageBox.h"
+#include "collect/CollectionRun.h"
 #include "collect/ResultList.h"
 
 #include <QString>
@@ -10,7 +9,6 @@
 
 class Class1;
 class Form4;
-class Inet;
 class MediaPlayer;
 class QAction;
 class QCheckBox;
@@ -25,6 +23,7 @@ class QScrollBar;
 class QStatusBar;
 class QTableView;
 class QTimer;
+class UpdateChecker;
 
 class Form1 : public QWidget {
     Q_OBJECT
@@ -38,32 +37,25 @@ public:
     void csh2();
     // End-of-run summary in the status line and the labels.
     void ShowSummary();
-    // Counts the records of the rating page in Text3 and starts Timer1.
-    void hx();
     // Appends the buyers' nicknames to the export file.
     void yhdc2();
-    // Reads a page while the window's events keep flowing. Throws FetchError.
-    QString GetBody(QString address);
 
     QString statusText() const;
     void setStatusText(const QString& text);
 
     // The state of a collection run.
     QString BuyerNames;
-    qint64 RecordCount = 0;
     qint64 GoodCount = 0;
     qint64 NeutralCount = 0;
     qint64 BadCount = 0;
     QString ItemId;
-    QString SellerPiece;
-    QString SellerId;
     QString TitlePiece;
     QString ItemTitle;
-    harvest::Pieces RecordPieces;
     // The comment most recently prepared for the balloon or the viewer.
     QString CommentText;
 
     ResultList* resultList = nullptr;
+    CollectionRun* run = nullptr;
 
     // Controls, under their own names.
     QLabel* Image1 = nullptr;
@@ -94,17 +86,14 @@ public:
     QLabel* zp2 = nullptr;
     QLabel* cp2 = nullptr;
     QLabel* jy = nullptr;
-    PageBox* Text2 = nullptr;
-    PageBox* Text3 = nullptr;
     QStatusBar* S1 = nullptr;
     QLabel* S1Panel1 = nullptr;
     QLabel* S1Panel2 = nullptr;
     QLabel* S1Panel3 = nullptr;
     QLabel* S1Panel4 = nullptr;
-    QTimer* Timer1 = nullptr;
     QTimer* S1Clock = nullptr;
     QTimer* Timer5 = nullptr;
-    Inet* Inet1 = nullptr;
+    UpdateChecker* updateChecker = nullptr;
     QMenu* menu = nullptr;
     QAction* ckpl = nullptr;
     QAction* qk = nullptr;
@@ -128,8 +117,6 @@ private:
     void setSummary(const struct SummaryTexts& texts);
     void updateClock();
 
-    void Timer1_Timer();
-    void Text3_Change();
     void Command2_Click();
 
     void connectUpdateCheck();
@@ -154,8 +141,12 @@ private:
     bool shownOnce = false;
     void connectRun();
     void Command1_Click();
-    void Text2_Change();
-    void stopRun(const QString& message, const QString& status);
+    void itemPageRequested(const CollectionRun::Item& item);
+    void runFinished(const CollectionRun::Result& result);
+    void runStopped(const CollectionRun::Stop& stop);
+    void setInputEnabled(bool enabled);
+    // Ends a run in flight and gives the input back.
+    void cancelRun();
     void connectPageBox();
     void Text6_Change();
     void VScroll1_Change();

@@ -1,6 +1,7 @@
-// Form1: the harvest at the end of a collection run, the summary and the resets.
+// Form1: a collection run in the window, the summary and the resets.
 #include "shell/MainWindow.h"
 
+#include "collect/CollectionRun.h"
 #include "collect/Messages.h"
 #include "collect/Summary.h"
 #include "shell/MessageBox.h"
@@ -9,7 +10,21 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
+
+void Form1::connectRun() {
+    run = new CollectionRun(this);
+    run->setObjectName(QStringLiteral("CollectionRun"));
+    connect(Command1, &QPushButton::clicked, this, &Form1::Command1_Click);
+    connect(Check4, &QCheckBox::toggled, run, &CollectionRun::setDropAnonymous);
+    connect(run, &CollectionRun::itemPageRequested, this, &Form1::itemPageRequested);
+    connect(run, &CollectionRun::ratingPageRequested, this,
+            [this](const CollectionRun::Item& item) {
+                TitlePiece = item.titlePiece;
+                ItemTitle = item.title;
+            });
+    connect(run, &CollectionRun::finished, this, &Form1::runFinished);
+    connect(run, &CollectionRun::stopped, this, &Form1::runStopped);
+}
 
 void Form1::setSummary(const SummaryTexts& texts) {
     sp->setText(texts.sp);
@@ -20,24 +35,31 @@ void Form1::setSummary(const SummaryTexts& texts) {
     cp2->setText(texts.cp2);
 }
 
+void Form1::setInputEnabled(bool enabled) {
+    Command1->setEnabled(enabled);
+    Text1->setEnabled(enabled);
+}
+
 void Form1::csh() {
     BuyerNames.clear();
-    RecordCount = 0;
     GoodCount = 0;
     NeutralCount = 0;
     BadCount = 0;
-    Text2->setText(QString());
-    Text3->setText(QString());
     ItemId.clear();
-    SellerPiece.clear();
-    SellerId.clear();
-    RecordPieces.clear();
     setSummary(resetSummaryTexts());
     jy->setText(BuyingAdviceText);
     resultList->Clear();
 }
 
+void Form1::cancelRun() {
+    if (!run->isRunning())
+        return;
+    run->cancel();
+    setInputEnabled(true);
+}
+
 void Form1::csh2() {
+    cancelRun();
     csh();
     Text1->setText(QString());
     Text6->setText(QStringLiteral("1"));
@@ -55,45 +77,44 @@ void Form1::ShowSummary() {
                                NeutralCount, BadCount));
 }
 
-void Form1::Text3_Change() {
-    if (!Text3->text().isEmpty())
-        hx();
+void Form1::Command1_Click() {
+    run->start({Text1->text(), Text6->text(), Check4->isChecked(), TitlePiece});
 }
 
-void Form1::hx() {
-    RecordCount += harvest::countRecords(Text3->text());
-    Timer1->start();
+void Form1::itemPageRequested(const CollectionRun::Item& item) {
+    csh();
+    setInputEnabled(false);
+    setStatusText(item.market == links::Market::Taobao ? texts::StatusTaobaoItem
+                                                       : texts::StatusTmallItem);
+    ItemId = item.itemId;
 }
 
-void Form1::Timer1_Timer() {
-    const harvest::Delimiters found = harvest::findDelimiters(Text3->text());
-    if (found.nullMarker) {
-        MessageBox::show(this, texts::MessageTitle, texts::NoRatings,
-                         MessageBox::Icon::Information);
-        Command1->setEnabled(true);
-        Text1->setEnabled(true);
-        csh();
-        Timer1->stop();
-        return;
-    }
-
-    const bool dropAnonymous = Check4->isChecked();
-    harvest::Outcome outcome =
-        harvest::harvestPage(Text3->text(), found, RecordCount, RecordPieces,
-                             dropAnonymous ? harvest::Anonymous::Drop : harvest::Anonymous::Keep);
-    RecordCount = 0;
-    BuyerNames += outcome.buyerNames;
-    GoodCount += outcome.good;
-    NeutralCount += outcome.neutral;
-    BadCount += outcome.bad;
-    resultList->insertTop(std::move(outcome.rows));
-
-    // Rows kept while the box was clear go now.
-    if (dropAnonymous)
-        resultList->removeIf(harvest::isAnonymous);
-
+void Form1::runFinished(const CollectionRun::Result& result) {
+    BuyerNames += result.buyerNames;
+    GoodCount += result.good;
+    NeutralCount += result.neutral;
+    BadCount += result.bad;
+    resultList->insertTop(result.rows);
     ShowSummary();
-    Command1->setEnabled(true);
-    Text1->setEnabled(true);
-    Timer1->stop();
+    setInputEnabled(true);
+}
+
+void Form1::runStopped(const CollectionRun::Stop& stop) {
+    switch (stop.kind) {
+    case CollectionRun::StopKind::Refused:
+        MessageBox::show(this, texts::MessageTitle, stop.message, MessageBox::Icon::Information);
+        return;
+    case CollectionRun::StopKind::NoRatings:
+        MessageBox::show(this, texts::MessageTitle, stop.message, MessageBox::Icon::Information);
+        setInputEnabled(true);
+        csh();
+        return;
+    case CollectionRun::StopKind::Failed:
+        break;
+    }
+    if (stop.resetsCollection)
+        csh();
+    setStatusText(stop.status);
+    setInputEnabled(true);
+    MessageBox::show(this, texts::MessageTitle, stop.message, MessageBox::Icon::Warning);
 }

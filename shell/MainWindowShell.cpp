@@ -68,10 +68,12 @@ bool Form1::Form_QueryUnload() {
     switch (MessageBox::show(this, texts::MessageTitle, texts::AskQuit,
                              MessageBox::Icon::Information, MessageBox::Buttons::YesNoCancel)) {
     case MessageBox::Answer::Yes:
+        cancelRun();
         csh();
         Launcher::openAddress(hosts::forumUrl(), Launcher::Show::Minimized);
         return true;
     case MessageBox::Answer::No:
+        cancelRun();
         csh();
         return true;
     default:

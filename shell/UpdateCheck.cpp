@@ -1,6 +1,9 @@
 #include "shell/UpdateCheck.h"
 
+#include "net/Fetch.h"
 #include "net/Hosts.h"
+
+#include <utility>
 
 namespace update {
 
@@ -13,11 +16,11 @@ QString downloadPage() {
     return hosts::forumUrl() + QStringLiteral("/thread-6463-1-1.html");
 }
 
-Outcome judge(const std::optional<Inet::Reply>& reply) {
+Outcome judge(const fetch::Result& reply) {
     // An error page is no version tag: a missing update file must not end every start.
-    if (!reply || reply->status < 200 || reply->status > 299 || reply->body.isEmpty())
+    if (!reply.isPage() || reply.status < 200 || reply.status > 299 || reply.body.isEmpty())
         return Outcome::Failed;
-    return reply->body == CurrentVersion ? Outcome::Current : Outcome::Newer;
+    return reply.body == CurrentVersion ? Outcome::Current : Outcome::Newer;
 }
 
 QString newerText(const QString& reply) {
@@ -26,3 +29,21 @@ QString newerText(const QString& reply) {
 }
 
 } // namespace update
+
+UpdateChecker::~UpdateChecker() {
+    cancel();
+}
+
+void UpdateChecker::start() {
+    cancel();
+    reply_ = fetch::get({update::address(), {}}, this);
+    connect(reply_, &fetch::Reply::finished, this, [this](const fetch::Result& reply) {
+        reply_ = nullptr;
+        Q_EMIT finished(update::judge(reply), reply.body);
+    });
+}
+
+void UpdateChecker::cancel() {
+    if (reply_)
+        std::exchange(reply_, nullptr)->cancel();
+}

@@ -1,11 +1,12 @@
-// The update check's rules: the addresses it uses, how a reply is judged, the texts it shows.
+// The update check: the addresses it uses, how a reply is judged, the texts it shows, and the
+// job that asks the download server.
 #pragma once
 
-#include "net/Inet.h"
+#include "net/Fetch.h"
 
+#include <QObject>
+#include <QPointer>
 #include <QString>
-
-#include <optional>
 
 namespace update {
 
@@ -27,11 +28,31 @@ enum class Outcome {
     Newer,   // any other reply
 };
 
-// Judges a reply; nothing when the request failed. The body is compared whole, without
-// trimming, with the current version.
-Outcome judge(const std::optional<Inet::Reply>& reply);
+// Judges a reply. The body is compared whole, without trimming, with the current version.
+Outcome judge(const fetch::Result& reply);
 
 // The notice for a newer version; the reply is only shown, never followed.
 QString newerText(const QString& reply);
 
 } // namespace update
+
+// Asks the download server for the current version, without holding the caller.
+class UpdateChecker : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    ~UpdateChecker() override;
+
+    // Starts a check; one still running is dropped first.
+    void start();
+    // Ends the check in flight; finished() does not arrive for it.
+    void cancel();
+    bool isRunning() const { return reply_ != nullptr; }
+
+Q_SIGNALS:
+    // `reply` is the update file's text; it matters only for a newer version.
+    void finished(update::Outcome outcome, const QString& reply);
+
+private:
+    QPointer<fetch::Reply> reply_;
+};

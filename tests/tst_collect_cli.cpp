@@ -123,32 +123,46 @@ void TestCollectCli::exitStatuses_data() {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("reason");
 
     QTest::newRow("other site") << QStringList{"http://www.example.com/item.htm?id=1"} << 2
-                                << "地址输入错误!";
+                                << "地址输入错误!"
+                                << "";
     QTest::newRow("no item id") << QStringList{"http://HOST/item.htm?spm=1"} << 2
-                                << "商品链接中没有商品ID!";
+                                << "商品链接中没有商品ID!"
+                                << "";
     QTest::newRow("page not a number")
         << QStringList{"--page", "x", "http://HOST/item.htm?id=520000000001"} << 2
-        << "输入错误!请输入数字!";
+        << "输入错误!请输入数字!"
+        << "";
     QTest::newRow("no ratings") << QStringList{"http://HOST/item.htm?id=520000000004"} << 3
-                                << "没有找到购买信息!";
+                                << "没有找到购买信息!"
+                                << "";
     QTest::newRow("item page cut off")
-        << QStringList{"http://HOST/item.htm?id=610000000002"} << 4 << "商品页面读取失败!";
+        << QStringList{"http://HOST/item.htm?id=610000000002"} << 4 << "商品页面读取失败!"
+        << "connection closed before the answer was complete";
     QTest::newRow("refusal") << QStringList{"http://HOST/item.htm?id=610000000006"} << 4
-                             << "淘宝拒绝了访问,请稍后再试!";
+                             << "淘宝拒绝了访问,请稍后再试!"
+                             << "the marketplace refused access";
     QTest::newRow("page without records")
-        << QStringList{"--page", "9", "http://HOST/item.htm?id=520000000001"} << 0 << "";
+        << QStringList{"--page", "9", "http://HOST/item.htm?id=520000000001"} << 0 << ""
+        << "";
 }
 
 void TestCollectCli::exitStatuses() {
     QFETCH(QStringList, arguments);
     QFETCH(int, status);
     QFETCH(QString, message);
+    QFETCH(QString, reason);
     arguments.replaceInStrings("HOST", host);
     const Outcome run = collect(arguments);
     QCOMPARE(run.status, status);
-    QCOMPARE(run.err.trimmed(), message);
+    // The message as the window shows it, then why the run stopped.
+    const QString err = run.err.trimmed();
+    if (reason.isEmpty())
+        QCOMPARE(err, message);
+    else
+        QVERIFY2(err.startsWith(message + u' ' + reason), qPrintable(err));
     if (status != 0)
         QCOMPARE(run.out, QString());
 }

@@ -1,12 +1,15 @@
 #include "net/Fetch.h"
-#include "net/FetchError.h"
-#include "net/Inet.h"
 #include "tools/SampleMarket.h"
 
+#include <QPointer>
 #include <QStringEncoder>
 #include <QTest>
 
+#include <optional>
+
 using namespace std::chrono_literals;
+
+Q_DECLARE_METATYPE(fetch::Failure)
 
 // The page fetcher against the sample marketplace, and body decoding.
 class TestFetch : public QObject {
@@ -24,8 +27,21 @@ private Q_SLOTS:
     void headersSent();
     void failures_data();
     void failures();
+    void finishesOnceAfterReturn();
+    void cancelSilences();
+    void abortAllCutsOff();
 
 private:
+    // Runs one fetch to its end.
+    static fetch::Result fetchNow(const QString& address, const fetch::Headers& headers = {}) {
+        std::optional<fetch::Result> result;
+        fetch::Reply* reply = fetch::get({address, headers});
+        QObject::connect(reply, &fetch::Reply::finished, reply,
+                         [&](const fetch::Result& r) { result = r; });
+        if (!QTest::qWaitFor([&] { return result.has_value(); }, 10'000))
+            return {fetch::Failure::Network, QStringLiteral("test: no end in time"), 0, {}};
+        return *result;
+    }
     QString url(const QString& target) const {
         return QStringLiteral("http://127.0.0.1:%1%2").arg(port).arg(target);
     }
@@ -91,7 +107,8 @@ void TestFetch::decodesServedPages_data() {
 
 void TestFetch::decodesServedPages() {
     QFETCH(QString, target);
-    const fetch::Reply reply = fetch::get(url(target), {}, fetch::Wait::EventsFlow);
+    const fetch::Result reply = fetchNow(url(target));
+    QVERIFY(reply.isPage());
     QCOMPARE(reply.status, 200);
     QCOMPARE(reply.body, SampleMarket::sampleText());
 }
@@ -107,49 +124,90 @@ void TestFetch::errorPageGivesItsBody() {
     QFETCH(int, status);
     const QString path = QStringLiteral("/status/%1").arg(status);
     const QString body = QStringLiteral("error page %1").arg(status);
-    const fetch::Reply reply = fetch::get(url(path), {}, fetch::Wait::EventsFlow);
+    const fetch::Result reply = fetchNow(url(path));
+    QVERIFY(reply.isPage());
     QCOMPARE(reply.status, status);
     QCOMPARE(reply.body, body);
-
-    Inet inet;
-    const Inet::Reply blocking = inet.get(url(path));
-    QCOMPARE(blocking.status, status);
-    QCOMPARE(inet.OpenURL(url(path)), body);
 }
 
 void TestFetch::redirectFollowed() {
     const QString target = QString::fromLatin1(QUrl::toPercentEncoding(url("/utf8")));
-    const fetch::Reply reply =
-        fetch::get(url("/redirect?to=" + target), {}, fetch::Wait::UserInputBlocked);
+    const fetch::Result reply = fetchNow(url("/redirect?to=" + target));
     QCOMPARE(reply.status, 200);
     QCOMPARE(reply.body, SampleMarket::sampleText());
     QCOMPARE(market.requests.last().target, "/utf8");
 }
 
 void TestFetch::headersSent() {
-    fetch::get(url("/utf8"), {{"If-Modified-Since", "0"}}, fetch::Wait::EventsFlow);
+    fetchNow(url("/utf8"), {{"If-Modified-Since", "0"}});
     QCOMPARE(market.requests.last().header("If-Modified-Since"), "0");
-    Inet inet;
-    inet.get(url("/utf8"));
+    fetchNow(url("/utf8"));
     QCOMPARE(market.requests.last().header("If-Modified-Since"), QByteArray());
 }
 
 void TestFetch::failures_data() {
     QTest::addColumn<QString>("address");
-    QTest::newRow("never answered") << url("/silent");
-    QTest::newRow("closed mid-body") << url("/cut");
-    QTest::newRow("body over 64 MiB") << url("/huge");
-    QTest::newRow("nobody listening") << QStringLiteral("http://127.0.0.1:1/");
-    QTest::newRow("not a web address") << QStringLiteral("file:///etc/hostname");
-    QTest::newRow("no address") << QString();
+    QTest::addColumn<fetch::Failure>("failure");
+    QTest::addColumn<QString>("reason");
+    using F = fetch::Failure;
+    QTest::newRow("never answered") << url("/silent") << F::TimeLimit << "no complete answer";
+    QTest::newRow("closed mid-body") << url("/cut") << F::Closed << "connection closed";
+    QTest::newRow("body over 64 MiB") << url("/huge") << F::TooLarge << "body too large";
+    QTest::newRow("too many redirects") << url("/loop") << F::RefusedRedirect << "redirect";
+    QTest::newRow("nobody listening")
+        << QStringLiteral("http://127.0.0.1:1/") << F::Network << "transfer failed";
+    QTest::newRow("not a web address")
+        << QStringLiteral("file:///etc/hostname") << F::NotWebAddress << "not a web address";
+    QTest::newRow("no address") << QString() << F::NotWebAddress << "not a web address";
 }
 
 void TestFetch::failures() {
     QFETCH(QString, address);
-    fetch::setTimeLimit(500ms);
-    QVERIFY_THROWS_EXCEPTION(FetchError, fetch::get(address, {}, fetch::Wait::EventsFlow));
-    Inet inet;
-    QVERIFY_THROWS_EXCEPTION(FetchError, inet.get(address));
+    QFETCH(fetch::Failure, failure);
+    QFETCH(QString, reason);
+    // Time enough to follow every redirect of the loop.
+    fetch::setTimeLimit(failure == fetch::Failure::TimeLimit ? 500ms : 5s);
+    const fetch::Result result = fetchNow(address);
+    QCOMPARE(result.failure, failure);
+    QVERIFY2(result.reason.startsWith(reason), qPrintable(result.reason));
+    QCOMPARE(result.body, QString());
+}
+
+void TestFetch::finishesOnceAfterReturn() {
+    // Also a refused address reports after get() has returned, so a caller can connect first.
+    for (const QString& address : {url("/utf8"), QStringLiteral("ftp://x/")}) {
+        int ends = 0;
+        QPointer<fetch::Reply> reply = fetch::get({address, {}});
+        connect(reply, &fetch::Reply::finished, this, [&] { ++ends; });
+        QCOMPARE(ends, 0);
+        QTRY_COMPARE(ends, 1);
+        // The reply goes by itself.
+        QTRY_VERIFY(reply.isNull());
+        QCOMPARE(ends, 1);
+    }
+}
+
+void TestFetch::cancelSilences() {
+    int ends = 0;
+    QPointer<fetch::Reply> reply = fetch::get({url("/silent"), {}});
+    connect(reply, &fetch::Reply::finished, this, [&] { ++ends; });
+    QTRY_VERIFY(market.requests.last().target == u"/silent");
+    reply->cancel();
+    QTRY_VERIFY(reply.isNull());
+    fetch::setTimeLimit(100ms);
+    QTest::qWait(200);
+    QCOMPARE(ends, 0);
+}
+
+void TestFetch::abortAllCutsOff() {
+    std::optional<fetch::Result> result;
+    fetch::Reply* reply = fetch::get({url("/silent"), {}});
+    connect(reply, &fetch::Reply::finished, this, [&](const fetch::Result& r) { result = r; });
+    QTRY_VERIFY(market.requests.last().target == u"/silent");
+    fetch::abortAll();
+    QTRY_VERIFY(result.has_value());
+    QCOMPARE(result->failure, fetch::Failure::CutOff);
+    QCOMPARE(result->body, QString());
 }
 
 QTEST_GUILESS_MAIN(TestFetch)

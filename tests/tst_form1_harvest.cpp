@@ -1,3 +1,4 @@
+#include "WindowMarket.h"
 #include "shell/MainWindow.h"
 #include "shell/MessageBox.h"
 #include "tools/SamplePages.h"
@@ -15,6 +16,7 @@
 class TestForm1Harvest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase();
     void init();
     void cleanup();
     void nullMarkerEndsRunWithMessage();
@@ -28,14 +30,19 @@ private Q_SLOTS:
     void startState();
 
 private:
-    // Puts a rating page into Text3 as a run would and lets Timer1 tick.
-    void harvest(const QString& page);
+    // Collects a rating page through the window.
+    void harvest(const QString& page, const QString& title = QStringLiteral("商品"));
     QStringList labels() const;
     QStringList rowTexts(int column) const;
 
+    WindowMarket market;
     std::unique_ptr<Form1> w;
     std::unique_ptr<MessageBox::Recorder> boxes;
 };
+
+void TestForm1Harvest::initTestCase() {
+    QVERIFY(market.start());
+}
 
 void TestForm1Harvest::init() {
     boxes = std::make_unique<MessageBox::Recorder>();
@@ -51,12 +58,8 @@ void TestForm1Harvest::cleanup() {
     boxes.reset();
 }
 
-void TestForm1Harvest::harvest(const QString& page) {
-    w->Command1->setEnabled(false);
-    w->Text1->setEnabled(false);
-    w->Text3->setText(page);
-    QVERIFY(w->Timer1->isActive());
-    QTRY_VERIFY(!w->Timer1->isActive());
+void TestForm1Harvest::harvest(const QString& page, const QString& title) {
+    QVERIFY(market.collectText(*w, page, title));
 }
 
 QStringList TestForm1Harvest::labels() const {
@@ -71,25 +74,26 @@ QStringList TestForm1Harvest::rowTexts(int column) const {
     return out;
 }
 
-static const QStringList kResetLabels = {
-    "商品名称:NONE", "采集范围:NONE", "淘宝用户:NONE", "好评数:NONE",
-    "中评数:NONE",   "差评数:NONE",   "购买建议:商品信息全部采集后才可会显示此项"};
+static const QStringList kResetLabels = {"商品名称:NONE",
+                                         "采集范围:NONE",
+                                         "淘宝用户:NONE",
+                                         "好评数:NONE",
+                                         "中评数:NONE",
+                                         "差评数:NONE",
+                                         "购买建议:商品信息全部采集后才可会显示此项"};
 
 void TestForm1Harvest::startState() {
     QCOMPARE(labels(), kResetLabels);
     QCOMPARE(w->statusText(), "检测更新中..");
     QCOMPARE(w->Text6->text(), "1");
     QVERIFY(w->Check4->isChecked());
-    QVERIFY(!w->Timer1->isActive());
-    QCOMPARE(w->Timer1->interval(), 100);
+    QVERIFY(!w->run->isRunning());
     QCOMPARE(w->windowTitle(), "Vantor V2免费版");
     QVERIFY(w->findChild<QPushButton*>("Command1"));
 }
 
 void TestForm1Harvest::nullMarkerEndsRunWithMessage() {
-    w->setStatusText(QStringLiteral("淘宝商品信息采集中.."));
-    w->ItemTitle = QStringLiteral("旧标题");
-    harvest(emptyRatingPage());
+    harvest(emptyRatingPage(), QStringLiteral("旧标题"));
 
     QCOMPARE(boxes->boxes.size(), 1);
     const MessageBox::Record box = boxes->boxes.first();
@@ -101,12 +105,11 @@ void TestForm1Harvest::nullMarkerEndsRunWithMessage() {
     QVERIFY(w->Command1->isEnabled());
     QVERIFY(w->Text1->isEnabled());
     QCOMPARE(w->statusText(), "淘宝商品信息采集中..");
-    QCOMPARE(w->Text3->text(), QString());
+    QCOMPARE(w->run->ratingPage(), QString());
 }
 
 void TestForm1Harvest::pageWithoutRecords() {
-    w->ItemTitle = QStringLiteral("某商品");
-    harvest(QStringLiteral("{\"rateListInfo\":{\"rateList\":[]}}"));
+    harvest(QStringLiteral("{\"rateListInfo\":{\"rateList\":[]}}"), QStringLiteral("某商品"));
     QVERIFY(boxes->boxes.isEmpty());
     QCOMPARE(w->resultList->Count(), 0);
     QCOMPARE(labels(), QStringList({"商品名称:某商品", "采集范围:第1页", "淘宝用户:0个",
@@ -125,7 +128,6 @@ void TestForm1Harvest::threeRecords() {
     QCOMPARE(rowTexts(0), QStringList({"1", "2", "3"}));
     QCOMPARE(rowTexts(2), QStringList({"third", "second, with comma", "first"}));
     QCOMPARE(rowTexts(1), QStringList({"好评", "差评", "好评"}));
-    QCOMPARE(w->RecordCount, 0);
     QCOMPARE(w->BuyerNames, "\r\n甲\r\n乙\r\n丙");
     QCOMPARE(w->xxfw->text(), "采集范围:第 7 页");
     QCOMPARE(w->yh->text(), "淘宝用户:3个");
@@ -138,8 +140,8 @@ void TestForm1Harvest::anonymousRowsDropped_data() {
     QTest::addColumn<QStringList>("numbers");
     QTest::addColumn<QString>("users");
     QTest::newRow("Check4 ticked") << true << QStringList{"1", "3", "5"} << "淘宝用户:3个";
-    QTest::newRow("Check4 cleared") << false << QStringList{"1", "2", "3", "4", "5"}
-                                    << "淘宝用户:5个";
+    QTest::newRow("Check4 cleared")
+        << false << QStringList{"1", "2", "3", "4", "5"} << "淘宝用户:5个";
 }
 
 void TestForm1Harvest::anonymousRowsDropped() {
@@ -172,15 +174,11 @@ void TestForm1Harvest::countersDoNotSaturate() {
 }
 
 void TestForm1Harvest::quietResetKeepsTitleAndStatus() {
-    w->TitlePiece = QStringLiteral("标题-淘宝网");
-    w->ItemTitle = QStringLiteral("标题");
-    // Not a full link, so the item page written below starts no rating fetch.
-    w->Text1->setText(QStringLiteral("item.taobao.com/item.htm?id=1"));
-    harvest(ratingPage({{"c", "n", "1", "1"}}));
-    w->ItemId = QStringLiteral("123");
-    w->SellerId = QStringLiteral("456");
-    w->SellerPiece = QStringLiteral("456,");
-    w->Text2->setText(QStringLiteral("<html>"));
+    harvest(ratingPage({{"c", "n", "1", "1"}}), QStringLiteral("标题"));
+    const QString link = w->Text1->text();
+    QVERIFY(!w->ItemId.isEmpty());
+    const QString titlePiece = w->TitlePiece;
+    QVERIFY(titlePiece.startsWith(u"标题-淘宝网</title>"));
 
     w->csh();
     QVERIFY(boxes->boxes.isEmpty());
@@ -189,22 +187,16 @@ void TestForm1Harvest::quietResetKeepsTitleAndStatus() {
     QCOMPARE(w->statusText(), "采集完毕..");
     QCOMPARE(w->BuyerNames, QString());
     QCOMPARE(w->GoodCount, 0);
-    QCOMPARE(w->Text2->text(), QString());
-    QCOMPARE(w->Text3->text(), QString());
     QCOMPARE(w->ItemId, QString());
-    QCOMPARE(w->SellerId, QString());
-    QCOMPARE(w->SellerPiece, QString());
-    QCOMPARE(w->RecordPieces.nick, QString());
-    QCOMPARE(w->TitlePiece, "标题-淘宝网");
+    QCOMPARE(w->TitlePiece, titlePiece);
     QCOMPARE(w->ItemTitle, "标题");
-    QCOMPARE(w->Text1->text(), "item.taobao.com/item.htm?id=1");
-    QVERIFY(!w->Timer1->isActive());
+    QCOMPARE(w->Text1->text(), link);
 }
 
 void TestForm1Harvest::fullResetReportsDone() {
-    w->Text1->setText(QStringLiteral("http://item.taobao.com/item.htm?id=1"));
     w->Text6->setText(QStringLiteral("3"));
     harvest(ratingPage({{"c", "n", "0", "1"}}));
+    QCOMPARE(w->NeutralCount, 1);
 
     QTest::mouseClick(w->Command2, Qt::LeftButton);
     QCOMPARE(boxes->boxes.size(), 1);

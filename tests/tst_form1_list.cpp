@@ -1,4 +1,5 @@
 #include "ModalHelper.h"
+#include "WindowMarket.h"
 #include "results/CommentViewer.h"
 #include "shell/Balloon.h"
 #include "shell/MainWindow.h"
@@ -27,6 +28,7 @@
 class TestForm1List : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase();
     void init();
     void cleanup();
     void menusEntriesAndOrder();
@@ -56,7 +58,12 @@ private:
     QString previousDir;
     std::unique_ptr<Form1> w;
     std::unique_ptr<MessageBox::Recorder> boxes;
+    WindowMarket market;
 };
+
+void TestForm1List::initTestCase() {
+    QVERIFY(market.start());
+}
 
 void TestForm1List::init() {
     workDir = std::make_unique<QTemporaryDir>();
@@ -257,9 +264,7 @@ void TestForm1List::clear() {
     QFETCH(int, rows);
     QFETCH(MessageBox::Answer, answer);
     if (rows > 0) {
-        w->ItemTitle = QStringLiteral("商品");
-        w->Text3->setText(ratingPage({{"a", "n1", "1", "1"}, {"b", "n2", "0", "1"}}));
-        QTRY_VERIFY(!w->Timer1->isActive());
+        QVERIFY(market.collectText(*w, ratingPage({{"a", "n1", "1", "1"}, {"b", "n2", "0", "1"}})));
     }
     w->CommentText = QStringLiteral("kept");
     const QString users = w->yh->text();
@@ -325,9 +330,9 @@ void TestForm1List::exportRows() {
 void TestForm1List::exportAfterAnonymousRemoval() {
     w->Check1->setChecked(false);
     // Page order: the harvester lists "c" on top and drops the anonymous "b**".
-    w->Text3->setText(
-        ratingPage({{"1", "a", "1", "1"}, {"2", "b**", "1", "1", true}, {"3", "c", "1", "1"}}));
-    QTRY_VERIFY(!w->Timer1->isActive());
+    QVERIFY(market.collectText(
+        *w,
+        ratingPage({{"1", "a", "1", "1"}, {"2", "b**", "1", "1", true}, {"3", "c", "1", "1"}})));
     QCOMPARE(w->resultList->Count(), 2);
     exportNow();
     QCOMPARE(exportFile(), QByteArray("\r\na\r\nb**\r\nc\r\nc\r\na\r\n"));

@@ -1,3 +1,4 @@
+#include "WindowMarket.h"
 #include "shell/Launcher.h"
 #include "shell/MainWindow.h"
 #include "shell/MessageBox.h"
@@ -24,6 +25,7 @@
 class TestForm1Shell : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase();
     void init();
     void cleanup();
     void windowAtLoad();
@@ -39,8 +41,13 @@ private Q_SLOTS:
 private:
     std::unique_ptr<Form1> w;
     std::unique_ptr<MessageBox::Recorder> boxes;
+    WindowMarket market;
     std::unique_ptr<Launcher::Recorder> launches;
 };
+
+void TestForm1Shell::initTestCase() {
+    QVERIFY(market.start());
+}
 
 void TestForm1Shell::init() {
     boxes = std::make_unique<MessageBox::Recorder>();
@@ -113,11 +120,9 @@ void TestForm1Shell::closingDialog() {
     QFETCH(MessageBox::Answer, answer);
     QFETCH(bool, closed);
     QFETCH(bool, forum);
-    w->ItemTitle = QStringLiteral("商品");
-    w->Text1->setText(QStringLiteral("http://item.taobao.com/item.htm?id=1"));
-    w->Text3->setText(ratingPage({{"a", "n1", "1", "1"}}));
-    QTRY_VERIFY(!w->Timer1->isActive());
+    QVERIFY(market.collectText(*w, ratingPage({{"a", "n1", "1", "1"}})));
     const QString summary = w->yh->text();
+    const QString link = w->Text1->text();
 
     boxes->answers << answer;
     if (byButton)
@@ -135,7 +140,7 @@ void TestForm1Shell::closingDialog() {
     QCOMPARE(!w->isVisible(), closed);
     QCOMPARE(w->resultList->Count(), closed ? 0 : 1);
     QCOMPARE(w->yh->text(), closed ? QStringLiteral("淘宝用户:NONE") : summary);
-    QCOMPARE(w->Text1->text(), "http://item.taobao.com/item.htm?id=1");
+    QCOMPARE(w->Text1->text(), link);
     QCOMPARE(launches->calls.size(), forum ? 1 : 0);
     if (forum) {
         QCOMPARE(launches->calls[0].kind, Launcher::Call::OpenAddress);

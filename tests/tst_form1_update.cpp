@@ -54,6 +54,7 @@ private Q_SLOTS:
     void startState();
     void check_data();
     void check();
+    void windowAnswersDuringCheck();
 };
 
 void TestForm1Update::initTestCase() {
@@ -66,7 +67,7 @@ void TestForm1Update::startState() {
     QVERIFY(w.Timer5->isActive());
     QCOMPARE(w.Timer5->interval(), 1000);
     QCOMPARE(w.Timer5->objectName(), "Timer5");
-    QVERIFY(w.findChild<QObject*>("Inet1"));
+    QVERIFY(w.findChild<QObject*>("UpdateChecker"));
     QVERIFY(!w.Command1->isEnabled());
     QVERIFY(!w.Text1->isEnabled());
     QCOMPARE(w.statusText(), "检测更新中..");
@@ -161,6 +162,28 @@ void TestForm1Update::check() {
         QVERIFY(w.Command1->isEnabled());
         QVERIFY(w.Text1->isEnabled());
     }
+}
+
+void TestForm1Update::windowAnswersDuringCheck() {
+    UpdateServer server;
+    server.body = "V2";
+    server.holdMs = 500;
+    QVERIFY(server.listen(QHostAddress::LocalHost));
+    qputenv("VANTOR_UPDATE_HOST", "127.0.0.1:" + QByteArray::number(server.serverPort()));
+    MessageBox::Recorder boxes;
+    Form1 w;
+    w.Timer5->setInterval(1);
+    QTRY_COMPARE(server.targets.size(), 1);
+
+    // While the reply is held back, a click is handled at once and the input stays locked.
+    boxes.answers << MessageBox::Answer::No;
+    QTest::mouseClick(w.Command3, Qt::LeftButton);
+    QCOMPARE(boxes.texts(), QStringList{"确定要清空列表吗?"});
+    QCOMPARE(w.statusText(), "检测更新中..");
+    QVERIFY(!w.Command1->isEnabled());
+    QVERIFY(!w.Text1->isEnabled());
+    QTRY_VERIFY(w.Command1->isEnabled());
+    QCOMPARE(w.statusText(), "程序已加载完毕...");
 }
 
 QTEST_MAIN(TestForm1Update)

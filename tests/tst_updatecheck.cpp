@@ -1,3 +1,4 @@
+#include "net/Fetch.h"
 #include "shell/UpdateCheck.h"
 
 #include <QTest>
@@ -41,11 +42,15 @@ void TestUpdateCheck::judge() {
     QFETCH(int, status);
     QFETCH(QString, body);
     QFETCH(update::Outcome, outcome);
-    QCOMPARE(update::judge(Inet::Reply{status, body}), outcome);
+    QCOMPARE(update::judge(fetch::Result{fetch::Failure::None, {}, status, body}), outcome);
 }
 
 void TestUpdateCheck::noReplyFails() {
-    QCOMPARE(update::judge(std::nullopt), update::Outcome::Failed);
+    // A failed transfer fails the check, whatever text came before the failure.
+    for (fetch::Failure failure : {fetch::Failure::TimeLimit, fetch::Failure::Closed,
+                                   fetch::Failure::CutOff, fetch::Failure::Network})
+        QCOMPARE(update::judge(fetch::Result{failure, QStringLiteral("x"), 200, "V3"}),
+                 update::Outcome::Failed);
 }
 
 void TestUpdateCheck::newerText() {

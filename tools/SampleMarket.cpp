@@ -141,6 +141,8 @@ SampleMarket::Answer SampleMarket::itemPage(const SampleItem& item) const {
 SampleMarket::Answer SampleMarket::ratingPage(const SampleItem& item, const QString& sellerId,
                                               const QString& page) {
     const QByteArray type = "text/html;charset=GBK";
+    if (!item.ratingText.isEmpty())
+        return {200, type, gbk(item.ratingText), {}};
     if (item.noRatings)
         return {200, type, gbk(emptyRatingPage()), {}};
     bool number = false;
@@ -270,6 +272,8 @@ bool SampleMarket::handleRequest(const QHttpServerRequest& request, QTcpSocket* 
                "moved",
                {{"Location",
                  params.queryItemValue(QStringLiteral("to"), QUrl::FullyDecoded).toUtf8()}}});
+    } else if (path == u"/loop") {
+        serve(socket, Fault::None, {302, "text/plain", "moved", {{"Location", "/loop"}}});
     } else if (path == u"/silent") {
         serve(socket, Fault::NeverAnswer, {});
     } else if (path == u"/cut") {

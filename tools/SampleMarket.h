@@ -36,6 +36,7 @@ struct SampleItem {
     int ratingsPerPage = 20; // records on each rating page
     int pages = 3;           // rating pages with records; later pages are empty lists
     bool noRatings = false;  // rating pages carry the null marker
+    QString ratingText;      // when set, every rating page of the item is this text
     Fault itemFault = Fault::None;
     Fault ratingFault = Fault::None;
 };
@@ -69,9 +70,9 @@ public:
     static QList<SampleItem> catalogue();
 
     // Plain test pages, besides /item.htm and detail_rate.htm:
-    // /status/N (status N with a body), /redirect?to=URL, /silent (never answered),
-    // /cut (closed mid-body), /huge (announces a body over 64 MiB), /gbk and /utf8 (the same
-    // Chinese text in GBK with a header charset and in UTF-8 without one).
+    // /status/N (status N with a body), /redirect?to=URL, /loop (redirects to itself), /silent
+    // (never answered), /cut (closed mid-body), /huge (announces a body over 64 MiB), /gbk and
+    // /utf8 (the same Chinese text in GBK with a header charset and in UTF-8 without one).
     static QString sampleText();
 
 protected:

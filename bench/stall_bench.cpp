@@ -1,0 +1,75 @@
+// The longest stall of the main window's event loop during a whole 5,000-record collection:
+// a 5 ms probe timer notes the longest gap between its ticks from the click to the filled list.
+#include "collect/CollectionRun.h"
+#include "shell/MainWindow.h"
+#include "shell/MessageBox.h"
+#include "tools/SampleMarket.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+
+namespace {
+
+QString gLink;
+
+void BM_WindowStall(benchmark::State& state) {
+    const MessageBox::Recorder boxes;
+    Form1 window;
+    window.Timer5->stop();
+    window.show();
+    double longestMs = 0;
+    for (auto _ : state) {
+        window.Command1->setEnabled(true);
+        window.Text1->setEnabled(true);
+        window.Text1->setText(gLink);
+        QEventLoop loop;
+        QObject::connect(window.run, &CollectionRun::finished, &loop, &QEventLoop::quit,
+                         Qt::QueuedConnection);
+        QObject::connect(window.run, &CollectionRun::stopped, &loop, &QEventLoop::quit,
+                         Qt::QueuedConnection);
+        QElapsedTimer sinceTick;
+        qint64 longest = 0;
+        QTimer probe;
+        probe.setInterval(5);
+        QObject::connect(&probe, &QTimer::timeout, &loop,
+                         [&] { longest = std::max(longest, sinceTick.restart()); });
+        sinceTick.start();
+        probe.start();
+        window.Command1->click();
+        loop.exec();
+        longest = std::max(longest, sinceTick.elapsed());
+        if (window.resultList->Count() == 0 || !boxes.boxes.isEmpty())
+            state.SkipWithError("run did not fill the list");
+        longestMs = std::max(longestMs, double(longest));
+    }
+    state.counters["longest_stall_ms"] = longestMs;
+}
+
+BENCHMARK(BM_WindowStall)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    SampleMarket market;
+    const quint16 port = market.start();
+    if (port == 0)
+        return 1;
+    const QString host = QStringLiteral("127.0.0.1:%1").arg(port);
+    qputenv("VANTOR_TAOBAO_HOST", host.toUtf8());
+    qputenv("VANTOR_RATE_HOST", host.toUtf8());
+    // The catalogue's item with 5,000 ratings on its first page.
+    gLink = QStringLiteral("http://%1/item.htm?id=520000000005").arg(host);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

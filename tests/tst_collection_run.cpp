@@ -1,0 +1,596 @@
+#include "collect/CollectionRun.h"
+#include "net/Fetch.h"
+#include "tools/SampleMarket.h"
+
+#include <QFile>
+#include <QScopeGuard>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QTest>
+#include <QUrlQuery>
+
+#include <optional>
+
+using namespace std::chrono_literals;
+using Fault = SampleItem::Fault;
+using StopKind = CollectionRun::StopKind;
+
+// Whole collection runs against the sample marketplace: every way a run ends.
+class TestCollectionRun : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void runs_data();
+    void runs();
+    void sameItemTwice();
+    void titleCarriedIntoUntitledPage();
+    void anonymousChoiceReadOnArrival();
+    void refusals_data();
+    void refusals();
+    void faults_data();
+    void faults();
+    void noRatings();
+    void errorPagesReadAsPages_data();
+    void errorPagesReadAsPages();
+    void oversizedBodies_data();
+    void oversizedBodies();
+    void undecodableBodies_data();
+    void undecodableBodies();
+    void httpsItemPage_data();
+    void httpsItemPage();
+    void outsideTextStaysInQuery_data();
+    void outsideTextStaysInQuery();
+    void cancelAtEachStage_data();
+    void cancelAtEachStage();
+    void cutOffByQuitting();
+
+private:
+    QString link(const QString& host, const QString& id) const {
+        return QStringLiteral("http://%1/item.htm?spm=a1z10&id=%2&ns=1").arg(host, id);
+    }
+    // Starts a run and waits for its end; false when none came in time.
+    bool runLink(const QString& text, const QString& page = QStringLiteral("1"), int waitMs = 5000);
+    QStringList targets(const QString& path) const;
+
+    SampleMarket market;
+    SampleMarket tlsMarket; // the item host over https
+    QString taobaoHost, tmallHost, tlsHost;
+
+    // What the last run reported.
+    std::optional<CollectionRun::Item> requested, read;
+    std::optional<CollectionRun::Result> result;
+    std::optional<CollectionRun::Stop> stop;
+    int endings = 0;
+};
+
+static SampleItem faulty(const QString& id, bool tmall, Fault item, Fault rating) {
+    SampleItem out;
+    out.id = id;
+    out.tmall = tmall;
+    out.sellerId = QStringLiteral("77");
+    out.title = QStringLiteral("故障商品");
+    out.itemFault = item;
+    out.ratingFault = rating;
+    return out;
+}
+
+// Watches one run: what it reported, and how many endings.
+static void watch(CollectionRun& run, std::optional<CollectionRun::Item>& requested,
+                  std::optional<CollectionRun::Item>& read,
+                  std::optional<CollectionRun::Result>& result,
+                  std::optional<CollectionRun::Stop>& stop, int& endings) {
+    QObject::connect(&run, &CollectionRun::itemPageRequested, &run,
+                     [&](const CollectionRun::Item& item) { requested = item; });
+    QObject::connect(&run, &CollectionRun::ratingPageRequested, &run,
+                     [&](const CollectionRun::Item& item) { read = item; });
+    QObject::connect(&run, &CollectionRun::finished, &run, [&](const CollectionRun::Result& r) {
+        result = r;
+        ++endings;
+    });
+    QObject::connect(&run, &CollectionRun::stopped, &run, [&](const CollectionRun::Stop& s) {
+        stop = s;
+        ++endings;
+    });
+}
+
+void TestCollectionRun::initTestCase() {
+    const quint16 port = market.start();
+    QVERIFY(port != 0);
+    taobaoHost = QStringLiteral("127.0.0.1:%1").arg(port);
+    tmallHost = QStringLiteral("localhost:%1").arg(port);
+    qputenv("VANTOR_TAOBAO_HOST", taobaoHost.toUtf8());
+    qputenv("VANTOR_TMALL_HOST", tmallHost.toUtf8());
+    qputenv("VANTOR_RATE_HOST", taobaoHost.toUtf8());
+    market.addItem(faulty("610000000001", false, Fault::NeverAnswer, Fault::None));
+    market.addItem(faulty("610000000002", false, Fault::CloseMidBody, Fault::None));
+    market.addItem(faulty("610000000003", false, Fault::Empty, Fault::None));
+    market.addItem(faulty("610000000004", false, Fault::None, Fault::Empty));
+    market.addItem(faulty("610000000005", false, Fault::None, Fault::NeverAnswer));
+    market.addItem(faulty("610000000006", false, Fault::None, Fault::Refusal));
+    market.addItem(faulty("610000000007", true, Fault::NeverAnswer, Fault::None));
+    market.addItem(faulty("610000000008", true, Fault::None, Fault::Refusal));
+    market.addItem(faulty("610000000009", false, Fault::None, Fault::Hold));
+    market.addItem(faulty("610000000010", false, Fault::RedirectLoop, Fault::None));
+    market.addItem(faulty("610000000011", false, Fault::None, Fault::RedirectLoop));
+    market.addItem(faulty("610000000012", false, Fault::ErrorStatus, Fault::None));
+    market.addItem(faulty("610000000013", false, Fault::None, Fault::ErrorStatus));
+    market.addItem(faulty("610000000014", false, Fault::HugeLength, Fault::None));
+    market.addItem(faulty("610000000015", false, Fault::HugeStream, Fault::None));
+    market.addItem(faulty("610000000016", false, Fault::None, Fault::HugeStream));
+    market.addItem(faulty("610000000017", true, Fault::HugeStream, Fault::None));
+    market.addItem(faulty("610000000018", false, Fault::BadCharset, Fault::None));
+    market.addItem(faulty("610000000019", true, Fault::None, Fault::BadCharset));
+    market.addItem(faulty("610000000020", false, Fault::Hold, Fault::None));
+    fetch::setTimeLimit(1s);
+
+    // A self-signed certificate the test trusts; the program itself keeps the system's trust.
+    QFile certFile(QStringLiteral(VANTOR_FIXTURES "/tls/localhost.crt"));
+    QFile keyFile(QStringLiteral(VANTOR_FIXTURES "/tls/localhost.key"));
+    QVERIFY(certFile.open(QIODevice::ReadOnly) && keyFile.open(QIODevice::ReadOnly));
+    const QSslCertificate cert(&certFile, QSsl::Pem);
+    const QSslKey key(&keyFile, QSsl::Rsa, QSsl::Pem);
+    QVERIFY(!cert.isNull() && !key.isNull());
+    QSslConfiguration trust = QSslConfiguration::defaultConfiguration();
+    trust.addCaCertificate(cert);
+    QSslConfiguration::setDefaultConfiguration(trust);
+    tlsMarket.sslSetup(cert, key);
+    const quint16 tlsPort = tlsMarket.start();
+    QVERIFY(tlsPort != 0);
+    tlsHost = QStringLiteral("127.0.0.1:%1").arg(tlsPort);
+    tlsMarket.downgradeHost = taobaoHost;
+    tlsMarket.addItem(faulty("620000000001", false, Fault::Downgrade, Fault::None));
+}
+
+void TestCollectionRun::init() {
+    market.requests.clear();
+    tlsMarket.requests.clear();
+    requested.reset();
+    read.reset();
+    result.reset();
+    stop.reset();
+    endings = 0;
+}
+
+bool TestCollectionRun::runLink(const QString& text, const QString& page, int waitMs) {
+    const QList<SampleMarket::Request> before = market.requests;
+    init();
+    market.requests = before;
+    CollectionRun run;
+    watch(run, requested, read, result, stop, endings);
+    run.start({text, page, true, QString()});
+    const bool ended = QTest::qWaitFor([this] { return endings > 0; }, waitMs);
+    // Nothing more arrives after the end.
+    QTest::qWait(20);
+    return ended && endings == 1 && !run.isRunning();
+}
+
+QStringList TestCollectionRun::targets(const QString& path) const {
+    QStringList out;
+    for (const SampleMarket::Request& r : market.requests) {
+        if (r.target.startsWith(path))
+            out << r.target;
+    }
+    return out;
+}
+
+void TestCollectionRun::runs_data() {
+    QTest::addColumn<bool>("tmall");
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("ratingTarget");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<int>("records");
+
+    QTest::newRow("taobao, GBK item page")
+        << false << "520000000001"
+        << "1"
+        << "/detail_rate.htm?userNumId=2200000001&auctionNumId=520000000001&showContent=1&"
+           "currentPage=1&ismore=0&siteID=7&order=1"
+        << "纯棉短袖T恤男夏季宽松圆领半袖体恤" << 20;
+    // Qt's HTTP client sends the address's "//detail_rate.htm" as "/detail_rate.htm".
+    QTest::newRow("tmall, UTF-8 item page, page 2")
+        << true << "530000000002"
+        << "2"
+        << "/detail_rate.htm?userNumId=3300000002&auctionNumId=530000000002&&showContent=0&"
+           "currentPage=2&ismore=0&siteID=7&order=1"
+        << "天猫超市 进口牛奶 全脂纯牛奶250ml*24盒" << 15;
+}
+
+void TestCollectionRun::runs() {
+    QFETCH(bool, tmall);
+    QFETCH(QString, id);
+    QFETCH(QString, page);
+    QFETCH(QString, ratingTarget);
+    QFETCH(QString, title);
+    QFETCH(int, records);
+
+    QVERIFY(runLink(link(tmall ? tmallHost : taobaoHost, id), page));
+    QVERIFY(!stop);
+    QCOMPARE(targets("/item.htm"), QStringList{"/item.htm?spm=a1z10&id=" + id + "&ns=1"});
+    QCOMPARE(targets("/").filter("detail_rate.htm"), QStringList{ratingTarget});
+    QCOMPARE(market.requests.size(), 2);
+    // The Tmall item page is read without the cache header.
+    QCOMPARE(market.requests[0].header("If-Modified-Since"), tmall ? "" : "0");
+    QCOMPARE(market.requests[1].header("If-Modified-Since"), "0");
+
+    QCOMPARE(requested->market, tmall ? links::Market::Tmall : links::Market::Taobao);
+    QCOMPARE(requested->itemId, id);
+    QCOMPARE(read->title, title);
+    QCOMPARE(result->item.itemId, id);
+    QCOMPARE(result->item.title, title);
+    QCOMPARE(result->item.page, page);
+    const QUrl address(result->item.ratingAddress);
+    QCOMPARE(address.authority(), taobaoHost);
+    QCOMPARE(address.query(), QUrl("http://h" + ratingTarget).query());
+    QCOMPARE(result->buyerNames.count(u"\r\n"), records);
+    QCOMPARE(result->good + result->neutral + result->bad, records);
+    const qsizetype users = result->rows.size();
+    QVERIFY(users > 0 && users <= records);
+    // Numbered from the top, with gaps where anonymous rows were dropped.
+    for (qsizetype i = 0; i < users; ++i) {
+        QVERIFY(!result->rows[i].SubItems(3).contains(u'*'));
+        if (i > 0)
+            QVERIFY(result->rows[i].text().toInt() > result->rows[i - 1].text().toInt());
+    }
+}
+
+void TestCollectionRun::sameItemTwice() {
+    const QString taobao = link(taobaoHost, "520000000001");
+    QVERIFY(runLink(taobao));
+    const QString first = result->rows[0].SubItems(2);
+    const qsizetype users = result->rows.size();
+    QVERIFY(runLink(taobao));
+    QCOMPARE(result->rows[0].SubItems(2), first);
+    QCOMPARE(result->rows.size(), users);
+    QCOMPARE(market.requests.size(), 4);
+    for (const SampleMarket::Request& r : market.requests)
+        QCOMPARE(r.header("If-Modified-Since"), "0");
+}
+
+void TestCollectionRun::titleCarriedIntoUntitledPage() {
+    QVERIFY(runLink(link(taobaoHost, "520000000001")));
+    const QString titlePiece = result->item.titlePiece;
+    QVERIFY(titlePiece.startsWith(u"纯棉短袖"));
+
+    CollectionRun run;
+    watch(run, requested, read, result, stop, endings);
+    endings = 0;
+    run.start({link(taobaoHost, "520000000003"), QStringLiteral("1"), true, titlePiece});
+    QTRY_COMPARE(endings, 1);
+    QCOMPARE(targets("/").filter("detail_rate.htm").last(),
+             "/detail_rate.htm?userNumId=2200000003&auctionNumId=520000000003&showContent=1&"
+             "currentPage=1&ismore=0&siteID=7&order=1");
+    QCOMPARE(result->item.titlePiece, titlePiece);
+    QCOMPARE(result->item.title, "纯棉短袖T恤男夏季宽松圆领半袖体恤");
+    QCOMPARE(result->buyerNames.count(u"\r\n"), 5);
+}
+
+void TestCollectionRun::anonymousChoiceReadOnArrival() {
+    // The choice made while the pages load is the one the harvest follows.
+    for (bool drop : {false, true}) {
+        init();
+        CollectionRun run;
+        watch(run, requested, read, result, stop, endings);
+        run.start({link(taobaoHost, "520000000001"), QStringLiteral("1"), !drop, QString()});
+        run.setDropAnonymous(drop);
+        QTRY_COMPARE(endings, 1);
+        bool anyAnonymous = false;
+        for (const ResultRow& row : result->rows)
+            anyAnonymous = anyAnonymous || row.SubItems(3).contains(u'*');
+        QCOMPARE(anyAnonymous, !drop);
+        QCOMPARE(result->buyerNames.count(u"\r\n"), 20);
+    }
+}
+
+void TestCollectionRun::refusals_data() {
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("empty") << ""
+                           << "1"
+                           << "请输入淘宝或天猫的商品链接!";
+    QTest::newRow("other site") << "http://www.example.com/item.htm?id=520000000001"
+                                << "1"
+                                << "地址输入错误!";
+    QTest::newRow("host without scheme") << "HOST/item.htm?id=520000000001"
+                                         << "1"
+                                         << "地址输入错误!";
+    QTest::newRow("host not followed by /") << "http://HOST?id=520000000001"
+                                            << "1"
+                                            << "地址输入错误!";
+    QTest::newRow("no item id") << "http://HOST/item.htm?spm=a1z10"
+                                << "1"
+                                << "商品链接中没有商品ID!";
+    QTest::newRow("empty item id") << "https://HOST/item.htm?id=&ns=1"
+                                   << "1"
+                                   << "商品链接中没有商品ID!";
+    QTest::newRow("page not a number") << "http://HOST/item.htm?id=520000000001"
+                                       << "x"
+                                       << "输入错误!请输入数字!";
+}
+
+void TestCollectionRun::refusals() {
+    QFETCH(QString, link);
+    QFETCH(QString, page);
+    QFETCH(QString, message);
+    CollectionRun run;
+    watch(run, requested, read, result, stop, endings);
+    // Reported before start() returns.
+    run.start({link.replace("HOST", taobaoHost), page, true, QString()});
+    QCOMPARE(endings, 1);
+    QCOMPARE(stop->kind, StopKind::Refused);
+    QCOMPARE(stop->message, message);
+    QVERIFY(!requested);
+    QVERIFY(!run.isRunning());
+    QTest::qWait(20);
+    QVERIFY(market.requests.isEmpty());
+}
+
+void TestCollectionRun::faults_data() {
+    QTest::addColumn<bool>("tmall");
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<int>("requests");
+
+    const QString item = QStringLiteral("商品页面读取失败!");
+    const QString itemStatus = QStringLiteral("商品页面读取失败..");
+    const QString rating = QStringLiteral("评价页面读取失败!");
+    const QString ratingStatus = QStringLiteral("评价页面读取失败..");
+    const QString refused = QStringLiteral("淘宝拒绝了访问,请稍后再试!");
+    const QString refusedStatus = QStringLiteral("访问被拒绝..");
+    QTest::newRow("item page never answered")
+        << false << "610000000001" << item << itemStatus << "no complete answer in time" << 1;
+    QTest::newRow("item page cut off")
+        << false << "610000000002" << item << itemStatus << "connection closed" << 1;
+    QTest::newRow("item page empty")
+        << false << "610000000003" << item << itemStatus << "empty page" << 1;
+    QTest::newRow("tmall item page never answered")
+        << true << "610000000007" << item << itemStatus << "no complete answer in time" << 1;
+    QTest::newRow("rating page empty")
+        << false << "610000000004" << rating << ratingStatus << "empty page" << 2;
+    QTest::newRow("rating page never answered")
+        << false << "610000000005" << rating << ratingStatus << "no complete answer in time" << 2;
+    QTest::newRow("taobao refusal") << false << "610000000006" << refused << refusedStatus
+                                    << "the marketplace refused access" << 2;
+    QTest::newRow("tmall refusal") << true << "610000000008" << refused << refusedStatus
+                                   << "the marketplace refused access" << 2;
+    // -1: followed a number of times, then given up.
+    QTest::newRow("item page redirects to itself")
+        << false << "610000000010" << item << itemStatus << "redirect refused" << -1;
+    QTest::newRow("rating page redirects to itself")
+        << false << "610000000011" << rating << ratingStatus << "redirect refused" << -1;
+}
+
+void TestCollectionRun::faults() {
+    QFETCH(bool, tmall);
+    QFETCH(QString, id);
+    QFETCH(QString, message);
+    QFETCH(QString, status);
+    QFETCH(QString, reason);
+    QFETCH(int, requests);
+
+    // Time enough to follow every redirect of a loop.
+    if (requests < 0)
+        fetch::setTimeLimit(5s);
+    const auto restore = qScopeGuard([] { fetch::setTimeLimit(1s); });
+    QVERIFY(runLink(link(tmall ? tmallHost : taobaoHost, id)));
+    QVERIFY(!result);
+    QCOMPARE(stop->kind, StopKind::Failed);
+    QCOMPARE(stop->message, message);
+    QCOMPARE(stop->status, status);
+    QVERIFY2(stop->reason.startsWith(reason), qPrintable(stop->reason));
+    // Only the marketplace's refusal wipes the run's traces.
+    QCOMPARE(stop->resetsCollection, message == u"淘宝拒绝了访问,请稍后再试!");
+    if (requests < 0)
+        QVERIFY(market.requests.size() > 3);
+    else
+        QCOMPARE(market.requests.size(), requests);
+}
+
+void TestCollectionRun::noRatings() {
+    CollectionRun run;
+    watch(run, requested, read, result, stop, endings);
+    run.start({link(taobaoHost, "520000000004"), QStringLiteral("1"), true, QString()});
+    QTRY_COMPARE(endings, 1);
+    QCOMPARE(stop->kind, StopKind::NoRatings);
+    QCOMPARE(stop->message, "没有找到购买信息!");
+    // The status line keeps its text, and the pages go as after a reset.
+    QCOMPARE(stop->status, QString());
+    QVERIFY(stop->resetsCollection);
+    QCOMPARE(run.ratingPage(), QString());
+    QCOMPARE(run.itemPage(), QString());
+}
+
+void TestCollectionRun::errorPagesReadAsPages_data() {
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("item page") << "610000000012"
+                               << "";
+    QTest::newRow("rating page") << "610000000013"
+                                 << "故障商品";
+}
+
+void TestCollectionRun::errorPagesReadAsPages() {
+    QFETCH(QString, id);
+    QFETCH(QString, title);
+    QVERIFY(runLink(link(taobaoHost, id)));
+    QVERIFY(!stop);
+    QCOMPARE(market.requests.size(), 2);
+    QCOMPARE(result->item.title, title);
+    QVERIFY(result->rows.isEmpty());
+    QCOMPARE(result->good + result->neutral + result->bad, 0);
+}
+
+void TestCollectionRun::oversizedBodies_data() {
+    QTest::addColumn<bool>("tmall");
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QString>("message");
+
+    const QString item = QStringLiteral("商品页面读取失败!");
+    QTest::newRow("item page announces over 64 MiB") << false << "610000000014" << item;
+    QTest::newRow("item page without length never ends") << false << "610000000015" << item;
+    QTest::newRow("tmall item page without length never ends") << true << "610000000017" << item;
+    QTest::newRow("rating page without length never ends")
+        << false << "610000000016" << QStringLiteral("评价页面读取失败!");
+}
+
+void TestCollectionRun::oversizedBodies() {
+    QFETCH(bool, tmall);
+    QFETCH(QString, id);
+    QFETCH(QString, message);
+
+    // An endless body can only end the run through the size cap within this limit.
+    fetch::setTimeLimit(120s);
+    const auto restore = qScopeGuard([] { fetch::setTimeLimit(1s); });
+    QVERIFY(runLink(link(tmall ? tmallHost : taobaoHost, id), QStringLiteral("1"), 150'000));
+    QCOMPARE(stop->message, message);
+    QCOMPARE(stop->reason, "body too large");
+}
+
+void TestCollectionRun::undecodableBodies_data() {
+    QTest::addColumn<bool>("tmall");
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<bool>("itemPageGarbled");
+    QTest::newRow("taobao item page in GBK declared UTF-8") << false << "610000000018" << true;
+    QTest::newRow("tmall rating page in GBK declared UTF-8") << true << "610000000019" << false;
+}
+
+void TestCollectionRun::undecodableBodies() {
+    QFETCH(bool, tmall);
+    QFETCH(QString, id);
+    QFETCH(bool, itemPageGarbled);
+
+    QVERIFY(runLink(link(tmall ? tmallHost : taobaoHost, id)));
+    QVERIFY(!stop);
+    QCOMPARE(result->buyerNames.count(u"\r\n"), 20);
+    QCOMPARE(result->good + result->neutral + result->bad, 20);
+    // Read in the declared charset, undecodable bytes replaced.
+    QCOMPARE(result->item.title.contains(QChar::ReplacementCharacter), itemPageGarbled);
+    QCOMPARE(result->rows[0].SubItems(2).contains(QChar::ReplacementCharacter), !itemPageGarbled);
+}
+
+void TestCollectionRun::httpsItemPage_data() {
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("plain https item page") << "520000000001" << QString();
+    QTest::newRow("redirect from https to http not followed") << "620000000001"
+                                                              << "商品页面读取失败!";
+}
+
+void TestCollectionRun::httpsItemPage() {
+    QFETCH(QString, id);
+    QFETCH(QString, message);
+
+    const QByteArray plainHost = qgetenv("VANTOR_TAOBAO_HOST");
+    qputenv("VANTOR_TAOBAO_HOST", tlsHost.toUtf8());
+    const auto restore = qScopeGuard([&] { qputenv("VANTOR_TAOBAO_HOST", plainHost); });
+    QVERIFY(runLink("https://" + tlsHost + "/item.htm?id=" + id));
+
+    QCOMPARE(tlsMarket.requests.size(), 1);
+    if (message.isEmpty()) {
+        QVERIFY(result);
+        QCOMPARE(targets("/").filter("detail_rate.htm").size(), 1);
+    } else {
+        QCOMPARE(stop->message, message);
+        QVERIFY2(stop->reason.startsWith(u"redirect refused"), qPrintable(stop->reason));
+        QVERIFY(market.requests.isEmpty());
+    }
+}
+
+void TestCollectionRun::outsideTextStaysInQuery_data() {
+    QTest::addColumn<bool>("tmall");
+    QTest::addColumn<QString>("sellerId");
+    QTest::addColumn<QString>("page");
+
+    QTest::newRow("slash") << false << "22/../../etc"
+                           << "1";
+    QTest::newRow("hash") << false << "22#frag"
+                          << "1";
+    QTest::newRow("at") << true << "u@evil.example:80"
+                        << "1";
+    QTest::newRow("question mark") << false << "22?userNumId=1&x="
+                                   << "1";
+    QTest::newRow("spaces") << true << " 22 33 "
+                            << "1";
+    QTest::newRow("non-ASCII") << false << "卖家甲％"
+                               << "1";
+    QTest::newRow("all at once, page box with blanks") << true << "http://a@b/c?d#e f"
+                                                       << " 2 ";
+}
+
+void TestCollectionRun::outsideTextStaysInQuery() {
+    QFETCH(bool, tmall);
+    QFETCH(QString, sellerId);
+    QFETCH(QString, page);
+
+    SampleItem item =
+        faulty(tmall ? "630000000001" : "630000000002", tmall, Fault::None, Fault::None);
+    item.sellerId = sellerId;
+    market.addItem(item);
+    QVERIFY(runLink(link(tmall ? tmallHost : taobaoHost, item.id), page));
+
+    QVERIFY(result);
+    const QStringList rating = targets("/").filter("detail_rate.htm");
+    QCOMPARE(rating.size(), 1);
+    QCOMPARE(market.requests.last().header("Host"), taobaoHost.toUtf8());
+    const QUrl arrived("http://" + taobaoHost + rating[0]);
+    QCOMPARE(arrived.path(), "/detail_rate.htm");
+    const QUrlQuery query(arrived);
+    QCOMPARE(query.queryItemValue("userNumId", QUrl::FullyDecoded), sellerId);
+    QCOMPARE(query.queryItemValue("auctionNumId", QUrl::FullyDecoded), item.id);
+    QCOMPARE(query.queryItemValue("currentPage", QUrl::FullyDecoded), page);
+    // The market found the seller again: the values arrived whole.
+    QCOMPARE(result->buyerNames.count(u"\r\n"), 20);
+}
+
+void TestCollectionRun::cancelAtEachStage_data() {
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<int>("requests");
+    QTest::newRow("item page on its way") << "610000000020" << 1;
+    QTest::newRow("rating page on its way") << "610000000009" << 2;
+}
+
+void TestCollectionRun::cancelAtEachStage() {
+    QFETCH(QString, id);
+    QFETCH(int, requests);
+    CollectionRun run;
+    watch(run, requested, read, result, stop, endings);
+    run.start({link(taobaoHost, id), QStringLiteral("1"), true, QString()});
+    QVERIFY(run.isRunning());
+    QTRY_COMPARE(market.requests.size(), requests);
+    run.cancel();
+    QVERIFY(!run.isRunning());
+    QCOMPARE(run.itemPage(), QString());
+    market.releaseHeld();
+    // The held page arrives now, and nothing of the cancelled run follows.
+    QTest::qWait(200);
+    QCOMPARE(endings, 0);
+    QCOMPARE(bool(read), requests == 2);
+
+    // The same object runs again afterwards.
+    run.start({link(taobaoHost, "520000000001"), QStringLiteral("1"), true, QString()});
+    QTRY_COMPARE(endings, 1);
+    QVERIFY(result);
+}
+
+void TestCollectionRun::cutOffByQuitting() {
+    // A page still on its way when the application ends is a failed page, never a short one.
+    CollectionRun run;
+    watch(run, requested, read, result, stop, endings);
+    run.start({link(taobaoHost, "610000000009"), QStringLiteral("1"), true, QString()});
+    QTRY_VERIFY(bool(read));
+    QTRY_COMPARE(market.requests.size(), 2);
+    fetch::abortAll();
+    QTRY_COMPARE(endings, 1);
+    QVERIFY(!result);
+    QCOMPARE(stop->message, "评价页面读取失败!");
+    QCOMPARE(stop->reason, "transfer cut off before it finished");
+    market.releaseHeld();
+}
+
+QTEST_GUILESS_MAIN(TestCollectionRun)
+#include "tst_collection_run.moc"
