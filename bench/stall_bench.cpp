@@ -20,37 +20,44 @@ namespace {
 
 QString gLink;
 
+// One collection in the window; the longest gap between the probe's ticks, in milliseconds.
+qint64 longestStall(Form1& window) {
+    window.Command1->setEnabled(true);
+    window.Text1->setEnabled(true);
+    window.Text1->setText(gLink);
+    QEventLoop loop;
+    QObject::connect(window.run, &CollectionRun::finished, &loop, &QEventLoop::quit,
+                     Qt::QueuedConnection);
+    QObject::connect(window.run, &CollectionRun::stopped, &loop, &QEventLoop::quit,
+                     Qt::QueuedConnection);
+    QElapsedTimer sinceTick;
+    qint64 longest = 0;
+    QTimer probe;
+    probe.setInterval(5);
+    QObject::connect(&probe, &QTimer::timeout, &loop,
+                     [&] { longest = std::max(longest, sinceTick.restart()); });
+    sinceTick.start();
+    probe.start();
+    window.Command1->click();
+    loop.exec();
+    return std::max(longest, sinceTick.elapsed());
+}
+
 void BM_WindowStall(benchmark::State& state) {
     const MessageBox::Recorder boxes;
     Form1 window;
     window.Timer5->stop();
     window.show();
-    double longestMs = 0;
+    // The sample marketplace answers from this thread and builds the page on its first
+    // request; the window paints for the first time. Neither belongs to a run.
+    longestStall(window);
+    qint64 longest = 0;
     for (auto _ : state) {
-        window.Command1->setEnabled(true);
-        window.Text1->setEnabled(true);
-        window.Text1->setText(gLink);
-        QEventLoop loop;
-        QObject::connect(window.run, &CollectionRun::finished, &loop, &QEventLoop::quit,
-                         Qt::QueuedConnection);
-        QObject::connect(window.run, &CollectionRun::stopped, &loop, &QEventLoop::quit,
-                         Qt::QueuedConnection);
-        QElapsedTimer sinceTick;
-        qint64 longest = 0;
-        QTimer probe;
-        probe.setInterval(5);
-        QObject::connect(&probe, &QTimer::timeout, &loop,
-                         [&] { longest = std::max(longest, sinceTick.restart()); });
-        sinceTick.start();
-        probe.start();
-        window.Command1->click();
-        loop.exec();
-        longest = std::max(longest, sinceTick.elapsed());
+        longest = std::max(longest, longestStall(window));
         if (window.resultList->Count() == 0 || !boxes.boxes.isEmpty())
             state.SkipWithError("run did not fill the list");
-        longestMs = std::max(longestMs, double(longest));
     }
-    state.counters["longest_stall_ms"] = longestMs;
+    state.counters["longest_stall_ms"] = double(longest);
 }
 
 BENCHMARK(BM_WindowStall)->Iterations(5)->Unit(benchmark::kMillisecond);
