@@ -52,10 +52,10 @@ QString json(const QJsonValue& value) {
 }
 
 // Keys in a fixed order, which QJsonObject would sort.
-QString jsonObject(const QList<QPair<QString, QString>>& members) {
+QString jsonObject(const QList<QPair<const char*, QString>>& members) {
     QStringList parts;
     for (const auto& [key, value] : members)
-        parts << json(key) + u':' + value;
+        parts << json(QString::fromLatin1(key)) + u':' + value;
     return u'{' + parts.join(u',') + u'}';
 }
 
@@ -130,8 +130,8 @@ int main(int argc, char** argv) {
                                                                    : Failed;
         QCoreApplication::exit(status);
     });
-    run.start(
-        {parser.positionalArguments().first(), parser.value(page), !parser.isSet(keepAnonymous)});
+    run.start({parser.positionalArguments().first(), parser.value(page),
+               !parser.isSet(keepAnonymous), QString()});
     // A refusal arrives before the loop runs.
     if (status != Finished)
         return status;

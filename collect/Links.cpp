@@ -34,17 +34,25 @@ std::optional<QString> ItemId(QStringView link) {
     return link.sliced(begin, end - begin).toString();
 }
 
+namespace {
+Intake refused(Refusal refusal) {
+    Intake intake;
+    intake.refusal = refusal;
+    return intake;
+}
+} // namespace
+
 Intake checkLink(QStringView link, QStringView taobaoHost, QStringView tmallHost) {
     if (link.isEmpty())
-        return {Refusal::EmptyLink};
+        return refused(Refusal::EmptyLink);
     const bool taobao = link.contains(taobaoHost);
     if (!taobao && !link.contains(tmallHost))
-        return {Refusal::BadAddress};
+        return refused(Refusal::BadAddress);
     if (!marketOf(link, taobaoHost, tmallHost))
-        return {Refusal::BadAddress};
+        return refused(Refusal::BadAddress);
     std::optional<QString> id = ItemId(link);
     if (!id)
-        return {Refusal::NoItemId};
+        return refused(Refusal::NoItemId);
     return {std::nullopt, taobao ? FetchPath::GetBody : FetchPath::OpenURL, std::move(*id)};
 }
 

@@ -5,7 +5,7 @@
 #include "results/AppendFile.h"
 #include "results/BuyerExport.h"
 #include "results/CommentText.h"
-#include "results/CommentViewer.h"
+#include "shell/CommentViewer.h"
 #include "results/ResultTexts.h"
 #include "shell/Balloon.h"
 #include "shell/MessageBox.h"

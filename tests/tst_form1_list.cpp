@@ -1,6 +1,6 @@
 #include "ModalHelper.h"
 #include "WindowMarket.h"
-#include "results/CommentViewer.h"
+#include "shell/CommentViewer.h"
 #include "shell/Balloon.h"
 #include "shell/MainWindow.h"
 #include "shell/MessageBox.h"

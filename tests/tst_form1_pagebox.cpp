@@ -62,7 +62,7 @@ void TestForm1PageBox::clickArrow(bool raise) {
         QStyle::CC_ScrollBar, &option,
         raise ? QStyle::SC_ScrollBarSubLine : QStyle::SC_ScrollBarAddLine, w->VScroll1);
     QVERIFY(arrow.isValid());
-    QVERIFY(arrow.center().y() < w->VScroll1->height() / 2 == raise);
+    QCOMPARE(arrow.center().y() < w->VScroll1->height() / 2, raise);
     QTest::mouseClick(w->VScroll1, Qt::LeftButton, {}, arrow.center());
 }
 

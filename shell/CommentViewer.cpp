@@ -1,4 +1,4 @@
-#include "results/CommentViewer.h"
+#include "shell/CommentViewer.h"
 
 #include "results/ResultTexts.h"
 #include "shell/Twips.h"
