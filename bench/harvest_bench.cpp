@@ -36,11 +36,10 @@ void BM_Harvest(benchmark::State& state) {
         harvest::Outcome out =
             harvest::harvestPage(page, records, pieces, harvest::Anonymous::Drop);
         list.insertTop(std::move(out.rows));
-        list.removeIf(harvest::isAnonymous);
-        benchmark::DoNotOptimize(list.Count());
+        benchmark::DoNotOptimize(list.count());
         // Emptying the list belongs to the next run's reset, not to this harvest.
         state.PauseTiming();
-        list.Clear();
+        list.clear();
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));

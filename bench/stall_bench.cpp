@@ -3,6 +3,7 @@
 #include "collect/CollectionRun.h"
 #include "shell/MainWindow.h"
 #include "shell/MessageBox.h"
+#include "tests/MainWindowControls.h"
 #include "tools/SampleMarket.h"
 
 #include <QApplication>
@@ -21,14 +22,15 @@ namespace {
 QString gLink;
 
 // One collection in the window; the longest gap between the probe's ticks, in milliseconds.
-qint64 longestStall(Form1& window) {
-    window.Command1->setEnabled(true);
-    window.Text1->setEnabled(true);
-    window.Text1->setText(gLink);
+qint64 longestStall(MainWindow& window) {
+    const MainWindowControls ui(window);
+    ui.Command1->setEnabled(true);
+    ui.Text1->setEnabled(true);
+    ui.Text1->setText(gLink);
     QEventLoop loop;
-    QObject::connect(window.run, &CollectionRun::finished, &loop, &QEventLoop::quit,
+    QObject::connect(ui.run, &CollectionRun::finished, &loop, &QEventLoop::quit,
                      Qt::QueuedConnection);
-    QObject::connect(window.run, &CollectionRun::stopped, &loop, &QEventLoop::quit,
+    QObject::connect(ui.run, &CollectionRun::stopped, &loop, &QEventLoop::quit,
                      Qt::QueuedConnection);
     QElapsedTimer sinceTick;
     qint64 longest = 0;
@@ -38,15 +40,15 @@ qint64 longestStall(Form1& window) {
                      [&] { longest = std::max(longest, sinceTick.restart()); });
     sinceTick.start();
     probe.start();
-    window.Command1->click();
+    ui.Command1->click();
     loop.exec();
     return std::max(longest, sinceTick.elapsed());
 }
 
 void BM_WindowStall(benchmark::State& state) {
     const MessageBox::Recorder boxes;
-    Form1 window;
-    window.Timer5->stop();
+    MainWindow window;
+    MainWindowControls ui(window);
     window.show();
     // The sample marketplace answers from this thread and builds the page on its first
     // request; the window paints for the first time. Neither belongs to a run.
@@ -54,7 +56,7 @@ void BM_WindowStall(benchmark::State& state) {
     qint64 longest = 0;
     for (auto _ : state) {
         longest = std::max(longest, longestStall(window));
-        if (window.resultList->Count() == 0 || !boxes.boxes.isEmpty())
+        if (ui.resultList->count() == 0 || !boxes.boxes.isEmpty())
             state.SkipWithError("run did not fill the list");
     }
     state.counters["longest_stall_ms"] = double(longest);

@@ -3,6 +3,7 @@
 // otherwise.
 #include "shell/MainWindow.h"
 #include "shell/MessageBox.h"
+#include "tests/MainWindowControls.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -15,19 +16,19 @@ int main(int argc, char** argv) {
         return 2;
     const qsizetype records = QByteArray(argv[2]).toLongLong();
     const MessageBox::Recorder boxes;
-    Form1 window;
-    window.Timer5->stop();
-    window.Command1->setEnabled(true);
-    window.Text1->setEnabled(true);
+    MainWindow window;
+    MainWindowControls ui(window);
+    ui.Command1->setEnabled(true);
+    ui.Text1->setEnabled(true);
     window.show();
-    window.Text1->setText(QString::fromLocal8Bit(argv[1]));
-    window.Command1->click();
+    ui.Text1->setText(QString::fromLocal8Bit(argv[1]));
+    ui.Command1->click();
 
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, &app, [&] {
-        if (window.Command1->isEnabled() && !window.run->isRunning())
-            app.exit(window.BuyerNames.count(u"\r\n") == records &&
-                             window.resultList->Count() > 0 && boxes.boxes.isEmpty()
+        if (ui.Command1->isEnabled() && !ui.run->isRunning())
+            app.exit(ui.buyerNames().count(u"\r\n") == records && ui.resultList->count() > 0 &&
+                             boxes.boxes.isEmpty()
                          ? 0
                          : 1);
     });

@@ -86,11 +86,11 @@ void CollectionRun::itemPageArrived(const fetch::Result& reply) {
         return;
     }
     itemPage_ = reply.body;
-    const QString sellerPiece = itempage::SellerPiece(itemPage_, item_.market).value_or(QString());
-    item_.sellerId = itempage::SellerId(sellerPiece, item_.market);
-    if (std::optional<QString> piece = itempage::TitlePiece(itemPage_))
+    const QString sellerPiece = itempage::sellerPiece(itemPage_, item_.market).value_or(QString());
+    item_.sellerId = itempage::sellerId(sellerPiece, item_.market);
+    if (std::optional<QString> piece = itempage::titlePiece(itemPage_))
         item_.titlePiece = *piece;
-    item_.title = itempage::ItemTitle(item_.titlePiece);
+    item_.title = itempage::itemTitle(item_.titlePiece);
     item_.ratingAddress = itempage::ratingAddress(item_.market, hosts::rateHost(), item_.sellerId,
                                                   item_.itemId, request_.page);
 

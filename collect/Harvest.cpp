@@ -154,7 +154,7 @@ Cut cut(QStringView piece) {
 
 } // namespace
 
-QString CutValue(QStringView piece) {
+QString cutValue(QStringView piece) {
     return cut(piece).text();
 }
 
@@ -173,7 +173,7 @@ QString ratingWord(QStringView value) {
 }
 
 bool isAnonymous(const ResultRow& row) {
-    return starredNick(row.SubItems(ResultList::yhm));
+    return starredNick(row.cell(ResultList::Nickname));
 }
 
 Delimiters findDelimiters(QStringView page) {
@@ -241,7 +241,7 @@ Outcome harvestPage(QStringView page, const Delimiters& found, qint64 records, P
         comments.prefetch(i + kAhead);
         credits.prefetch(i + kAhead);
         ratings.prefetch(i + kAhead);
-        const QString nick = CutValue(nicks.piece(i));
+        const QString nick = cutValue(nicks.piece(i));
         const Cut ratingCut = cut(ratings.piece(i));
         QStringView rating = ratingCut.value;
         if (ratingCut.cleaning != Cleaning::None) {
@@ -262,11 +262,11 @@ Outcome harvestPage(QStringView page, const Delimiters& found, qint64 records, P
             continue;
 
         ResultRow& row = out.rows[--top];
-        row.cells[ResultList::yhid] = QString::number(records - i + 1);
-        row.cells[ResultList::spm] = CutValue(comment);
-        row.cells[ResultList::yhm] = nick;
-        row.cells[ResultList::xiny] = CutValue(credit);
-        row.cells[ResultList::pj] = ratingWord(rating);
+        row.cells[ResultList::Number] = QString::number(records - i + 1);
+        row.cells[ResultList::Comment] = cutValue(comment);
+        row.cells[ResultList::Nickname] = nick;
+        row.cells[ResultList::Credit] = cutValue(credit);
+        row.cells[ResultList::Rating] = ratingWord(rating);
     }
     out.rows.remove(0, top);
     pieces.nick = nicks.lastPiece();

@@ -21,7 +21,7 @@ inline constexpr QStringView NullMarker = u"\"comments\":null";
 // Value of a field piece. A piece that opens with a double quote holds a quoted value that
 // runs to its closing quote (commas included); otherwise the value runs up to the first
 // comma. Double quotes never reach the value.
-QString CutValue(QStringView piece);
+QString cutValue(QStringView piece);
 
 // Number of records on a page: the occurrences of the record key.
 qint64 countRecords(QStringView page);

@@ -30,21 +30,21 @@ QString queryValue(QStringView value) {
 
 } // namespace
 
-std::optional<QString> SellerPiece(QStringView page, links::Market market) {
+std::optional<QString> sellerPiece(QStringView page, links::Market market) {
     return pieceAfter(page, sellerMarker(market));
 }
 
-QString SellerId(QStringView sellerPiece, links::Market market) {
+QString sellerId(QStringView sellerPiece, links::Market market) {
     const QChar delimiter = market == links::Market::Taobao ? u',' : u';';
     const qsizetype at = sellerPiece.indexOf(delimiter);
     return at < 0 ? QString() : sellerPiece.first(at).toString();
 }
 
-std::optional<QString> TitlePiece(QStringView page) {
+std::optional<QString> titlePiece(QStringView page) {
     return pieceAfter(page, u"<title>");
 }
 
-QString ItemTitle(QStringView titlePiece) {
+QString itemTitle(QStringView titlePiece) {
     const qsizetype dash = titlePiece.indexOf(u'-');
     if (dash < 0)
         return {};

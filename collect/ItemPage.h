@@ -12,16 +12,16 @@ namespace itempage {
 
 // The text after the first seller marker ("sm-" or "userid="), up to the next one or the end.
 // None when the page has no marker.
-std::optional<QString> SellerPiece(QStringView page, links::Market market);
+std::optional<QString> sellerPiece(QStringView page, links::Market market);
 
 // The part of the seller piece in front of its first delimiter ("," or ";"); empty without one.
-QString SellerId(QStringView sellerPiece, links::Market market);
+QString sellerId(QStringView sellerPiece, links::Market market);
 
 // The text after the first "<title>", up to the next "<title>" or the end. None without one.
-std::optional<QString> TitlePiece(QStringView page);
+std::optional<QString> titlePiece(QStringView page);
 
 // The part of the title piece in front of its first "-", at most 35 characters.
-QString ItemTitle(QStringView titlePiece);
+QString itemTitle(QStringView titlePiece);
 
 // Address of a rating page on the rating host. The three values are percent-encoded where
 // they would otherwise change the address beyond its query; digits pass unchanged.

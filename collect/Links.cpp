@@ -16,7 +16,7 @@ std::optional<Market> marketOf(QStringView link, QStringView taobaoHost, QString
     return std::nullopt;
 }
 
-std::optional<QString> ItemId(QStringView link) {
+std::optional<QString> itemId(QStringView link) {
     qsizetype at = -1;
     for (QStringView key : {QStringView(u"?id="), QStringView(u"&id=")}) {
         const qsizetype found = link.indexOf(key);
@@ -50,7 +50,7 @@ Intake checkLink(QStringView link, QStringView taobaoHost, QStringView tmallHost
         return refused(Refusal::BadAddress);
     if (!marketOf(link, taobaoHost, tmallHost))
         return refused(Refusal::BadAddress);
-    std::optional<QString> id = ItemId(link);
+    std::optional<QString> id = itemId(link);
     if (!id)
         return refused(Refusal::NoItemId);
     return {std::nullopt, taobao ? FetchPath::GetBody : FetchPath::OpenURL, std::move(*id)};

@@ -18,7 +18,7 @@ std::optional<Market> marketOf(QStringView link, QStringView taobaoHost, QString
 
 // The item identifier: the value of the query parameter "id", that is the text after the first
 // "?id=" or "&id=" up to the next "&" or "#" or the end. None when missing or empty.
-std::optional<QString> ItemId(QStringView link);
+std::optional<QString> itemId(QStringView link);
 
 // How the item page of an accepted link is read.
 enum class FetchPath {

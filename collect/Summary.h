@@ -1,10 +1,10 @@
-// Texts of the summary labels sp, xxfw, yh, hp2, zp2, cp2 and jy.
+// Texts of the summary labels: item, page range, buyers listed, the three counts, the advice.
 #pragma once
 
 #include <QString>
 
 struct SummaryTexts {
-    QString sp, xxfw, yh, hp2, zp2, cp2;
+    QString item, range, users, good, neutral, bad;
 };
 
 // What the labels show after a reset, and when the window opens.

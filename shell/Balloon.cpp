@@ -22,7 +22,8 @@ QString shown(const QString& text) {
 }
 } // namespace
 
-BalloonTip::BalloonTip(QWidget* parent) : QWidget(parent, Qt::ToolTip | Qt::FramelessWindowHint) {
+BalloonWindow::BalloonWindow(QWidget* parent)
+    : QWidget(parent, Qt::ToolTip | Qt::FramelessWindowHint) {
     setObjectName(QStringLiteral("BalloonTip"));
     setAttribute(Qt::WA_ShowWithoutActivating);
     // Painted by the skin when there is one, in the tooltip colours otherwise.
@@ -32,89 +33,86 @@ BalloonTip::BalloonTip(QWidget* parent) : QWidget(parent, Qt::ToolTip | Qt::Fram
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(10, 8, 10, 8);
     layout->setSpacing(4);
-    title = new QLabel(this);
-    title->setObjectName(QStringLiteral("BalloonTitle"));
-    QFont bold = title->font();
+    titleLabel = new QLabel(this);
+    titleLabel->setObjectName(QStringLiteral("BalloonTitle"));
+    QFont bold = titleLabel->font();
     bold.setBold(true);
-    title->setFont(bold);
-    text = new QLabel(this);
-    text->setObjectName(QStringLiteral("BalloonText"));
-    text->setTextFormat(Qt::PlainText);
-    text->setWordWrap(true);
-    text->setMaximumWidth(kMaxWidth);
-    title->setTextFormat(Qt::PlainText);
-    layout->addWidget(title);
-    layout->addWidget(text);
+    titleLabel->setFont(bold);
+    textLabel = new QLabel(this);
+    textLabel->setObjectName(QStringLiteral("BalloonText"));
+    textLabel->setTextFormat(Qt::PlainText);
+    textLabel->setWordWrap(true);
+    textLabel->setMaximumWidth(kMaxWidth);
+    titleLabel->setTextFormat(Qt::PlainText);
+    layout->addWidget(titleLabel);
+    layout->addWidget(textLabel);
 }
 
-void BalloonTip::setTitle(const QString& value) {
-    title->setText(shown(value));
-    title->setVisible(!value.isEmpty());
+void BalloonWindow::setTitle(const QString& value) {
+    titleLabel->setText(shown(value));
+    titleLabel->setVisible(!value.isEmpty());
     adjustSize();
 }
 
-void BalloonTip::setText(const QString& value) {
-    text->setText(shown(value));
+void BalloonWindow::setText(const QString& value) {
+    textLabel->setText(shown(value));
     adjustSize();
 }
 
-Class1::Class1(QObject* owner) : QObject(owner) {
+BalloonTip::BalloonTip(QObject* owner) : QObject(owner) {
     setObjectName(QStringLiteral("Class1"));
     wakeUp_ = new QTimer(this);
     wakeUp_->setSingleShot(true);
     wakeUp_->setInterval(kWakeUpMs);
-    connect(wakeUp_, &QTimer::timeout, this, &Class1::showTip);
+    connect(wakeUp_, &QTimer::timeout, this, &BalloonTip::showTip);
     autoPop_ = new QTimer(this);
     autoPop_->setSingleShot(true);
     autoPop_->setInterval(kAutoPopMs);
-    connect(autoPop_, &QTimer::timeout, this, &Class1::hideTip);
+    connect(autoPop_, &QTimer::timeout, this, &BalloonTip::hideTip);
 }
 
-Class1::~Class1() {
+BalloonTip::~BalloonTip() {
     watch(false);
     delete tipWindow_;
 }
 
-void Class1::ParentControl(QWidget* parent) {
+void BalloonTip::setParentControl(QWidget* parent) {
     parent_ = parent;
 }
 
-void Class1::ToolTipTitle(const QString& title) {
+void BalloonTip::setTitle(const QString& title) {
     title_ = title;
     if (tipWindow_)
         tipWindow_->setTitle(title_);
 }
 
-void Class1::ToolTipText(const QString& text) {
+void BalloonTip::setText(const QString& text) {
     text_ = text;
     if (tipWindow_)
         tipWindow_->setText(text_);
 }
 
-void Class1::Create() {
+void BalloonTip::create() {
     watch(false);
     wakeUp_->stop();
     autoPop_->stop();
     delete tipWindow_;
     if (!parent_)
         return;
-    tipWindow_ = new BalloonTip(parent_);
+    tipWindow_ = new BalloonWindow(parent_);
     toolRect_ = parent_->rect();
     tipWindow_->setText(text_);
     tipWindow_->setTitle(title_);
     watch(true);
 }
 
-void Class1::watch(bool on) {
+void BalloonTip::watch(bool on) {
     if (!on) {
-        if (parent_)
-            parent_->removeEventFilter(this);
         if (watched_)
             watched_->removeEventFilter(this);
         watched_ = nullptr;
         return;
     }
-    parent_->installEventFilter(this);
     // A scroll area gets its mouse over the viewport.
     if (auto* area = qobject_cast<QAbstractScrollArea*>(parent_.data()))
         watched_ = area->viewport();
@@ -124,7 +122,7 @@ void Class1::watch(bool on) {
     watched_->setMouseTracking(true);
 }
 
-bool Class1::eventFilter(QObject* watched, QEvent* event) {
+bool BalloonTip::eventFilter(QObject* watched, QEvent* event) {
     if (watched != watched_ || !parent_)
         return QObject::eventFilter(watched, event);
     auto* widget = static_cast<QWidget*>(watched);
@@ -148,7 +146,7 @@ bool Class1::eventFilter(QObject* watched, QEvent* event) {
     return QObject::eventFilter(watched, event);
 }
 
-void Class1::rest(QPoint parentPos) {
+void BalloonTip::rest(QPoint parentPos) {
     lastPos_ = parentPos;
     if (!toolRect_.contains(parentPos)) {
         wakeUp_->stop();
@@ -160,7 +158,7 @@ void Class1::rest(QPoint parentPos) {
         wakeUp_->start();
 }
 
-void Class1::showTip() {
+void BalloonTip::showTip() {
     if (!tipWindow_ || !parent_ || !toolRect_.contains(lastPos_))
         return;
     tipWindow_->adjustSize();
@@ -169,7 +167,7 @@ void Class1::showTip() {
     autoPop_->start();
 }
 
-void Class1::hideTip() {
+void BalloonTip::hideTip() {
     autoPop_->stop();
     if (tipWindow_)
         tipWindow_->hide();

@@ -1,4 +1,4 @@
-// Class1: the balloon tooltip.
+// The balloon tooltip over the result list.
 #pragma once
 
 #include <QObject>
@@ -11,33 +11,33 @@ class QLabel;
 class QTimer;
 
 // The balloon window itself: a title line over the text, in a rounded frame.
-class BalloonTip : public QWidget {
+class BalloonWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit BalloonTip(QWidget* parent);
+    explicit BalloonWindow(QWidget* parent);
     void setTitle(const QString& title);
     void setText(const QString& text);
 
-    QLabel* title = nullptr;
-    QLabel* text = nullptr;
+    QLabel* titleLabel = nullptr;
+    QLabel* textLabel = nullptr;
 };
 
 // One balloon with one tool over the whole client area of its parent control: when the mouse
 // rests there, the balloon shows the title and text given last.
-class Class1 : public QObject {
+class BalloonTip : public QObject {
     Q_OBJECT
 public:
-    explicit Class1(QObject* owner = nullptr);
-    ~Class1() override;
+    explicit BalloonTip(QObject* owner = nullptr);
+    ~BalloonTip() override;
 
     // Replaces the balloon by a new one over the parent, measuring the parent's client area now.
-    void Create();
-    void ParentControl(QWidget* parent);
-    void ToolTipTitle(const QString& title);
-    void ToolTipText(const QString& text);
+    void create();
+    void setParentControl(QWidget* parent);
+    void setTitle(const QString& title);
+    void setText(const QString& text);
 
-    // The current balloon window; null before the first Create.
-    BalloonTip* TipWindow() const { return tipWindow_; }
+    // The current balloon window; null before the first create().
+    BalloonWindow* window() const { return tipWindow_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -50,7 +50,7 @@ private:
 
     QPointer<QWidget> parent_;
     QPointer<QWidget> watched_;
-    QPointer<BalloonTip> tipWindow_;
+    QPointer<BalloonWindow> tipWindow_;
     QString title_;
     QString text_;
     QRect toolRect_;

@@ -1,4 +1,4 @@
-// Form4: the comment viewer window.
+// The window that shows one comment whole.
 #pragma once
 
 #include <QDialog>
@@ -6,20 +6,21 @@
 class QLabel;
 class QPlainTextEdit;
 
-class Form4 : public QDialog {
+class CommentViewer : public QDialog {
     Q_OBJECT
 public:
-    explicit Form4(QWidget* parent = nullptr);
+    explicit CommentViewer(QWidget* parent = nullptr);
+
+    void setCaption(const QString& caption);
+    void setComment(const QString& comment);
 
     // Centres the window on its screen and runs it modally until the user closes it.
     void showModal();
-
-    QLabel* Label1 = nullptr;
-    QPlainTextEdit* Text1 = nullptr;
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void Form_Load();
+    QLabel* caption_ = nullptr;
+    QPlainTextEdit* comment_ = nullptr;
 };

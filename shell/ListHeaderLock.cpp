@@ -3,7 +3,7 @@
 #include <QHeaderView>
 #include <QTableView>
 
-void LockListHeader(QTableView* list) {
+void lockListHeader(QTableView* list) {
     QHeaderView* header = list->horizontalHeader();
     // A fixed section offers no divider to drag and ignores a double-click on one.
     header->setSectionResizeMode(QHeaderView::Fixed);

@@ -1,55 +1,46 @@
 #include "shell/MainWindow.h"
 
 #include "collect/Messages.h"
-#include "collect/Summary.h"
-#include "shell/FocusedSelection.h"
-#include "shell/ListHeaderLock.h"
-#include "shell/MediaPlayer.h"
-#include "shell/Skin.h"
-#include "shell/SupportFallback.h"
-#include "shell/Twips.h"
+#include "net/Hosts.h"
+#include "shell/Launcher.h"
+#include "shell/LinkPanel.h"
+#include "shell/MessageBox.h"
+#include "shell/Place.h"
+#include "shell/ResultPanel.h"
+#include "shell/ShellTexts.h"
+#include "shell/StatusBar.h"
+#include "shell/SummaryPanel.h"
 
-#include <QAction>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QGroupBox>
-#include <QHeaderView>
 #include <QIcon>
 #include <QLabel>
-#include <QLineEdit>
-#include <QMenu>
 #include <QPixmap>
 #include <QPushButton>
-#include <QScrollBar>
-#include <QStatusBar>
-#include <QTableView>
-#include <QTime>
-#include <QTimer>
+#include <QScreen>
+#include <QShowEvent>
 
 namespace {
 
-// Labels and check boxes need room for a line of Chinese text.
-constexpr int kTextLineHeight = 17;
-
-template <typename W> W* place(W* widget, const char* name, QRect rect) {
-    widget->setObjectName(QString::fromLatin1(name));
-    widget->setGeometry(rect);
-    return widget;
-}
-
-QString AppDir() {
-    return QDir::toNativeSeparators(QCoreApplication::applicationDirPath());
-}
-
-QRect textLine(QRect rect) {
-    rect.setHeight(std::max(rect.height(), kTextLineHeight));
-    return rect;
+// The program's own file, named from its directory and its name without extension.
+QString programFile() {
+    const QFileInfo self(QCoreApplication::applicationFilePath());
+#ifdef Q_OS_WIN
+    const QString name = self.completeBaseName() + QStringLiteral(".exe");
+#else
+    // Program files here carry no extension; a dot belongs to the name.
+    const QString name = self.fileName();
+#endif
+    return QDir::toNativeSeparators(self.absolutePath() + u'/' + name);
 }
 
 } // namespace
 
-Form1::Form1(QWidget* parent) : QWidget(parent, Qt::Window) {
+MainWindow::MainWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Vantor V2免费版"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -57,163 +48,218 @@ Form1::Form1(QWidget* parent) : QWidget(parent, Qt::Window) {
     setFixedSize(twips(11655), twips(9390));
     setWindowIcon(QIcon(QStringLiteral(":/support/vantor.png")));
 
-    resultList = new ResultList(this);
-    resultList->setObjectName(QStringLiteral("ResultList"));
+    auto* banner = place(new QLabel(this), "Image1", twipsRect(0, 0, 11730, 1005));
+    banner->setPixmap(QPixmap(QStringLiteral(":/support/banner.png")));
+    auto* infoFrame = place(new QGroupBox(QStringLiteral("信息显示"), this), "Frame2",
+                            twipsRect(120, 2760, 11415, 6015));
+    linkPanel_ = new LinkPanel(this, infoFrame);
+    buildOptions();
+    resultPanel_ = new ResultPanel(this, infoFrame);
+    buildCommandButtons();
+    summaryPanel_ = new SummaryPanel(infoFrame);
+    statusBar_ = new StatusBar(this);
 
-    buildControls();
-    buildStatusBar();
-    buildMenus();
+    // Tab goes through the controls as they stand: link, options, buttons, page, list.
+    const char* tabOrder[] = {"Text1",    "Command6", "Check1",   "Check2",   "Check4",
+                              "Check3",   "Command4", "Command3", "Command2", "Command9",
+                              "Command8", "Text6",    "VScroll1", "Command1", "ListView1"};
+    QWidget* previous = nullptr;
+    for (const char* name : tabOrder) {
+        QWidget* next = findChild<QWidget*>(QString::fromLatin1(name));
+        if (previous && next)
+            setTabOrder(previous, next);
+        previous = next;
+    }
 
-    connect(Command2, &QPushButton::clicked, this, &Form1::Command2_Click);
-    connectRun();
-    connectUpdateCheck();
-    connectPageBox();
-    connectListHandlers();
-    connectShellHandlers();
+    run_ = new CollectionRun(this);
+    run_->setObjectName(QStringLiteral("CollectionRun"));
+    connect(linkPanel_, &LinkPanel::collectRequested, this, &MainWindow::startCollection);
+    connect(dropAnonymousBox_, &QCheckBox::toggled, run_, &CollectionRun::setDropAnonymous);
+    connect(run_, &CollectionRun::itemPageRequested, this, &MainWindow::collectionStarted);
+    connect(run_, &CollectionRun::ratingPageRequested, this,
+            [this](const CollectionRun::Item& item) { titlePiece_ = item.titlePiece; });
+    connect(run_, &CollectionRun::finished, this, &MainWindow::collectionFinished);
+    connect(run_, &CollectionRun::stopped, this, &MainWindow::collectionStopped);
 
-    Form_Load();
+    connect(exportLeavesOutBox_, &QCheckBox::toggled, resultPanel_,
+            &ResultPanel::setExportLeavesOutGathered);
+    connect(resultPanel_, &ResultPanel::statusTextChanged, this, &MainWindow::setStatusText);
+    connect(resultPanel_, &ResultPanel::restartRequested, this, &MainWindow::restartProgram);
+
+    updateChecker_ = new UpdateChecker(this);
+    updateChecker_->setObjectName(QStringLiteral("UpdateChecker"));
+    connect(updateChecker_, &UpdateChecker::finished, this, &MainWindow::updateCheckFinished);
 }
 
-Form1::~Form1() = default;
+MainWindow::~MainWindow() = default;
 
-void Form1::buildControls() {
-    Image1 = place(new QLabel(this), "Image1", twipsRect(0, 0, 11730, 1005));
-    Image1->setPixmap(QPixmap(QStringLiteral(":/support/banner.png")));
-
-    Frame1 = place(new QGroupBox(QStringLiteral("请输入淘宝或天猫商品链接"), this), "Frame1",
-                   twipsRect(120, 1200, 6255, 855));
-    Text1 = place(new QLineEdit(Frame1), "Text1", twipsRect(120, 360, 4455, 270));
-    Text1->setEnabled(false);
-    Command6 = place(new QPushButton(QStringLiteral("粘贴地址"), Frame1), "Command6",
-                     twipsRect(4920, 240, 1215, 495));
-
-    Frame4 = place(new QGroupBox(this), "Frame4", twipsRect(6720, 1200, 4815, 855));
-    Check1 = place(new QCheckBox(QStringLiteral("导出用户时清空原数据"), Frame4), "Check1",
-                   textLine(twipsRect(120, 240, 2175, 255)));
-    Check1->setChecked(true);
-    Check2 = place(new QCheckBox(QStringLiteral("当前用户名中显示匿名"), Frame4), "Check2",
-                   textLine(twipsRect(120, 480, 2175, 255)));
-    Check4 = place(new QCheckBox(QStringLiteral("采集过程忽略匿名用户"), Frame4), "Check4",
-                   textLine(twipsRect(2520, 240, 2175, 255)));
-    Check4->setChecked(true);
-    Check3 = place(new QCheckBox(QStringLiteral("其他功能暂等待添加中"), Frame4), "Check3",
-                   textLine(twipsRect(2520, 480, 2175, 255)));
-
-    Command4 = place(new QPushButton(QStringLiteral("导出数据"), this), "Command4",
-                     twipsRect(120, 2160, 1815, 495));
-    Command3 = place(new QPushButton(QStringLiteral("清空列表"), this), "Command3",
-                     twipsRect(2040, 2160, 1815, 495));
-    Command2 = place(new QPushButton(QStringLiteral("初始化"), this), "Command2",
-                     twipsRect(3960, 2160, 1815, 495));
-    Command9 = place(new QPushButton(QStringLiteral("Mavro系列软件"), this), "Command9",
-                     twipsRect(5880, 2160, 1815, 495));
-    Command8 = place(new QPushButton(QStringLiteral("退出程序"), this), "Command8",
-                     twipsRect(9720, 2160, 1815, 495));
-
-    Frame2 = place(new QGroupBox(QStringLiteral("信息显示"), this), "Frame2",
-                   twipsRect(120, 2760, 11415, 6015));
-    Label2 = place(new QLabel(QStringLiteral("请输入您要查询的页数(程序默认显示第一页)："), Frame2),
-                   "Label2", textLine(twipsRect(120, 360, 3780, 180)));
-    Text6 =
-        place(new QLineEdit(QStringLiteral("1"), Frame2), "Text6", twipsRect(3960, 240, 735, 375));
-    Text6->setFont(QFont(QStringLiteral("Microsoft YaHei"), 12));
-    VScroll1 =
-        place(new QScrollBar(Qt::Vertical, Frame2), "VScroll1", twipsRect(4800, 160, 255, 500));
-    Command1 = place(new QPushButton(QStringLiteral("单页采集商品信息"), Frame2), "Command1",
-                     twipsRect(5160, 240, 3015, 375));
-    Command1->setEnabled(false);
-    W1 = new MediaPlayer(Frame2);
-
-    ListView1 = place(new QTableView(Frame2), "ListView1", twipsRect(120, 720, 11175, 3975));
-    ListView1->setModel(resultList);
-    ListView1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    ListView1->setSelectionMode(QAbstractItemView::SingleSelection);
-    ListView1->setShowGrid(true);
-    ListView1->setSortingEnabled(false);
-    ListView1->setWordWrap(false);
-    ListView1->verticalHeader()->hide();
-    hideSelectionWithoutFocus(ListView1);
-    ListView1->verticalHeader()->setDefaultSectionSize(20);
-    ListView1->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    for (int c = 0; c < ResultList::ColumnCount; ++c)
-        ListView1->setColumnWidth(c, twips(ResultList::ColumnWidthTwips(c)));
-
-    Frame3 = place(new QGroupBox(Frame2), "Frame3", twipsRect(120, 4800, 11175, 1095));
-    // Each label may run on to where the next one on its line starts.
-    const SummaryTexts reset = resetSummaryTexts();
-    sp = place(new QLabel(reset.sp, Frame3), "sp", textLine(twipsRect(240, 360, 6840, 180)));
-    xxfw = place(new QLabel(reset.xxfw, Frame3), "xxfw", textLine(twipsRect(7200, 360, 3690, 180)));
-    yh = place(new QLabel(reset.yh, Frame3), "yh", textLine(twipsRect(240, 720, 1860, 180)));
-    hp2 = place(new QLabel(reset.hp2, Frame3), "hp2", textLine(twipsRect(2160, 720, 1620, 180)));
-    zp2 = place(new QLabel(reset.zp2, Frame3), "zp2", textLine(twipsRect(3840, 720, 1740, 180)));
-    cp2 = place(new QLabel(reset.cp2, Frame3), "cp2", textLine(twipsRect(5640, 720, 1500, 180)));
-    jy = place(new QLabel(BuyingAdviceText, Frame3), "jy",
-               textLine(twipsRect(7200, 720, 3690, 180)));
-}
-
-void Form1::buildStatusBar() {
-    S1 = place(new QStatusBar(this), "S1", twipsRect(0, 8895, 11655, 495));
-    S1->setSizeGripEnabled(false);
-    auto panel = [this](const char* name, const QString& text, int widthTwips, int stretch) {
-        auto* label = new QLabel(text, S1);
-        label->setObjectName(QString::fromLatin1(name));
-        if (stretch == 0)
-            label->setFixedWidth(twips(widthTwips));
-        S1->addPermanentWidget(label, stretch);
-        return label;
+void MainWindow::buildOptions() {
+    auto* frame = place(new QGroupBox(this), "Frame4", twipsRect(6720, 1200, 4815, 855));
+    auto box = [frame](const QString& text, const char* name, QRect rect, bool ticked) {
+        auto* check = place(new QCheckBox(text, frame), name, textLine(rect));
+        check->setChecked(ticked);
+        return check;
     };
-    S1Panel1 = panel("S1Panel1", QStringLiteral("提示："), 2540, 0);
-    // The status line takes the room the fixed panels leave.
-    S1Panel2 = panel("S1Panel2", texts::StatusChecking, 12806, 1);
-    S1Panel3 = panel("S1Panel3", QStringLiteral("QQ:") + texts::SupportContact, 2540, 0);
-    S1Panel4 = panel("S1Panel4", QString(), 2540, 0);
-
-    S1Clock = new QTimer(this);
-    S1Clock->setObjectName(QStringLiteral("S1Clock"));
-    S1Clock->setInterval(1000);
-    connect(S1Clock, &QTimer::timeout, this, &Form1::updateClock);
-    S1Clock->start();
-    updateClock();
+    exportLeavesOutBox_ =
+        box(QStringLiteral("导出用户时清空原数据"), "Check1", twipsRect(120, 240, 2175, 255), true);
+    // Nothing reads these two; they wait for features of their own.
+    box(QStringLiteral("当前用户名中显示匿名"), "Check2", twipsRect(120, 480, 2175, 255), false);
+    dropAnonymousBox_ = box(QStringLiteral("采集过程忽略匿名用户"), "Check4",
+                            twipsRect(2520, 240, 2175, 255), true);
+    box(QStringLiteral("其他功能暂等待添加中"), "Check3", twipsRect(2520, 480, 2175, 255), false);
 }
 
-void Form1::updateClock() {
-    S1Panel4->setText(QTime::currentTime().toString(QStringLiteral("H:mm")));
+void MainWindow::buildCommandButtons() {
+    auto* reset = place(new QPushButton(QStringLiteral("初始化"), this), "Command2",
+                        twipsRect(3960, 2160, 1815, 495));
+    auto* forum = place(new QPushButton(QStringLiteral("Mavro系列软件"), this), "Command9",
+                        twipsRect(5880, 2160, 1815, 495));
+    auto* quit = place(new QPushButton(QStringLiteral("退出程序"), this), "Command8",
+                       twipsRect(9720, 2160, 1815, 495));
+    connect(reset, &QPushButton::clicked, this, &MainWindow::resetAll);
+    connect(forum, &QPushButton::clicked, this, &MainWindow::openForum);
+    connect(quit, &QPushButton::clicked, this, &MainWindow::close);
 }
 
-void Form1::buildMenus() {
-    menu = new QMenu(QStringLiteral("菜单"), this);
-    menu->setObjectName(QStringLiteral("menu"));
-    ckpl = menu->addAction(QStringLiteral("查看评论"));
-    ckpl->setObjectName(QStringLiteral("ckpl"));
-    menu->addSeparator();
-    qk = menu->addAction(QStringLiteral("清空列表"));
-    qk->setObjectName(QStringLiteral("qk"));
-    menu->addSeparator();
-    cq = menu->addAction(QStringLiteral("重启软件"));
-    cq->setObjectName(QStringLiteral("cq"));
-
-    dc1 = new QMenu(QStringLiteral("导出"), this);
-    dc1->setObjectName(QStringLiteral("dc1"));
-    dcyh = dc1->addAction(QStringLiteral("导出用户"));
-    dcyh->setObjectName(QStringLiteral("dcyh"));
+QString MainWindow::statusText() const {
+    return statusBar_->statusText();
 }
 
-void Form1::Form_Load() {
-    SkinH_AttachEx(
-        readableSupportFile(AppDir() + QStringLiteral("/skinh.she"), QStringLiteral("skinh.she")),
-        QString());
-    ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    BuyerNames.clear();
-    LockListHeader(ListView1);
-    W1->setURL(readableSupportFile(AppDir() + QDir::separator() + QStringLiteral("mavro.mp3"),
-                                   QStringLiteral("mavro.mp3")));
-    Timer5->start();
+void MainWindow::setStatusText(const QString& text) {
+    statusBar_->setStatusText(text);
 }
 
-QString Form1::statusText() const {
-    return S1Panel2->text();
+void MainWindow::startCollection() {
+    run_->start(
+        {linkPanel_->link(), linkPanel_->pageText(), dropAnonymousBox_->isChecked(), titlePiece_});
 }
 
-void Form1::setStatusText(const QString& text) {
-    S1Panel2->setText(text);
+void MainWindow::collectionStarted(const CollectionRun::Item& item) {
+    resetCollection();
+    linkPanel_->setInputEnabled(false);
+    setStatusText(item.market == links::Market::Taobao ? texts::StatusTaobaoItem
+                                                       : texts::StatusTmallItem);
+}
+
+void MainWindow::collectionFinished(const CollectionRun::Result& result) {
+    resultPanel_->addRun(result.rows, result.buyerNames);
+    setStatusText(texts::StatusCollected);
+    summaryPanel_->showRun(result.item.title, linkPanel_->pageText(), resultPanel_->rowCount(),
+                           result.good, result.neutral, result.bad);
+    linkPanel_->setInputEnabled(true);
+}
+
+void MainWindow::collectionStopped(const CollectionRun::Stop& stop) {
+    switch (stop.kind) {
+    case CollectionRun::StopKind::Refused:
+        MessageBox::show(this, texts::MessageTitle, stop.message, MessageBox::Icon::Information);
+        return;
+    case CollectionRun::StopKind::NoRatings:
+        MessageBox::show(this, texts::MessageTitle, stop.message, MessageBox::Icon::Information);
+        linkPanel_->setInputEnabled(true);
+        resetCollection();
+        return;
+    case CollectionRun::StopKind::Failed:
+        break;
+    }
+    if (stop.resetsCollection)
+        resetCollection();
+    setStatusText(stop.status);
+    linkPanel_->setInputEnabled(true);
+    MessageBox::show(this, texts::MessageTitle, stop.message, MessageBox::Icon::Warning);
+}
+
+void MainWindow::cancelCollection() {
+    if (!run_->isRunning())
+        return;
+    run_->cancel();
+    linkPanel_->setInputEnabled(true);
+}
+
+void MainWindow::resetCollection() {
+    summaryPanel_->showReset();
+    resultPanel_->clear();
+}
+
+void MainWindow::resetAll() {
+    cancelCollection();
+    resetCollection();
+    linkPanel_->clearInput();
+    setStatusText(texts::StatusResetDone);
+    MessageBox::show(this, texts::MessageTitle, texts::ResetDone, MessageBox::Icon::Information);
+}
+
+void MainWindow::checkForUpdate() {
+    updateChecker_->start();
+}
+
+void MainWindow::updateCheckFinished(update::Outcome outcome, const QString& reply) {
+    switch (outcome) {
+    case update::Outcome::Failed:
+        MessageBox::show(this, update::FailedTitle, update::FailedText, MessageBox::Icon::Warning);
+        setStatusText(update::LoadedStatus);
+        linkPanel_->setInputEnabled(true);
+        break;
+    case update::Outcome::Current:
+        setStatusText(update::LoadedStatus);
+        linkPanel_->setInputEnabled(true);
+        break;
+    case update::Outcome::Newer:
+        setStatusText(update::LoadedStatus);
+        MessageBox::show(this, texts::MessageTitle, update::newerText(reply),
+                         MessageBox::Icon::Information);
+        Launcher::openAddress(update::downloadPage(), Launcher::Show::Minimized);
+        Launcher::endNow();
+        break;
+    }
+}
+
+void MainWindow::openForum() {
+    Launcher::openAddress(hosts::forumUrl(), Launcher::Show::Minimized);
+}
+
+void MainWindow::restartProgram() {
+    if (MessageBox::show(this, texts::MessageTitle, texts::AskRestart,
+                         MessageBox::Icon::Information,
+                         MessageBox::Buttons::YesNo) != MessageBox::Answer::Yes)
+        return;
+    Launcher::startProgram(programFile());
+    Launcher::endNow();
+}
+
+bool MainWindow::confirmClose() {
+    switch (MessageBox::show(this, texts::MessageTitle, texts::AskQuit,
+                             MessageBox::Icon::Information, MessageBox::Buttons::YesNoCancel)) {
+    case MessageBox::Answer::Yes:
+        cancelCollection();
+        resetCollection();
+        openForum();
+        return true;
+    case MessageBox::Answer::No:
+        cancelCollection();
+        resetCollection();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    if (confirmClose())
+        event->accept();
+    else
+        event->ignore();
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+    // Centred on the screen when first shown; later the user's placement stays.
+    if (!centred_ && !event->spontaneous()) {
+        centred_ = true;
+        if (QScreen* screen = this->screen()) {
+            QRect frame = geometry();
+            frame.moveCenter(screen->availableGeometry().center());
+            move(frame.topLeft());
+        }
+    }
+    QWidget::showEvent(event);
 }

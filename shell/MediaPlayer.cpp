@@ -21,7 +21,7 @@ MediaPlayer::~MediaPlayer() {
     delete output_;
 }
 
-void MediaPlayer::setURL(const QString& path) {
+void MediaPlayer::play(const QString& path) {
     // The player is made only for a file that is there, so a silent start costs nothing.
     auto* file = new QFile(path, this);
     if (!file->open(QIODevice::ReadOnly)) {

@@ -1,4 +1,4 @@
-// W1: the media player that plays the start-up sound.
+// The media player that plays the start-up sound.
 #pragma once
 
 #include <QObject>
@@ -16,8 +16,8 @@ public:
     explicit MediaPlayer(QObject* parent = nullptr);
     ~MediaPlayer() override;
 
-    // Setting a new file starts it at once.
-    void setURL(const QString& path);
+    // Starts the file at once, replacing the one playing.
+    void play(const QString& path);
 
 private:
     QMediaPlayer* player_ = nullptr;

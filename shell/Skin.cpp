@@ -3,11 +3,9 @@
 #include <QApplication>
 #include <QFile>
 
-int SkinH_AttachEx(const QString& path, const QString& password) {
-    Q_UNUSED(password);
+void applySkin(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return 1;
+        return;
     qApp->setStyleSheet(QString::fromUtf8(file.readAll()));
-    return 0;
 }

@@ -1,6 +1,6 @@
 #include "shell/Splash.h"
 
-#include "shell/MainWindow.h"
+#include "shell/StartUp.h"
 #include "shell/SupportFiles.h"
 #include "shell/Twips.h"
 
@@ -11,93 +11,83 @@
 #include <QScreen>
 #include <QTimer>
 
-Form2::Form2(const QString& appDir, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), AppDir(appDir) {
+SplashWindow::SplashWindow(const QString& appDir, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), appDir_(appDir) {
     setObjectName(QStringLiteral("Form2"));
     setAttribute(Qt::WA_DeleteOnClose);
 
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setInterval(50);
-    connect(Timer1, &QTimer::timeout, this, &Form2::Timer1_Timer);
-    Timer2 = new QTimer(this);
-    Timer2->setObjectName(QStringLiteral("Timer2"));
-    Timer2->setInterval(50);
-    connect(Timer2, &QTimer::timeout, this, &Form2::Timer2_Timer);
+    fadeIn_ = new QTimer(this);
+    fadeIn_->setObjectName(QStringLiteral("Timer1"));
+    fadeIn_->setInterval(50);
+    connect(fadeIn_, &QTimer::timeout, this, &SplashWindow::fadeInStep);
+    fadeOut_ = new QTimer(this);
+    fadeOut_->setObjectName(QStringLiteral("Timer2"));
+    fadeOut_->setInterval(50);
+    connect(fadeOut_, &QTimer::timeout, this, &SplashWindow::fadeOutStepTaken);
 
-    Form_Load();
-}
-
-void Form2::Form_Load() {
     setFixedSize(twips(8985), twips(5895));
     if (const QScreen* s = screen())
         move(s->availableGeometry().center() - rect().center());
     // Invisible until the first fade-in step.
     setAlpha(0);
-    writeSupportFiles(AppDir);
-    picture.load(QStringLiteral(":/splash/splash.jpg"));
-    Timer1->start();
+    writeSupportFiles(appDir_);
+    picture_.load(QStringLiteral(":/splash/splash.jpg"));
+    fadeIn_->start();
 }
 
-bool Form2::event(QEvent* e) {
+bool SplashWindow::event(QEvent* e) {
     if (e->type() == QEvent::WindowActivate)
-        Form_Activate();
+        setRoundRegion(this, 50, 50);
     return QWidget::event(e);
 }
 
-void Form2::Form_Activate() {
-    SetRoundRegion(this, 50, 50);
-}
-
-void Form2::mouseReleaseEvent(QMouseEvent* e) {
+void SplashWindow::mouseReleaseEvent(QMouseEvent* e) {
     if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()))
-        Form_Click();
+        startFadeOut();
     QWidget::mouseReleaseEvent(e);
 }
 
-void Form2::paintEvent(QPaintEvent*) {
+void SplashWindow::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), Qt::black);
-    painter.drawPixmap(0, 0, picture);
+    painter.drawPixmap(0, 0, picture_);
 }
 
-void Form2::Form_Click() {
-    Timer1->stop();
+void SplashWindow::startFadeOut() {
+    fadeIn_->stop();
     // Enabling a running timer leaves it as it is: a second click changes nothing.
-    if (!Timer2->isActive())
-        Timer2->start();
+    if (!fadeOut_->isActive())
+        fadeOut_->start();
 }
 
-void Form2::Timer1_Timer() {
-    setAlpha(FadeInAlpha);
-    if (FadeInAlpha <= 240) {
-        FadeInAlpha += 15;
+void SplashWindow::fadeInStep() {
+    setAlpha(fadeInAlpha_);
+    if (fadeInAlpha_ <= 240) {
+        fadeInAlpha_ += 15;
     } else {
-        Timer1->stop();
-        FadeInAlpha = 0;
+        fadeIn_->stop();
+        fadeInAlpha_ = 0;
     }
 }
 
-void Form2::Timer2_Timer() {
-    setAlpha(255 - FadeOutStep);
-    if (FadeOutStep <= 240) {
-        FadeOutStep += 15;
+void SplashWindow::fadeOutStepTaken() {
+    setAlpha(255 - fadeOutStep_);
+    if (fadeOutStep_ <= 240) {
+        fadeOutStep_ += 15;
         return;
     }
-    auto* main = new Form1;
-    main->setAttribute(Qt::WA_DeleteOnClose);
-    main->show();
+    openMainWindow(appDir_);
     // Unloading takes the timers with the window; none may tick before the deletion.
-    Timer2->stop();
+    fadeOut_->stop();
     close();
 }
 
-void Form2::setAlpha(int alpha) {
-    Alpha = alpha;
+void SplashWindow::setAlpha(int alpha) {
+    alpha_ = alpha;
     setWindowOpacity(alpha / 255.0);
 }
 
-void SetRoundRegion(QWidget* window, int cornerWidth, int cornerHeight) {
+void setRoundRegion(QWidget* window, int cornerWidth, int cornerHeight) {
     const QSize size = window->frameGeometry().size();
     QPainterPath path;
     path.addRoundedRect(QRectF(0, 0, size.width(), size.height()), cornerWidth / 2.0,

@@ -1,4 +1,4 @@
-// Form2: the splash window that writes the support files and hands over to the main window.
+// The splash window that writes the support files and hands over to the main window.
 #pragma once
 
 #include <QPixmap>
@@ -7,21 +7,16 @@
 
 class QTimer;
 
-class Form2 : public QWidget {
+class SplashWindow : public QWidget {
     Q_OBJECT
 public:
     // appDir is where the support files go: the program's own directory.
-    explicit Form2(const QString& appDir, QWidget* parent = nullptr);
+    explicit SplashWindow(const QString& appDir, QWidget* parent = nullptr);
 
     // The opacity the last fade step set, 0 to 255.
-    int alpha() const { return Alpha; }
-
-    const QString AppDir;
-    quint8 FadeInAlpha = 0;
-    quint8 FadeOutStep = 0;
-
-    QTimer* Timer1 = nullptr;
-    QTimer* Timer2 = nullptr;
+    int alpha() const { return alpha_; }
+    // How far the fade-out has gone, 0 to 255.
+    int fadeOutStep() const { return fadeOutStep_; }
 
 protected:
     bool event(QEvent* e) override;
@@ -29,16 +24,19 @@ protected:
     void paintEvent(QPaintEvent* e) override;
 
 private:
-    void Form_Load();
-    void Form_Activate();
-    void Form_Click();
-    void Timer1_Timer();
-    void Timer2_Timer();
+    void startFadeOut();
+    void fadeInStep();
+    void fadeOutStepTaken();
     void setAlpha(int alpha);
 
-    QPixmap picture;
-    int Alpha = 0;
+    const QString appDir_;
+    quint8 fadeInAlpha_ = 0;
+    quint8 fadeOutStep_ = 0;
+    QTimer* fadeIn_ = nullptr;
+    QTimer* fadeOut_ = nullptr;
+    QPixmap picture_;
+    int alpha_ = 0;
 };
 
 // Clips a window to a rectangle whose corners are ellipses cornerWidth x cornerHeight pixels.
-void SetRoundRegion(QWidget* window, int cornerWidth, int cornerHeight);
+void setRoundRegion(QWidget* window, int cornerWidth, int cornerHeight);

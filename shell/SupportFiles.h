@@ -1,4 +1,4 @@
-// SupportFile: the files written into AppDir at every start.
+// The support files written into the program's directory at every start.
 #pragma once
 
 #include <QList>
@@ -6,7 +6,7 @@
 
 struct SupportFile {
     QString resource; // Qt resource holding the bytes
-    QString name;     // file name inside AppDir
+    QString name;     // file name inside the program's directory
 };
 
 // The support files in the order they are written.

@@ -7,6 +7,6 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("Vantor"));
     QApplication::setOrganizationName(QStringLiteral("Mavro"));
     // The splash opens the main window once it is clicked; nothing else starts the program.
-    (new Form2(QCoreApplication::applicationDirPath()))->show();
+    (new SplashWindow(QCoreApplication::applicationDirPath()))->show();
     return QApplication::exec();
 }

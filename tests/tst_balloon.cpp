@@ -21,7 +21,7 @@ private:
     void hover(QPoint at);
 
     std::unique_ptr<QWidget> parent;
-    std::unique_ptr<Class1> balloon;
+    std::unique_ptr<BalloonTip> balloon;
 };
 
 void TestBalloon::init() {
@@ -29,8 +29,8 @@ void TestBalloon::init() {
     parent->resize(200, 100);
     parent->show();
     QVERIFY(QTest::qWaitForWindowExposed(parent.get()));
-    balloon = std::make_unique<Class1>();
-    balloon->ParentControl(parent.get());
+    balloon = std::make_unique<BalloonTip>();
+    balloon->setParentControl(parent.get());
 }
 
 void TestBalloon::cleanup() {
@@ -43,54 +43,54 @@ void TestBalloon::hover(QPoint at) {
 }
 
 void TestBalloon::showsTitleAndTextWhenTheMouseRests() {
-    balloon->ToolTipTitle(QStringLiteral("用户：甲"));
-    balloon->ToolTipText(QStringLiteral("第一行\r\n第二行"));
-    balloon->Create();
-    BalloonTip* tip = balloon->TipWindow();
+    balloon->setTitle(QStringLiteral("用户：甲"));
+    balloon->setText(QStringLiteral("第一行\r\n第二行"));
+    balloon->create();
+    BalloonWindow* tip = balloon->window();
     QVERIFY(tip);
     QVERIFY(!tip->isVisible());
     hover({50, 50});
     QTRY_VERIFY(tip->isVisible());
-    QCOMPARE(tip->title->text(), "用户：甲");
-    QCOMPARE(tip->text->text(), "第一行\n第二行");
+    QCOMPARE(tip->titleLabel->text(), "用户：甲");
+    QCOMPARE(tip->textLabel->text(), "第一行\n第二行");
 }
 
 void TestBalloon::nothingBeforeCreate() {
-    balloon->ToolTipTitle(QStringLiteral("t"));
-    balloon->ToolTipText(QStringLiteral("x"));
-    QVERIFY(!balloon->TipWindow());
-    QVERIFY(parent->findChildren<BalloonTip*>().isEmpty());
+    balloon->setTitle(QStringLiteral("t"));
+    balloon->setText(QStringLiteral("x"));
+    QVERIFY(!balloon->window());
+    QVERIFY(parent->findChildren<BalloonWindow*>().isEmpty());
 }
 
 void TestBalloon::createTwiceLeavesOneTip() {
-    balloon->Create();
-    balloon->ToolTipText(QStringLiteral("second"));
-    balloon->Create();
-    const QList<BalloonTip*> tips = parent->findChildren<BalloonTip*>();
+    balloon->create();
+    balloon->setText(QStringLiteral("second"));
+    balloon->create();
+    const QList<BalloonWindow*> tips = parent->findChildren<BalloonWindow*>();
     QCOMPARE(tips.size(), 1);
-    QCOMPARE(tips.first(), balloon->TipWindow());
-    QCOMPARE(tips.first()->text->text(), "second");
+    QCOMPARE(tips.first(), balloon->window());
+    QCOMPARE(tips.first()->textLabel->text(), "second");
 }
 
 void TestBalloon::toolAreaMeasuredAtCreate() {
-    balloon->ToolTipText(QStringLiteral("x"));
-    balloon->Create();
+    balloon->setText(QStringLiteral("x"));
+    balloon->create();
     parent->resize(400, 100);
     hover({300, 50});
     QTest::qWait(800);
-    QVERIFY(!balloon->TipWindow()->isVisible());
+    QVERIFY(!balloon->window()->isVisible());
     hover({150, 50});
-    QTRY_VERIFY(balloon->TipWindow()->isVisible());
+    QTRY_VERIFY(balloon->window()->isVisible());
 }
 
 void TestBalloon::titleAfterCreateChangesShowingBalloon() {
-    balloon->ToolTipTitle(QStringLiteral("old"));
-    balloon->Create();
+    balloon->setTitle(QStringLiteral("old"));
+    balloon->create();
     hover({20, 20});
-    QTRY_VERIFY(balloon->TipWindow()->isVisible());
-    balloon->ToolTipTitle(QStringLiteral("new"));
-    QVERIFY(balloon->TipWindow()->isVisible());
-    QCOMPARE(balloon->TipWindow()->title->text(), "new");
+    QTRY_VERIFY(balloon->window()->isVisible());
+    balloon->setTitle(QStringLiteral("new"));
+    QVERIFY(balloon->window()->isVisible());
+    QCOMPARE(balloon->window()->titleLabel->text(), "new");
 }
 
 QTEST_MAIN(TestBalloon)

@@ -229,19 +229,19 @@ void TestCollectionRun::runs() {
     QVERIFY(users > 0 && users <= records);
     // Numbered from the top, with gaps where anonymous rows were dropped.
     for (qsizetype i = 0; i < users; ++i) {
-        QVERIFY(!result->rows[i].SubItems(3).contains(u'*'));
+        QVERIFY(!result->rows[i].cell(3).contains(u'*'));
         if (i > 0)
-            QVERIFY(result->rows[i].text().toInt() > result->rows[i - 1].text().toInt());
+            QVERIFY(result->rows[i].number().toInt() > result->rows[i - 1].number().toInt());
     }
 }
 
 void TestCollectionRun::sameItemTwice() {
     const QString taobao = link(taobaoHost, "520000000001");
     QVERIFY(runLink(taobao));
-    const QString first = result->rows[0].SubItems(2);
+    const QString first = result->rows[0].cell(2);
     const qsizetype users = result->rows.size();
     QVERIFY(runLink(taobao));
-    QCOMPARE(result->rows[0].SubItems(2), first);
+    QCOMPARE(result->rows[0].cell(2), first);
     QCOMPARE(result->rows.size(), users);
     QCOMPARE(market.requests.size(), 4);
     for (const SampleMarket::Request& r : market.requests)
@@ -277,7 +277,7 @@ void TestCollectionRun::anonymousChoiceReadOnArrival() {
         QTRY_COMPARE(endings, 1);
         bool anyAnonymous = false;
         for (const ResultRow& row : result->rows)
-            anyAnonymous = anyAnonymous || row.SubItems(3).contains(u'*');
+            anyAnonymous = anyAnonymous || row.cell(3).contains(u'*');
         QCOMPARE(anyAnonymous, !drop);
         QCOMPARE(result->buyerNames.count(u"\r\n"), 20);
     }
@@ -470,7 +470,7 @@ void TestCollectionRun::undecodableBodies() {
     QCOMPARE(result->good + result->neutral + result->bad, 20);
     // Read in the declared charset, undecodable bytes replaced.
     QCOMPARE(result->item.title.contains(QChar::ReplacementCharacter), itemPageGarbled);
-    QCOMPARE(result->rows[0].SubItems(2).contains(QChar::ReplacementCharacter), !itemPageGarbled);
+    QCOMPARE(result->rows[0].cell(2).contains(QChar::ReplacementCharacter), !itemPageGarbled);
 }
 
 void TestCollectionRun::httpsItemPage_data() {

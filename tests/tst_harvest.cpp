@@ -3,8 +3,6 @@
 
 #include <QTest>
 
-using harvest::CutValue;
-
 class TestHarvest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -63,7 +61,7 @@ void TestHarvest::cutValue_data() {
 void TestHarvest::cutValue() {
     QFETCH(QString, piece);
     QFETCH(QString, value);
-    QCOMPARE(CutValue(piece), value);
+    QCOMPARE(harvest::cutValue(piece), value);
 }
 
 void TestHarvest::countRecords() {
@@ -116,7 +114,7 @@ void TestHarvest::ratingValues() {
     QFETCH(QString, word);
     harvest::Pieces pieces;
     const auto out = harvest::harvestPage(ratingPage({{"c", "n", raw, "5"}}), 1, pieces);
-    QCOMPARE(out.rows.at(0).SubItems(ResultList::pj), word);
+    QCOMPARE(out.rows.at(0).cell(ResultList::Rating), word);
     QTEST(int(out.good), "good");
     QTEST(int(out.neutral), "neutral");
     QTEST(int(out.bad), "bad");
@@ -132,10 +130,10 @@ void TestHarvest::keyFewerTimesRepeatsPreviousValue() {
         "{\"displayUserNick\":\"c\",\"rateResult\":0,\"dispalyRateSum\":3,\"anony\":false}]");
     harvest::Pieces pieces;
     const auto out = harvest::harvestPage(page, 3, pieces);
-    QCOMPARE(out.rows[0].SubItems(ResultList::yhm), "c");
-    QCOMPARE(out.rows[0].SubItems(ResultList::spm), "second");
-    QCOMPARE(out.rows[1].SubItems(ResultList::spm), "second");
-    QCOMPARE(out.rows[2].SubItems(ResultList::spm), "first");
+    QCOMPARE(out.rows[0].cell(ResultList::Nickname), "c");
+    QCOMPARE(out.rows[0].cell(ResultList::Comment), "second");
+    QCOMPARE(out.rows[1].cell(ResultList::Comment), "second");
+    QCOMPARE(out.rows[2].cell(ResultList::Comment), "first");
 }
 
 void TestHarvest::missingKeyGivesEmptyValue() {
@@ -145,8 +143,8 @@ void TestHarvest::missingKeyGivesEmptyValue() {
     const auto out = harvest::harvestPage(page, 2, pieces);
     QCOMPARE(out.rows.size(), 2);
     for (const ResultRow& row : out.rows) {
-        QCOMPARE(row.SubItems(ResultList::spm), QString());
-        QCOMPARE(row.SubItems(ResultList::xiny), QString());
+        QCOMPARE(row.cell(ResultList::Comment), QString());
+        QCOMPARE(row.cell(ResultList::Credit), QString());
     }
     QCOMPARE(out.good, 1);
     QCOMPARE(out.bad, 1);
@@ -157,7 +155,7 @@ void TestHarvest::missingKeyKeepsCarriedPiece() {
     harvest::Pieces pieces;
     pieces.credit = QStringLiteral("77,\"x\":1");
     const auto out = harvest::harvestPage(u"{\"displayUserNick\":\"a\",\"z\":1}", 1, pieces);
-    QCOMPARE(out.rows[0].SubItems(ResultList::xiny), "77");
+    QCOMPARE(out.rows[0].cell(ResultList::Credit), "77");
     QCOMPARE(pieces.nick, "\"a\",\"z\":1}");
 }
 
@@ -165,7 +163,7 @@ void TestHarvest::quotedCommentKeepsCommas() {
     const QString comment = QStringLiteral("这套衣服非常好,价格也实惠,穿上很合适");
     harvest::Pieces pieces;
     const auto out = harvest::harvestPage(ratingPage({{comment, "\"引号\"", "1", "3"}}), 1, pieces);
-    QCOMPARE(out.rows[0].SubItems(ResultList::spm), comment);
+    QCOMPARE(out.rows[0].cell(ResultList::Comment), comment);
 }
 
 void TestHarvest::buyerNamesHoldEveryRecord() {
@@ -187,10 +185,10 @@ void TestHarvest::generatedPageRoundTrips() {
     qint64 good = 0;
     for (int i = 0; i < ratings.size(); ++i) {
         const ResultRow& row = out.rows[ratings.size() - 1 - i];
-        QCOMPARE(row.text(), QString::number(ratings.size() - i));
-        QCOMPARE(row.SubItems(ResultList::spm), ratings[i].comment);
-        QCOMPARE(row.SubItems(ResultList::yhm), ratings[i].nick);
-        QCOMPARE(row.SubItems(ResultList::xiny), ratings[i].credit);
+        QCOMPARE(row.number(), QString::number(ratings.size() - i));
+        QCOMPARE(row.cell(ResultList::Comment), ratings[i].comment);
+        QCOMPARE(row.cell(ResultList::Nickname), ratings[i].nick);
+        QCOMPARE(row.cell(ResultList::Credit), ratings[i].credit);
         good += ratings[i].rating == "1";
     }
     QCOMPARE(out.good, good);
@@ -247,7 +245,7 @@ void TestHarvest::droppedAnonymousRowsMatchRemovedOnes() {
     QCOMPARE(droppedPieces.rating, keptPieces.rating);
     QStringList shown;
     for (const ResultRow& row : dropped.rows)
-        shown << row.text();
+        shown << row.number();
     QCOMPARE(shown, numbers);
 }
 

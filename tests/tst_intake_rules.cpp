@@ -83,7 +83,7 @@ void TestIntakeRules::itemId_data() {
 void TestIntakeRules::itemId() {
     QFETCH(QString, link);
     QFETCH(QString, id);
-    const std::optional<QString> found = links::ItemId(link);
+    const std::optional<QString> found = links::itemId(link);
     QCOMPARE(found.has_value(), !id.isNull());
     if (found)
         QCOMPARE(*found, id);
@@ -160,10 +160,10 @@ void TestIntakeRules::seller() {
     QFETCH(QString, page);
     QFETCH(QString, piece);
     QFETCH(QString, sellerId);
-    const std::optional<QString> found = itempage::SellerPiece(page, Market(market));
+    const std::optional<QString> found = itempage::sellerPiece(page, Market(market));
     QCOMPARE(found.has_value(), !piece.isNull());
     QCOMPARE(found.value_or(QString()), piece.isNull() ? QString() : piece);
-    QCOMPARE(itempage::SellerId(found.value_or(QString()), Market(market)), sellerId);
+    QCOMPARE(itempage::sellerId(found.value_or(QString()), Market(market)), sellerId);
 }
 
 void TestIntakeRules::title_data() {
@@ -197,11 +197,11 @@ void TestIntakeRules::title() {
     QFETCH(QString, page);
     QFETCH(QString, piece);
     QFETCH(QString, title);
-    const std::optional<QString> found = itempage::TitlePiece(page);
+    const std::optional<QString> found = itempage::titlePiece(page);
     QCOMPARE(found.has_value(), !piece.isNull());
     if (found)
         QCOMPARE(*found, piece);
-    QCOMPARE(itempage::ItemTitle(found.value_or(QString())), title);
+    QCOMPARE(itempage::itemTitle(found.value_or(QString())), title);
 }
 
 void TestIntakeRules::ratingAddress_data() {

@@ -54,7 +54,7 @@ void TestListHeaderLock::dragOnDivider_data() {
 void TestListHeaderLock::dragOnDivider() {
     QFETCH(bool, locked);
     if (locked)
-        LockListHeader(view.get());
+        lockListHeader(view.get());
     QWidget* header = view->horizontalHeader()->viewport();
     const int y = view->horizontalHeader()->height() / 2;
     QTest::mousePress(header, Qt::LeftButton, {}, {dividerX(0), y});
@@ -71,7 +71,7 @@ void TestListHeaderLock::doubleClickOnDivider_data() {
 void TestListHeaderLock::doubleClickOnDivider() {
     QFETCH(bool, locked);
     if (locked)
-        LockListHeader(view.get());
+        lockListHeader(view.get());
     QWidget* header = view->horizontalHeader()->viewport();
     QTest::mouseDClick(header, Qt::LeftButton, {},
                        {dividerX(0), view->horizontalHeader()->height() / 2});
@@ -79,7 +79,7 @@ void TestListHeaderLock::doubleClickOnDivider() {
 }
 
 void TestListHeaderLock::clicksAndSelectionStillWork() {
-    LockListHeader(view.get());
+    lockListHeader(view.get());
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
     QSignalSpy clicked(view->horizontalHeader(), &QHeaderView::sectionClicked);
     QWidget* header = view->horizontalHeader()->viewport();

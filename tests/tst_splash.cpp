@@ -29,12 +29,14 @@ private Q_SLOTS:
 private:
     // Opacities set by each tick of the timer, noted after its handler ran.
     QList<int> recordTicks(QTimer* timer);
-    QList<Form1*> mainWindows() const;
+    QList<MainWindow*> mainWindows() const;
 
     std::unique_ptr<QTemporaryDir> appDir;
     std::unique_ptr<MessageBox::Recorder> boxes;
     std::unique_ptr<Launcher::Recorder> launches;
-    QPointer<Form2> splash;
+    QPointer<SplashWindow> splash;
+    QTimer* fadeInTimer() const { return splash->findChild<QTimer*>(QStringLiteral("Timer1")); }
+    QTimer* fadeOutTimer() const { return splash->findChild<QTimer*>(QStringLiteral("Timer2")); }
     std::shared_ptr<QList<int>> fadeIn, fadeOut;
 };
 
@@ -43,16 +45,16 @@ void TestSplash::init() {
     QVERIFY(appDir->isValid());
     boxes = std::make_unique<MessageBox::Recorder>();
     launches = std::make_unique<Launcher::Recorder>();
-    splash = new Form2(appDir->path());
+    splash = new SplashWindow(appDir->path());
     fadeIn = std::make_shared<QList<int>>();
     fadeOut = std::make_shared<QList<int>>();
-    connect(splash->Timer1, &QTimer::timeout, splash, [this] { *fadeIn << splash->alpha(); });
-    connect(splash->Timer2, &QTimer::timeout, splash, [this] { *fadeOut << splash->alpha(); });
+    connect(fadeInTimer(), &QTimer::timeout, splash, [this] { *fadeIn << splash->alpha(); });
+    connect(fadeOutTimer(), &QTimer::timeout, splash, [this] { *fadeOut << splash->alpha(); });
     splash->show();
 }
 
 void TestSplash::cleanup() {
-    for (Form1* w : mainWindows())
+    for (MainWindow* w : mainWindows())
         delete w;
     delete splash.data();
     QVERIFY(boxes->boxes.isEmpty());
@@ -62,10 +64,10 @@ void TestSplash::cleanup() {
     appDir.reset();
 }
 
-QList<Form1*> TestSplash::mainWindows() const {
-    QList<Form1*> out;
+QList<MainWindow*> TestSplash::mainWindows() const {
+    QList<MainWindow*> out;
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* f = qobject_cast<Form1*>(w))
+        if (auto* f = qobject_cast<MainWindow*>(w))
             out << f;
     return out;
 }
@@ -84,10 +86,10 @@ void TestSplash::loadState() {
     QCOMPARE(splash->geometry().center(), splash->screen()->availableGeometry().center());
     QCOMPARE(splash->alpha(), 0);
     QCOMPARE(splash->windowOpacity(), 0.0);
-    QVERIFY(splash->Timer1->isActive());
-    QCOMPARE(splash->Timer1->interval(), 50);
-    QVERIFY(!splash->Timer2->isActive());
-    QCOMPARE(splash->Timer2->interval(), 50);
+    QVERIFY(fadeInTimer()->isActive());
+    QCOMPARE(fadeInTimer()->interval(), 50);
+    QVERIFY(!fadeOutTimer()->isActive());
+    QCOMPARE(fadeOutTimer()->interval(), 50);
 
     QFile written(appDir->filePath(QStringLiteral("mavro.mp3")));
     QFile sound(QStringLiteral(":/support/mavro.mp3"));
@@ -96,12 +98,11 @@ void TestSplash::loadState() {
 }
 
 void TestSplash::fadeInWithoutClick() {
-    QTRY_VERIFY(!splash->Timer1->isActive());
+    QTRY_VERIFY(!fadeInTimer()->isActive());
     QCOMPARE(*fadeIn, steps(0, 15));
-    QCOMPARE(splash->FadeInAlpha, 0);
     QCOMPARE(splash->windowOpacity(), 1.0);
     // Fully opaque, waiting: nothing fades out and no main window opens.
-    QVERIFY(!splash->Timer2->isActive());
+    QVERIFY(!fadeOutTimer()->isActive());
     QVERIFY(mainWindows().isEmpty());
     QVERIFY(splash->isVisible());
 }
@@ -120,30 +121,30 @@ void TestSplash::clickFadesOutAndHandsOver() {
     const auto click = [this] { QTest::mouseClick(splash, Qt::LeftButton, {}, QPoint(300, 200)); };
     // Clicks land right after the wanted tick, however late the test gets to run.
     bool fadeInRunsOn = true;
-    connect(splash->Timer1, &QTimer::timeout, splash, [&] {
+    connect(fadeInTimer(), &QTimer::timeout, splash, [&] {
         if (fadeIn->size() == fadeInSteps) {
             click();
-            fadeInRunsOn = splash->Timer1->isActive();
+            fadeInRunsOn = fadeInTimer()->isActive();
         }
     });
     int stepBefore = -1, stepAfter = -1;
-    connect(splash->Timer2, &QTimer::timeout, splash, [&] {
+    connect(fadeOutTimer(), &QTimer::timeout, splash, [&] {
         if (fadeOut->size() == secondClickAfter) {
-            stepBefore = splash->FadeOutStep;
+            stepBefore = splash->fadeOutStep();
             click();
-            stepAfter = splash->FadeOutStep;
+            stepAfter = splash->fadeOutStep();
         }
     });
     QTRY_COMPARE(fadeIn->size(), fadeInSteps);
     QVERIFY(!fadeInRunsOn);
-    QVERIFY(splash->Timer2->isActive());
+    QVERIFY(fadeOutTimer()->isActive());
     QCOMPARE(splash->alpha(), fadeIn->last());
 
     QTRY_VERIFY(splash.isNull());
     QCOMPARE(fadeIn->size(), fadeInSteps);
     QCOMPARE(*fadeOut, steps(255, -15));
     QCOMPARE(stepAfter, stepBefore);
-    const QList<Form1*> windows = mainWindows();
+    const QList<MainWindow*> windows = mainWindows();
     QCOMPARE(windows.size(), 1);
     QVERIFY(windows.first()->isVisible());
 }
@@ -171,8 +172,8 @@ void TestSplash::unwritableAppDirIsSilent() {
     QVERIFY(plain.open(QIODevice::WriteOnly) && plain.write("x") == 1);
     plain.close();
 
-    QPointer<Form2> other = new Form2(notADir);
-    QVERIFY(other->Timer1->isActive());
+    QPointer<SplashWindow> other = new SplashWindow(notADir);
+    QVERIFY(other->findChild<QTimer*>("Timer1")->isActive());
     QCOMPARE(other->alpha(), 0);
     QCOMPARE(QFileInfo(notADir).size(), 1);
     delete other.data();

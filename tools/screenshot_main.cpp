@@ -1,6 +1,7 @@
 // vantor-screenshot: collects a page of the sample marketplace in the main window and saves
 // pictures of the window with the filled list and of the comment viewer.
 #include "shell/MainWindow.h"
+#include "tests/MainWindowControls.h"
 #include "tools/SampleMarket.h"
 
 #include <QAction>
@@ -57,20 +58,21 @@ int main(int argc, char** argv) {
     qputenv("VANTOR_RATE_HOST", host);
     qputenv("VANTOR_UPDATE_HOST", host);
 
-    Form1 window;
+    MainWindow window;
+    MainWindowControls ui(window);
     window.show();
-    if (!waitFor([&] { return window.Command1->isEnabled(); })) {
+    if (!waitFor([&] { return ui.Command1->isEnabled(); })) {
         std::fprintf(stderr, "the collect button never became enabled\n");
         return 1;
     }
-    window.Text1->setText(QStringLiteral("http://%1/item.htm?id=%2")
-                              .arg(QString::fromLatin1(host), SampleMarket::catalogue()[0].id));
-    window.Command1->click();
-    if (!waitFor([&] { return window.resultList->Count() > 0 && window.Command1->isEnabled(); })) {
+    ui.Text1->setText(QStringLiteral("http://%1/item.htm?id=%2")
+                          .arg(QString::fromLatin1(host), SampleMarket::catalogue()[0].id));
+    ui.Command1->click();
+    if (!waitFor([&] { return ui.resultList->count() > 0 && ui.Command1->isEnabled(); })) {
         std::fprintf(stderr, "the collection run did not fill the list\n");
         return 1;
     }
-    window.ListView1->selectRow(1);
+    ui.ListView1->selectRow(1);
     QCoreApplication::processEvents();
     if (!save(&window, out.filePath(QStringLiteral("main-window.png"))))
         return 1;
@@ -86,7 +88,7 @@ int main(int argc, char** argv) {
         viewer->close();
     };
     QTimer::singleShot(0, grabViewer);
-    window.ckpl->trigger();
+    ui.ckpl->trigger();
     // The window is dropped without closing it, so no closing dialog is asked.
     return viewerSaved ? 0 : 1;
 }

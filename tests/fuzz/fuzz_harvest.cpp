@@ -14,10 +14,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         out.buyerNames.count(u"\r\n") < records)
         std::abort();
     for (qsizetype i = 0; i < out.rows.size(); ++i) {
-        if (out.rows[i].text() != QString::number(i + 1))
+        if (out.rows[i].number() != QString::number(i + 1))
             std::abort();
     }
-    for (QChar c : out.rows.isEmpty() ? QString() : out.rows.front().SubItems(ResultList::yhm)) {
+    for (QChar c : out.rows.isEmpty() ? QString() : out.rows.front().cell(ResultList::Nickname)) {
         if (c == u'"')
             std::abort();
     }

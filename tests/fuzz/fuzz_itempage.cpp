@@ -48,21 +48,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QString link = parts.value(1);
     const QString pageText = parts.value(2);
 
-    const std::optional<QString> piece = itempage::SellerPiece(page, market);
+    const std::optional<QString> piece = itempage::sellerPiece(page, market);
     checkPiece(page, market == links::Market::Taobao ? u"sm-" : u"userid=", piece);
-    const QString sellerId = itempage::SellerId(piece.value_or(QString()), market);
+    const QString sellerId = itempage::sellerId(piece.value_or(QString()), market);
     if (!piece.value_or(QString()).startsWith(sellerId) || sellerId.contains(u',') ||
         (market == links::Market::Tmall && sellerId.contains(u';')))
         std::abort();
 
-    const std::optional<QString> titlePiece = itempage::TitlePiece(page);
+    const std::optional<QString> titlePiece = itempage::titlePiece(page);
     checkPiece(page, u"<title>", titlePiece);
-    const QString title = itempage::ItemTitle(titlePiece.value_or(QString()));
+    const QString title = itempage::itemTitle(titlePiece.value_or(QString()));
     if (title.contains(u'-') || !titlePiece.value_or(QString()).startsWith(title) ||
         title.toUcs4().size() > 35)
         std::abort();
 
-    checkAddress(market, sellerId, links::ItemId(link).value_or(link), pageText);
+    checkAddress(market, sellerId, links::itemId(link).value_or(link), pageText);
     itempage::isRefusal(page);
     return 0;
 }

@@ -10,7 +10,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QString taobao = QStringLiteral("item.taobao.com");
     const QString tmall = QStringLiteral("detail.tmall.com");
 
-    const std::optional<QString> id = links::ItemId(link);
+    const std::optional<QString> id = links::itemId(link);
     if (id && (id->isEmpty() || id->contains(u'&') || id->contains(u'#') ||
                !(link.contains(QStringLiteral("?id=") + *id) ||
                  link.contains(QStringLiteral("&id=") + *id))))

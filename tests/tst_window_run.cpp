@@ -1,3 +1,4 @@
+#include "MainWindowControls.h"
 #include "WindowMarket.h"
 #include "net/Fetch.h"
 #include "shell/Launcher.h"
@@ -17,7 +18,7 @@ using namespace std::chrono_literals;
 using Fault = SampleItem::Fault;
 
 // A collection run in the main window: what the user sees of each way a run goes.
-class TestForm1Run : public QObject {
+class TestMainWindowRun : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase();
@@ -37,7 +38,8 @@ private:
     void click(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
 
     WindowMarket market;
-    std::unique_ptr<Form1> w;
+    std::unique_ptr<MainWindow> w;
+    std::unique_ptr<MainWindowControls> ui;
     std::unique_ptr<MessageBox::Recorder> boxes;
     Launcher::Recorder launches;
 };
@@ -55,7 +57,7 @@ static SampleItem faulty(const QString& id, Fault item, Fault rating) {
     return out;
 }
 
-void TestForm1Run::initTestCase() {
+void TestMainWindowRun::initTestCase() {
     QVERIFY(market.start());
     market.market.addItem(faulty("610000000001", Fault::NeverAnswer, Fault::None));
     market.market.addItem(faulty("610000000004", Fault::None, Fault::Empty));
@@ -64,63 +66,64 @@ void TestForm1Run::initTestCase() {
     fetch::setTimeLimit(1s);
 }
 
-void TestForm1Run::init() {
+void TestMainWindowRun::init() {
     boxes = std::make_unique<MessageBox::Recorder>();
-    w = std::make_unique<Form1>();
+    w = std::make_unique<MainWindow>();
+    ui = std::make_unique<MainWindowControls>(*w);
     // As after an update check that found this version current.
-    w->Timer5->stop();
-    w->Command1->setEnabled(true);
-    w->Text1->setEnabled(true);
+    ui->Command1->setEnabled(true);
+    ui->Text1->setEnabled(true);
     market.market.requests.clear();
 }
 
-void TestForm1Run::cleanup() {
+void TestMainWindowRun::cleanup() {
     QVERIFY2(boxes->unanswered.isEmpty(), qPrintable(boxes->unanswered.join(u'|')));
     w.reset();
     boxes.reset();
     market.market.releaseHeld();
 }
 
-QStringList TestForm1Run::labels() const {
-    return {w->sp->text(),  w->xxfw->text(), w->yh->text(),
-            w->hp2->text(), w->zp2->text(),  w->cp2->text()};
+QStringList TestMainWindowRun::labels() const {
+    return {ui->sp->text(),  ui->xxfw->text(), ui->yh->text(),
+            ui->hp2->text(), ui->zp2->text(),  ui->cp2->text()};
 }
 
-void TestForm1Run::finishedRunFillsWindow() {
-    w->Text6->setText(QStringLiteral("2"));
+void TestMainWindowRun::finishedRunFillsWindow() {
+    ui->Text6->setText(QStringLiteral("2"));
     QVERIFY(WindowMarket::collect(
         *w, QStringLiteral("http://%1/item.htm?id=520000000001").arg(market.host)));
     QVERIFY(boxes->boxes.isEmpty());
     QCOMPARE(w->statusText(), "采集完毕..");
-    QCOMPARE(w->ItemId, "520000000001");
-    QCOMPARE(w->ItemTitle, "纯棉短袖T恤男夏季宽松圆领半袖体恤");
-    QCOMPARE(w->BuyerNames.count(u"\r\n"), 20);
-    QCOMPARE(w->GoodCount + w->NeutralCount + w->BadCount, 20);
-    const int users = w->resultList->Count();
+    QCOMPARE(ui->buyerNames().count(u"\r\n"), 20);
+    const auto count = [](QLabel* label) {
+        return label->text().section(u':', 1).chopped(1).toInt();
+    };
+    QCOMPARE(count(ui->hp2) + count(ui->zp2) + count(ui->cp2), 20);
+    const int users = ui->resultList->count();
     QVERIFY(users > 0 && users < 20);
-    QCOMPARE(w->resultList->item(1).SubItems(0), "1");
+    QCOMPARE(ui->resultList->item(1).cell(0), "1");
     QCOMPARE(labels().mid(0, 3),
              QStringList({"商品名称:纯棉短袖T恤男夏季宽松圆领半袖体恤", "采集范围:第2页",
                           QStringLiteral("淘宝用户:%1个").arg(users)}));
-    QVERIFY(w->Text1->isEnabled());
+    QVERIFY(ui->Text1->isEnabled());
 }
 
-void TestForm1Run::refusedLinkKeepsWindow() {
-    w->sp->setText(QStringLiteral("商品名称:上次"));
-    w->Text1->setText(QStringLiteral("http://www.example.com/item.htm?id=1"));
-    click(w->Command1);
+void TestMainWindowRun::refusedLinkKeepsWindow() {
+    ui->sp->setText(QStringLiteral("商品名称:上次"));
+    ui->Text1->setText(QStringLiteral("http://www.example.com/item.htm?id=1"));
+    click(ui->Command1);
     QCOMPARE(boxes->texts(), QStringList{"地址输入错误!"});
     QCOMPARE(boxes->boxes[0].icon, MessageBox::Icon::Information);
     QCOMPARE(boxes->boxes[0].title, "Mavro系列软件");
-    QCOMPARE(w->sp->text(), "商品名称:上次");
+    QCOMPARE(ui->sp->text(), "商品名称:上次");
     QCOMPARE(w->statusText(), "检测更新中..");
-    QVERIFY(w->Command1->isEnabled());
-    QVERIFY(w->Text1->isEnabled());
+    QVERIFY(ui->Command1->isEnabled());
+    QVERIFY(ui->Text1->isEnabled());
     QTest::qWait(20);
     QVERIFY(market.market.requests.isEmpty());
 }
 
-void TestForm1Run::stops_data() {
+void TestMainWindowRun::stops_data() {
     QTest::addColumn<QString>("id");
     QTest::addColumn<QString>("message");
     QTest::addColumn<MessageBox::Icon>("icon");
@@ -139,7 +142,7 @@ void TestForm1Run::stops_data() {
                                 << "淘宝商品信息采集中..";
 }
 
-void TestForm1Run::stops() {
+void TestMainWindowRun::stops() {
     QFETCH(QString, id);
     QFETCH(QString, message);
     QFETCH(MessageBox::Icon, icon);
@@ -151,40 +154,40 @@ void TestForm1Run::stops() {
     QCOMPARE(boxes->boxes[0].title, "Mavro系列软件");
     QCOMPARE(w->statusText(), status);
     QCOMPARE(labels(), kResetLabels);
-    QCOMPARE(w->resultList->Count(), 0);
-    QVERIFY(w->Command1->isEnabled());
-    QVERIFY(w->Text1->isEnabled());
+    QCOMPARE(ui->resultList->count(), 0);
+    QVERIFY(ui->Command1->isEnabled());
+    QVERIFY(ui->Text1->isEnabled());
 }
 
-void TestForm1Run::inputLockedWhileRunning() {
+void TestMainWindowRun::inputLockedWhileRunning() {
     // Other controls answer at once while a page is on its way.
-    w->Text1->setText(QStringLiteral("http://%1/item.htm?id=610000000009").arg(market.host));
-    click(w->Command1);
+    ui->Text1->setText(QStringLiteral("http://%1/item.htm?id=610000000009").arg(market.host));
+    click(ui->Command1);
     QCOMPARE(w->statusText(), "淘宝商品信息采集中..");
-    QVERIFY(!w->Command1->isEnabled());
-    QVERIFY(!w->Text1->isEnabled());
+    QVERIFY(!ui->Command1->isEnabled());
+    QVERIFY(!ui->Text1->isEnabled());
     QTRY_COMPARE(market.market.requests.size(), 2);
     boxes->answers << MessageBox::Answer::No;
-    click(w->Command3);
+    click(ui->Command3);
     QCOMPARE(boxes->texts(), QStringList{"确定要清空列表吗?"});
-    QVERIFY(w->run->isRunning());
+    QVERIFY(ui->run->isRunning());
 
     market.market.releaseHeld();
     QTRY_COMPARE(w->statusText(), "采集完毕..");
-    QCOMPARE(w->BuyerNames.count(u"\r\n"), 20);
-    QVERIFY(w->Command1->isEnabled());
-    QVERIFY(w->Text1->isEnabled());
+    QCOMPARE(ui->buyerNames().count(u"\r\n"), 20);
+    QVERIFY(ui->Command1->isEnabled());
+    QVERIFY(ui->Text1->isEnabled());
 }
 
-void TestForm1Run::resetCancelsRun() {
-    w->Text1->setText(QStringLiteral("http://%1/item.htm?id=610000000009").arg(market.host));
-    click(w->Command1);
+void TestMainWindowRun::resetCancelsRun() {
+    ui->Text1->setText(QStringLiteral("http://%1/item.htm?id=610000000009").arg(market.host));
+    click(ui->Command1);
     QTRY_COMPARE(market.market.requests.size(), 2);
-    click(w->Command2);
+    click(ui->Command2);
     QCOMPARE(boxes->texts(), QStringList{"初始化完毕!"});
     QCOMPARE(w->statusText(), "初始化完毕..");
-    QVERIFY(w->Command1->isEnabled());
-    QVERIFY(w->Text1->isEnabled());
+    QVERIFY(ui->Command1->isEnabled());
+    QVERIFY(ui->Text1->isEnabled());
 
     // The held page arrives, and nothing of the cancelled run reaches the window.
     market.market.releaseHeld();
@@ -192,30 +195,30 @@ void TestForm1Run::resetCancelsRun() {
     QCOMPARE(boxes->texts(), QStringList{"初始化完毕!"});
     QCOMPARE(w->statusText(), "初始化完毕..");
     QCOMPARE(labels(), kResetLabels);
-    QCOMPARE(w->resultList->Count(), 0);
+    QCOMPARE(ui->resultList->count(), 0);
 }
 
-void TestForm1Run::closingCancelsRun_data() {
+void TestMainWindowRun::closingCancelsRun_data() {
     QTest::addColumn<MessageBox::Answer>("answer");
     QTest::newRow("yes") << MessageBox::Answer::Yes;
     QTest::newRow("no") << MessageBox::Answer::No;
 }
 
-void TestForm1Run::closingCancelsRun() {
+void TestMainWindowRun::closingCancelsRun() {
     QFETCH(MessageBox::Answer, answer);
-    w->Text1->setText(QStringLiteral("http://%1/item.htm?id=610000000009").arg(market.host));
-    click(w->Command1);
+    ui->Text1->setText(QStringLiteral("http://%1/item.htm?id=610000000009").arg(market.host));
+    click(ui->Command1);
     QTRY_COMPARE(market.market.requests.size(), 2);
     boxes->answers << answer;
     w->close();
-    QVERIFY(!w->run->isRunning());
-    QVERIFY(w->Command1->isEnabled());
+    QVERIFY(!ui->run->isRunning());
+    QVERIFY(ui->Command1->isEnabled());
     market.market.releaseHeld();
     QTest::qWait(200);
     QCOMPARE(boxes->boxes.size(), 1);
-    QCOMPARE(w->resultList->Count(), 0);
+    QCOMPARE(ui->resultList->count(), 0);
     QCOMPARE(labels(), kResetLabels);
 }
 
-QTEST_MAIN(TestForm1Run)
-#include "tst_form1_run.moc"
+QTEST_MAIN(TestMainWindowRun)
+#include "tst_window_run.moc"

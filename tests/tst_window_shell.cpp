@@ -1,7 +1,9 @@
+#include "MainWindowControls.h"
 #include "WindowMarket.h"
 #include "shell/Launcher.h"
 #include "shell/MainWindow.h"
 #include "shell/MessageBox.h"
+#include "shell/StartUp.h"
 #include "shell/SupportFallback.h"
 #include "tools/SamplePages.h"
 
@@ -12,6 +14,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -22,14 +25,14 @@
 #include <memory>
 
 // The main window's own commands: paste, exit and the closing dialog, forum, restart; its load.
-class TestForm1Shell : public QObject {
+class TestMainWindowShell : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase();
     void init();
     void cleanup();
     void windowAtLoad();
-    void builtInSupportFiles();
+    void openingAppliesSkinAndSchedulesCheck();
     void closingDialog_data();
     void closingDialog();
     void restart_data();
@@ -39,26 +42,27 @@ private Q_SLOTS:
     void pasteWhileDisabled();
 
 private:
-    std::unique_ptr<Form1> w;
+    std::unique_ptr<MainWindow> w;
+    std::unique_ptr<MainWindowControls> ui;
     std::unique_ptr<MessageBox::Recorder> boxes;
     WindowMarket market;
     std::unique_ptr<Launcher::Recorder> launches;
 };
 
-void TestForm1Shell::initTestCase() {
+void TestMainWindowShell::initTestCase() {
     QVERIFY(market.start());
 }
 
-void TestForm1Shell::init() {
+void TestMainWindowShell::init() {
     boxes = std::make_unique<MessageBox::Recorder>();
     launches = std::make_unique<Launcher::Recorder>();
-    w = std::make_unique<Form1>();
-    w->Timer5->stop();
+    w = std::make_unique<MainWindow>();
+    ui = std::make_unique<MainWindowControls>(*w);
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
 }
 
-void TestForm1Shell::cleanup() {
+void TestMainWindowShell::cleanup() {
     QVERIFY2(boxes->unanswered.isEmpty(), qPrintable(boxes->unanswered.join(u'|')));
     QVERIFY(boxes->answers.isEmpty());
     w.reset();
@@ -66,7 +70,7 @@ void TestForm1Shell::cleanup() {
     boxes.reset();
 }
 
-void TestForm1Shell::windowAtLoad() {
+void TestMainWindowShell::windowAtLoad() {
     QCOMPARE(w->windowTitle(), "Vantor V2免费版");
     QCOMPARE(w->size(), QSize(777, 626));
     QCOMPARE(w->minimumSize(), w->maximumSize());
@@ -76,22 +80,40 @@ void TestForm1Shell::windowAtLoad() {
     const QPoint offCentre = w->geometry().center() - w->screen()->availableGeometry().center();
     QVERIFY2(qAbs(offCentre.x()) <= 2 && qAbs(offCentre.y()) <= 2,
              qPrintable(QStringLiteral("%1,%2").arg(offCentre.x()).arg(offCentre.y())));
-    QCOMPARE(w->Image1->pixmap().size(), QSize(782, 67));
-    QVERIFY(w->Check1->isChecked());
-    QVERIFY(!w->Check2->isChecked());
-    QVERIFY(!w->Check3->isChecked());
-    QCOMPARE(w->S1Panel1->text(), "提示：");
-    QVERIFY(w->S1Panel3->text().startsWith("QQ:"));
-    QVERIFY(QTime::fromString(w->S1Panel4->text(), "H:mm").isValid());
-    QCOMPARE(w->BuyerNames, QString());
+    QCOMPARE(w->findChild<QLabel*>("Image1")->pixmap().size(), QSize(782, 67));
+    QVERIFY(ui->Check1->isChecked());
+    QVERIFY(!ui->Check2->isChecked());
+    QVERIFY(!ui->Check3->isChecked());
+    QCOMPARE(w->findChild<QLabel*>("S1Panel1")->text(), "提示：");
+    QVERIFY(w->findChild<QLabel*>("S1Panel3")->text().startsWith("QQ:"));
+    QVERIFY(QTime::fromString(w->findChild<QLabel*>("S1Panel4")->text(), "H:mm").isValid());
+    QCOMPARE(ui->buyerNames(), QString());
     QVERIFY(boxes->boxes.isEmpty());
     QVERIFY(launches->calls.isEmpty());
 }
 
-void TestForm1Shell::builtInSupportFiles() {
+void TestMainWindowShell::openingAppliesSkinAndSchedulesCheck() {
+    // A window built on its own starts nothing.
+    QCOMPARE(qApp->styleSheet(), QString());
+    QVERIFY(!w->findChild<QTimer*>("Timer5"));
+
     // No skin beside the test program: the built-in one is attached.
     QVERIFY(!QFileInfo::exists(QCoreApplication::applicationDirPath() + "/skinh.she"));
+    QPointer<MainWindow> opened = openMainWindow(QCoreApplication::applicationDirPath());
+    QVERIFY(opened->isVisible());
+    QVERIFY(opened->testAttribute(Qt::WA_DeleteOnClose));
     QVERIFY(qApp->styleSheet().contains("QPushButton"));
+    QVERIFY(opened->findChild<QObject*>("W1"));
+    // The update check one second after the window opens, once.
+    auto* timer = opened->findChild<QTimer*>("Timer5");
+    QVERIFY(timer && timer->isActive());
+    QCOMPARE(timer->interval(), 1000);
+    QVERIFY(timer->isSingleShot());
+    MainWindowControls controls(*opened);
+    QVERIFY(!controls.Command1->isEnabled());
+    QCOMPARE(controls.statusText(), "检测更新中..");
+    delete opened;
+    qApp->setStyleSheet(QString());
 
     QTemporaryDir dir;
     const QString present = dir.filePath("skinh.she");
@@ -103,7 +125,7 @@ void TestForm1Shell::builtInSupportFiles() {
              ":/support/skinh.she");
 }
 
-void TestForm1Shell::closingDialog_data() {
+void TestMainWindowShell::closingDialog_data() {
     QTest::addColumn<bool>("byButton");
     QTest::addColumn<MessageBox::Answer>("answer");
     QTest::addColumn<bool>("closed");
@@ -115,18 +137,18 @@ void TestForm1Shell::closingDialog_data() {
     QTest::newRow("Command8, cancel") << true << MessageBox::Answer::Cancel << false << false;
 }
 
-void TestForm1Shell::closingDialog() {
+void TestMainWindowShell::closingDialog() {
     QFETCH(bool, byButton);
     QFETCH(MessageBox::Answer, answer);
     QFETCH(bool, closed);
     QFETCH(bool, forum);
     QVERIFY(market.collectText(*w, ratingPage({{"a", "n1", "1", "1"}})));
-    const QString summary = w->yh->text();
-    const QString link = w->Text1->text();
+    const QString summary = ui->yh->text();
+    const QString link = ui->Text1->text();
 
     boxes->answers << answer;
     if (byButton)
-        QTest::mouseClick(w->Command8, Qt::LeftButton);
+        QTest::mouseClick(ui->Command8, Qt::LeftButton);
     else
         w->close();
 
@@ -138,9 +160,9 @@ void TestForm1Shell::closingDialog() {
     QCOMPARE(box.buttons, MessageBox::Buttons::YesNoCancel);
     QCOMPARE(box.icon, MessageBox::Icon::Information);
     QCOMPARE(!w->isVisible(), closed);
-    QCOMPARE(w->resultList->Count(), closed ? 0 : 1);
-    QCOMPARE(w->yh->text(), closed ? QStringLiteral("淘宝用户:NONE") : summary);
-    QCOMPARE(w->Text1->text(), link);
+    QCOMPARE(ui->resultList->count(), closed ? 0 : 1);
+    QCOMPARE(ui->yh->text(), closed ? QStringLiteral("淘宝用户:NONE") : summary);
+    QCOMPARE(ui->Text1->text(), link);
     QCOMPARE(launches->calls.size(), forum ? 1 : 0);
     if (forum) {
         QCOMPARE(launches->calls[0].kind, Launcher::Call::OpenAddress);
@@ -149,16 +171,16 @@ void TestForm1Shell::closingDialog() {
     }
 }
 
-void TestForm1Shell::restart_data() {
+void TestMainWindowShell::restart_data() {
     QTest::addColumn<MessageBox::Answer>("answer");
     QTest::newRow("yes") << MessageBox::Answer::Yes;
     QTest::newRow("no") << MessageBox::Answer::No;
 }
 
-void TestForm1Shell::restart() {
+void TestMainWindowShell::restart() {
     QFETCH(MessageBox::Answer, answer);
     boxes->answers << answer;
-    w->cq->trigger();
+    ui->cq->trigger();
     QCOMPARE(boxes->texts(), QStringList{"确定要重启程序吗?"});
     QCOMPARE(boxes->boxes[0].buttons, MessageBox::Buttons::YesNo);
     QCOMPARE(boxes->boxes[0].icon, MessageBox::Icon::Information);
@@ -175,28 +197,28 @@ void TestForm1Shell::restart() {
     QCOMPARE(boxes->boxes.size(), 1);
 }
 
-void TestForm1Shell::forum() {
-    QTest::mouseClick(w->Command9, Qt::LeftButton);
+void TestMainWindowShell::forum() {
+    QTest::mouseClick(ui->Command9, Qt::LeftButton);
     QCOMPARE(launches->calls.size(), 1);
     QCOMPARE(launches->calls[0].kind, Launcher::Call::OpenAddress);
     QCOMPARE(launches->calls[0].show, Launcher::Show::Minimized);
     QVERIFY(boxes->boxes.isEmpty());
 }
 
-void TestForm1Shell::pasteWhileDisabled_data() {
+void TestMainWindowShell::pasteWhileDisabled_data() {
     QTest::addColumn<QString>("clipboard");
     QTest::newRow("a link") << "https://item.taobao.com/item.htm?id=42";
     QTest::newRow("no text") << "";
 }
 
-void TestForm1Shell::pasteWhileDisabled() {
+void TestMainWindowShell::pasteWhileDisabled() {
     QFETCH(QString, clipboard);
     QApplication::clipboard()->setText(clipboard);
-    w->Text1->setEnabled(false);
-    w->Text1->setText(QStringLiteral("old text"));
-    QTest::mouseClick(w->Command6, Qt::LeftButton);
-    QCOMPARE(w->Text1->text(), clipboard);
+    ui->Text1->setEnabled(false);
+    ui->Text1->setText(QStringLiteral("old text"));
+    QTest::mouseClick(ui->Command6, Qt::LeftButton);
+    QCOMPARE(ui->Text1->text(), clipboard);
 }
 
-QTEST_MAIN(TestForm1Shell)
-#include "tst_form1_shell.moc"
+QTEST_MAIN(TestMainWindowShell)
+#include "tst_window_shell.moc"

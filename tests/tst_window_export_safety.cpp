@@ -1,3 +1,4 @@
+#include "MainWindowControls.h"
 #include "shell/MainWindow.h"
 #include "shell/MessageBox.h"
 
@@ -15,7 +16,7 @@
 #include <unistd.h>
 
 // What the export file held before survives every export, and unwritable places are reported.
-class TestForm1ExportSafety : public QObject {
+class TestMainWindowExportSafety : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void init();
@@ -31,34 +32,35 @@ private:
     std::unique_ptr<QTemporaryDir> workDir;
     QString previousDir;
     std::unique_ptr<MessageBox::Recorder> boxes;
-    std::unique_ptr<Form1> w;
+    std::unique_ptr<MainWindow> w;
+    std::unique_ptr<MainWindowControls> ui;
 };
 
 static const QString kFile = QStringLiteral("淘宝用户.txt");
 static const QByteArray kEarlier = "\r\nearlier\r\nbuyers\r\n";
 
-void TestForm1ExportSafety::init() {
+void TestMainWindowExportSafety::init() {
     workDir = std::make_unique<QTemporaryDir>();
     QVERIFY(workDir->isValid());
     previousDir = QDir::currentPath();
     QVERIFY(QDir::setCurrent(workDir->path()));
     boxes = std::make_unique<MessageBox::Recorder>();
-    w = std::make_unique<Form1>();
-    w->Timer5->stop();
-    w->Check1->setChecked(true);
+    w = std::make_unique<MainWindow>();
+    ui = std::make_unique<MainWindowControls>(*w);
+    ui->Check1->setChecked(true);
     QFile file(kFile);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(kEarlier);
 }
 
-void TestForm1ExportSafety::cleanup() {
+void TestMainWindowExportSafety::cleanup() {
     w.reset();
     boxes.reset();
     QDir::setCurrent(previousDir);
     workDir.reset();
 }
 
-void TestForm1ExportSafety::setRows(int count) {
+void TestMainWindowExportSafety::setRows(int count) {
     QList<ResultRow> rows;
     for (int i = 1; i <= count; ++i) {
         ResultRow row;
@@ -66,21 +68,21 @@ void TestForm1ExportSafety::setRows(int count) {
                      QStringLiteral("buyer%1").arg(i), QStringLiteral("1")};
         rows << row;
     }
-    w->resultList->insertTop(rows);
+    ui->resultList->insertTop(rows);
 }
 
-QByteArray TestForm1ExportSafety::exportFile() const {
+QByteArray TestMainWindowExportSafety::exportFile() const {
     QFile file(kFile);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(none)");
 }
 
-QString TestForm1ExportSafety::exportPath() const {
+QString TestMainWindowExportSafety::exportPath() const {
     return QDir::toNativeSeparators(QDir(workDir->path()).filePath(kFile));
 }
 
-void TestForm1ExportSafety::failureMidwayKeepsEarlierContent() {
+void TestMainWindowExportSafety::failureMidwayKeepsEarlierContent() {
     setRows(3);
-    w->dcyh->trigger();
+    ui->dcyh->trigger();
     const QByteArray once = exportFile();
     QVERIFY(once.startsWith(kEarlier));
     QVERIFY(once.size() > kEarlier.size());
@@ -93,7 +95,7 @@ void TestForm1ExportSafety::failureMidwayKeepsEarlierContent() {
     rlimit small = previous;
     small.rlim_cur = rlim_t(once.size() + 5);
     QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
-    w->dcyh->trigger();
+    ui->dcyh->trigger();
     setrlimit(RLIMIT_FSIZE, &previous);
     std::signal(SIGXFSZ, oldHandler);
 
@@ -104,7 +106,7 @@ void TestForm1ExportSafety::failureMidwayKeepsEarlierContent() {
     QVERIFY(after.size() <= once.size() + 5);
 }
 
-void TestForm1ExportSafety::readOnlyDirectory() {
+void TestMainWindowExportSafety::readOnlyDirectory() {
     setRows(2);
     QVERIFY(QFile::remove(kFile));
     QVERIFY(QFile::setPermissions(workDir->path(), QFile::ReadOwner | QFile::ExeOwner |
@@ -113,7 +115,7 @@ void TestForm1ExportSafety::readOnlyDirectory() {
     const bool root = geteuid() == 0;
     if (root)
         QCOMPARE(seteuid(65534), 0);
-    w->dcyh->trigger();
+    ui->dcyh->trigger();
     if (root)
         QCOMPARE(seteuid(0), 0);
     QVERIFY(QFile::setPermissions(workDir->path(),
@@ -125,5 +127,5 @@ void TestForm1ExportSafety::readOnlyDirectory() {
     QVERIFY(!QFile::exists(kFile));
 }
 
-QTEST_MAIN(TestForm1ExportSafety)
-#include "tst_form1_export_safety.moc"
+QTEST_MAIN(TestMainWindowExportSafety)
+#include "tst_window_export_safety.moc"

@@ -1,7 +1,8 @@
+#include "MainWindowControls.h"
 #include "ModalHelper.h"
 #include "WindowMarket.h"
-#include "shell/CommentViewer.h"
 #include "shell/Balloon.h"
+#include "shell/CommentViewer.h"
 #include "shell/MainWindow.h"
 #include "shell/MessageBox.h"
 #include "tools/SamplePages.h"
@@ -24,8 +25,8 @@
 
 #include <memory>
 
-// The result list's balloon, menus, comment viewer, clearing and the export, through Form1.
-class TestForm1List : public QObject {
+// The result list's balloon, menus, comment viewer, clearing and the export, through MainWindow.
+class TestMainWindowList : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase();
@@ -56,28 +57,29 @@ private:
 
     std::unique_ptr<QTemporaryDir> workDir;
     QString previousDir;
-    std::unique_ptr<Form1> w;
+    std::unique_ptr<MainWindow> w;
+    std::unique_ptr<MainWindowControls> ui;
     std::unique_ptr<MessageBox::Recorder> boxes;
     WindowMarket market;
 };
 
-void TestForm1List::initTestCase() {
+void TestMainWindowList::initTestCase() {
     QVERIFY(market.start());
 }
 
-void TestForm1List::init() {
+void TestMainWindowList::init() {
     workDir = std::make_unique<QTemporaryDir>();
     QVERIFY(workDir->isValid());
     previousDir = QDir::currentPath();
     QVERIFY(QDir::setCurrent(workDir->path()));
     boxes = std::make_unique<MessageBox::Recorder>();
-    w = std::make_unique<Form1>();
-    w->Timer5->stop();
+    w = std::make_unique<MainWindow>();
+    ui = std::make_unique<MainWindowControls>(*w);
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
 }
 
-void TestForm1List::cleanup() {
+void TestMainWindowList::cleanup() {
     QVERIFY2(boxes->unanswered.isEmpty(), qPrintable(boxes->unanswered.join(u'|')));
     QVERIFY(boxes->answers.isEmpty());
     w.reset();
@@ -86,165 +88,163 @@ void TestForm1List::cleanup() {
     workDir.reset();
 }
 
-void TestForm1List::setRows(const QList<QStringList>& rows) {
+void TestMainWindowList::setRows(const QList<QStringList>& rows) {
     QList<ResultRow> out;
     for (const QStringList& r : rows) {
         ResultRow row;
         row.cells = {r[0], r[1], r[2], r[3], QStringLiteral("1")};
         out << row;
     }
-    w->resultList->insertTop(out);
+    ui->resultList->insertTop(out);
 }
 
-void TestForm1List::clickRow(int position) {
-    const QRect cell = w->ListView1->visualRect(w->resultList->index(position - 1, 2));
-    QTest::mouseClick(w->ListView1->viewport(), Qt::LeftButton, {}, cell.center());
+void TestMainWindowList::clickRow(int position) {
+    const QRect cell = ui->ListView1->visualRect(ui->resultList->index(position - 1, 2));
+    QTest::mouseClick(ui->ListView1->viewport(), Qt::LeftButton, {}, cell.center());
 }
 
-void TestForm1List::exportNow() {
-    w->dcyh->trigger();
+void TestMainWindowList::exportNow() {
+    ui->dcyh->trigger();
 }
 
-QByteArray TestForm1List::exportFile() const {
+QByteArray TestMainWindowList::exportFile() const {
     QFile file(QStringLiteral("淘宝用户.txt"));
     if (!file.open(QIODevice::ReadOnly))
         return "(none)";
     return file.readAll();
 }
 
-void TestForm1List::menusEntriesAndOrder() {
+void TestMainWindowList::menusEntriesAndOrder() {
     QStringList entries;
-    for (QAction* a : w->menu->actions())
+    for (QAction* a : ui->menu->actions())
         entries << (a->isSeparator() ? QStringLiteral("-") : a->objectName() + u'=' + a->text());
     QCOMPARE(entries, QStringList({"ckpl=查看评论", "-", "qk=清空列表", "-", "cq=重启软件"}));
-    QCOMPARE(w->menu->title(), "菜单");
-    QCOMPARE(w->dc1->title(), "导出");
-    QCOMPARE(w->dc1->actions().size(), 1);
-    QCOMPARE(w->dc1->actions().first(), w->dcyh);
-    QCOMPARE(w->dcyh->text(), "导出用户");
-    QVERIFY(!w->menu->isVisible());
-    QVERIFY(!w->dc1->isVisible());
+    QCOMPARE(ui->menu->title(), "菜单");
+    QCOMPARE(ui->dc1->title(), "导出");
+    QCOMPARE(ui->dc1->actions().size(), 1);
+    QCOMPARE(ui->dc1->actions().first(), ui->dcyh);
+    QCOMPARE(ui->dcyh->text(), "导出用户");
+    QVERIFY(!ui->menu->isVisible());
+    QVERIFY(!ui->dc1->isVisible());
 }
 
-void TestForm1List::clickShowsCommentInBalloon() {
+void TestMainWindowList::clickShowsCommentInBalloon() {
     setRows({{"1", "差评", "x", "甲"}, {"2", "好评", "W1&hellip;<br/>W2", "买家N"}});
     clickRow(2);
-    QVERIFY(w->balloon);
-    QCOMPARE(w->CommentText, "给了一个好评并且说:\r\nW1…\r\nW2");
-    BalloonTip* tip = w->balloon->TipWindow();
+    QVERIFY(ui->balloon());
+    BalloonWindow* tip = ui->balloon()->window();
     QVERIFY(tip);
-    QCOMPARE(tip->title->text(), "用户：买家N");
-    QCOMPARE(tip->text->text(), "给了一个好评并且说:\nW1…\nW2");
+    QCOMPARE(tip->titleLabel->text(), "用户：买家N");
+    QCOMPARE(tip->textLabel->text(), "给了一个好评并且说:\nW1…\nW2");
 
-    Class1* first = w->balloon;
+    BalloonTip* first = ui->balloon();
     clickRow(1);
-    QCOMPARE(w->balloon, first);
-    QCOMPARE(w->balloon->TipWindow()->title->text(), "用户：甲");
-    QCOMPARE(w->findChildren<BalloonTip*>().size(), 1);
+    QCOMPARE(ui->balloon(), first);
+    QCOMPARE(ui->balloon()->window()->titleLabel->text(), "用户：甲");
+    QCOMPARE(w->findChildren<BalloonWindow*>().size(), 1);
 }
 
-void TestForm1List::clickWithoutSelectionKeepsBalloon() {
-    QTest::mouseClick(w->ListView1->viewport(), Qt::LeftButton, {}, {40, 40});
-    QVERIFY(w->balloon);
-    QCOMPARE(w->balloon->TipWindow()->title->text(), QString());
-    QCOMPARE(w->balloon->TipWindow()->text->text(), QString());
+void TestMainWindowList::clickWithoutSelectionKeepsBalloon() {
+    QTest::mouseClick(ui->ListView1->viewport(), Qt::LeftButton, {}, {40, 40});
+    QVERIFY(ui->balloon());
+    QCOMPARE(ui->balloon()->window()->titleLabel->text(), QString());
+    QCOMPARE(ui->balloon()->window()->textLabel->text(), QString());
 
     setRows({{"1", "中评", "c", "乙"}});
     clickRow(1);
-    w->ListView1->clearSelection();
-    QTest::mouseClick(w->ListView1->viewport(), Qt::LeftButton, {}, {40, 200});
-    QCOMPARE(w->balloon->TipWindow()->title->text(), "用户：乙");
-    QCOMPARE(w->balloon->TipWindow()->text->text(), "给了一个中评并且说:\nc");
+    ui->ListView1->clearSelection();
+    QTest::mouseClick(ui->ListView1->viewport(), Qt::LeftButton, {}, {40, 200});
+    QCOMPARE(ui->balloon()->window()->titleLabel->text(), "用户：乙");
+    QCOMPARE(ui->balloon()->window()->textLabel->text(), "给了一个中评并且说:\nc");
 }
 
-void TestForm1List::rightButtonPopsMenu() {
-    QTest::mousePress(w->ListView1->viewport(), Qt::RightButton, {}, {30, 30});
-    QTRY_VERIFY(w->menu->isVisible());
-    w->menu->hide();
-    QTest::mouseRelease(w->ListView1->viewport(), Qt::RightButton, {}, {30, 30});
+void TestMainWindowList::rightButtonPopsMenu() {
+    QTest::mousePress(ui->ListView1->viewport(), Qt::RightButton, {}, {30, 30});
+    QTRY_VERIFY(ui->menu->isVisible());
+    ui->menu->hide();
+    QTest::mouseRelease(ui->ListView1->viewport(), Qt::RightButton, {}, {30, 30});
 
-    QTest::mousePress(w->ListView1->viewport(), Qt::MiddleButton, {}, {30, 30});
-    QVERIFY(!w->menu->isVisible());
+    QTest::mousePress(ui->ListView1->viewport(), Qt::MiddleButton, {}, {30, 30});
+    QVERIFY(!ui->menu->isVisible());
 }
 
-void TestForm1List::selectionShownOnlyWithFocus() {
+void TestMainWindowList::selectionShownOnlyWithFocus() {
     setRows({{"1", "好评", "c", "n"}});
     w->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(w.get()));
-    QWidget* viewport = w->ListView1->viewport();
-    const QRect cell = w->ListView1->visualRect(w->resultList->index(0, 4));
+    QWidget* viewport = ui->ListView1->viewport();
+    const QRect cell = ui->ListView1->visualRect(ui->resultList->index(0, 4));
     const QPoint inSelection(cell.right() - 3, cell.center().y());
     const QPoint emptyArea(inSelection.x(), viewport->height() - 5);
     auto pixel = [viewport](QPoint at) { return viewport->grab().toImage().pixel(at); };
 
-    w->ListView1->setFocus();
-    w->ListView1->selectRow(0);
-    QTRY_VERIFY(w->ListView1->hasFocus());
+    ui->ListView1->setFocus();
+    ui->ListView1->selectRow(0);
+    QTRY_VERIFY(ui->ListView1->hasFocus());
     QVERIFY(pixel(inSelection) != pixel(emptyArea));
 
-    w->Text6->setFocus();
-    QTRY_VERIFY(!w->ListView1->hasFocus());
+    ui->Text6->setFocus();
+    QTRY_VERIFY(!ui->ListView1->hasFocus());
     QCOMPARE(pixel(inSelection), pixel(emptyArea));
-    QCOMPARE(w->ListView1->selectionModel()->selectedRows().size(), 1);
+    QCOMPARE(ui->ListView1->selectionModel()->selectedRows().size(), 1);
 }
 
-void TestForm1List::viewerShowsCleanedComment() {
+void TestMainWindowList::viewerShowsCleanedComment() {
     setRows({{"1", "好评", "A<br/>B\\nC\\u0001", "丙"}});
     clickRow(1);
     QString caption, label, text;
     bool hasIcon = true;
     whenModalShows([&](QWidget* modal) {
         caption = modal->windowTitle();
-        auto* viewer = qobject_cast<Form4*>(modal);
+        auto* viewer = qobject_cast<CommentViewer*>(modal);
         QVERIFY(viewer);
-        label = viewer->Label1->text();
-        text = viewer->Text1->toPlainText();
+        label = viewer->findChild<QLabel*>(QStringLiteral("Label1"))->text();
+        text = viewer->findChild<QPlainTextEdit*>(QStringLiteral("Text1"))->toPlainText();
         const QImage icon = viewer->windowIcon().pixmap(16, 16).toImage();
         hasIcon = !icon.isNull() && icon.pixelColor(8, 8).alpha() > 0;
     });
-    w->ckpl->trigger();
+    ui->ckpl->trigger();
     QCOMPARE(caption, "查看评论");
     QCOMPARE(label, "用户：丙给了一个好评并且说:");
     QCOMPARE(text, "A\nBC");
-    QCOMPARE(w->CommentText, "A\r\nBC");
     QVERIFY(!hasIcon);
     QVERIFY(boxes->boxes.isEmpty());
 }
 
-void TestForm1List::viewerAgainForAnotherRow() {
+void TestMainWindowList::viewerAgainForAnotherRow() {
     setRows({{"1", "好评", "one", "甲"}, {"2", "", "two", "乙"}});
     clickRow(1);
     whenModalShows([](QWidget*) {});
-    w->ckpl->trigger();
-    w->form4->move(0, 0);
+    ui->ckpl->trigger();
+    ui->viewer()->move(0, 0);
 
     clickRow(2);
     QString label;
     QPoint centre;
     whenModalShows([&](QWidget* modal) {
-        label = static_cast<Form4*>(modal)->Label1->text();
+        label = modal->findChild<QLabel*>(QStringLiteral("Label1"))->text();
         centre = modal->frameGeometry().center();
     });
-    w->ckpl->trigger();
+    ui->ckpl->trigger();
     QCOMPARE(label, "用户：乙给了一个并且说:");
-    const QPoint screenCentre = w->form4->screen()->availableGeometry().center();
+    const QPoint screenCentre = ui->viewer()->screen()->availableGeometry().center();
     QVERIFY2((centre - screenCentre).manhattanLength() <= 2,
              qPrintable(QStringLiteral("%1,%2").arg(centre.x()).arg(centre.y())));
-    QCOMPARE(w->findChildren<Form4*>().size(), 1);
+    QCOMPARE(w->findChildren<CommentViewer*>().size(), 1);
 }
 
-void TestForm1List::viewerWithoutSelection() {
-    w->ckpl->trigger();
+void TestMainWindowList::viewerWithoutSelection() {
+    ui->ckpl->trigger();
     setRows({{"", "好评", "c", "丁"}});
     clickRow(1);
-    w->ckpl->trigger();
+    ui->ckpl->trigger();
     QCOMPARE(boxes->texts(), QStringList({"没有可查看数据!", "没有可查看数据!"}));
     QCOMPARE(boxes->boxes[0].title, "Mavro系列软件");
     QCOMPARE(boxes->boxes[0].icon, MessageBox::Icon::Information);
-    QVERIFY(!w->form4);
+    QVERIFY(!ui->viewer());
 }
 
-void TestForm1List::clear_data() {
+void TestMainWindowList::clear_data() {
     QTest::addColumn<bool>("byButton");
     QTest::addColumn<int>("rows");
     QTest::addColumn<MessageBox::Answer>("answer");
@@ -259,39 +259,37 @@ void TestForm1List::clear_data() {
     QTest::newRow("empty list, no") << true << 0 << MessageBox::Answer::No << asked << 0;
 }
 
-void TestForm1List::clear() {
+void TestMainWindowList::clear() {
     QFETCH(bool, byButton);
     QFETCH(int, rows);
     QFETCH(MessageBox::Answer, answer);
     if (rows > 0) {
         QVERIFY(market.collectText(*w, ratingPage({{"a", "n1", "1", "1"}, {"b", "n2", "0", "1"}})));
     }
-    w->CommentText = QStringLiteral("kept");
-    const QString users = w->yh->text();
-    const QString buyers = w->BuyerNames;
+    const QString users = ui->yh->text();
+    const QString buyers = ui->buyerNames();
     boxes->answers << answer;
     if (byButton)
-        QTest::mouseClick(w->Command3, Qt::LeftButton);
+        QTest::mouseClick(ui->Command3, Qt::LeftButton);
     else
-        w->qk->trigger();
+        ui->qk->trigger();
     QTEST(boxes->texts(), "texts");
-    QTEST(w->resultList->Count(), "rowsAfter");
+    QTEST(ui->resultList->count(), "rowsAfter");
     QCOMPARE(boxes->boxes[0].buttons, MessageBox::Buttons::YesNo);
     QCOMPARE(boxes->boxes[0].icon, MessageBox::Icon::Information);
-    QCOMPARE(w->yh->text(), users);
-    QCOMPARE(w->BuyerNames, buyers);
-    QCOMPARE(w->CommentText, "kept");
+    QCOMPARE(ui->yh->text(), users);
+    QCOMPARE(ui->buyerNames(), buyers);
 }
 
-void TestForm1List::exportMenuBelowButton() {
-    QTest::mouseClick(w->Command4, Qt::LeftButton);
-    QTRY_VERIFY(w->dc1->isVisible());
+void TestMainWindowList::exportMenuBelowButton() {
+    QTest::mouseClick(ui->Command4, Qt::LeftButton);
+    QTRY_VERIFY(ui->dc1->isVisible());
     // 100 twips in from the button's left edge and 500 below its top, at 15 twips a pixel.
-    QCOMPARE(w->dc1->pos(), w->Command4->mapToGlobal(QPoint(7, 33)));
-    w->dc1->hide();
+    QCOMPARE(ui->dc1->pos(), ui->Command4->mapToGlobal(QPoint(7, 33)));
+    ui->dc1->hide();
 }
 
-void TestForm1List::exportRows_data() {
+void TestMainWindowList::exportRows_data() {
     QTest::addColumn<bool>("check1");
     QTest::addColumn<QStringList>("nicks");
     QTest::addColumn<int>("times");
@@ -310,11 +308,11 @@ void TestForm1List::exportRows_data() {
                                   << QByteArray("\r\n\xcc\xd4\xb1\xa6\r\n") << "\r\n淘宝";
 }
 
-void TestForm1List::exportRows() {
+void TestMainWindowList::exportRows() {
     QFETCH(bool, check1);
     QFETCH(QStringList, nicks);
     QFETCH(int, times);
-    w->Check1->setChecked(check1);
+    ui->Check1->setChecked(check1);
     QList<QStringList> rows;
     for (const QString& nick : nicks)
         rows << QStringList{QString::number(rows.size() + 1), "好评", "c", nick};
@@ -322,33 +320,37 @@ void TestForm1List::exportRows() {
     for (int i = 0; i < times; ++i)
         exportNow();
     QTEST(exportFile(), "file");
-    QTEST(w->BuyerNames, "buyerNames");
+    QTEST(ui->buyerNames(), "buyerNames");
     QCOMPARE(boxes->texts(), QStringList(times, "成功导出用户数据!"));
     QCOMPARE(w->statusText(), "成功导出用户数据..");
 }
 
-void TestForm1List::exportAfterAnonymousRemoval() {
-    w->Check1->setChecked(false);
+void TestMainWindowList::exportAfterAnonymousRemoval() {
+    ui->Check1->setChecked(false);
     // Page order: the harvester lists "c" on top and drops the anonymous "b**".
     QVERIFY(market.collectText(
         *w,
         ratingPage({{"1", "a", "1", "1"}, {"2", "b**", "1", "1", true}, {"3", "c", "1", "1"}})));
-    QCOMPARE(w->resultList->Count(), 2);
+    QCOMPARE(ui->resultList->count(), 2);
     exportNow();
     QCOMPARE(exportFile(), QByteArray("\r\na\r\nb**\r\nc\r\nc\r\na\r\n"));
 }
 
-void TestForm1List::exportNothing() {
-    w->BuyerNames = QStringLiteral("\r\nkept");
+void TestMainWindowList::exportNothing() {
+    // Buyers gathered, then the list cleared: nothing to export, and the buyers stay.
+    QVERIFY(market.collectText(*w, ratingPage({{"c", "kept", "1", "1"}})));
+    boxes->answers << MessageBox::Answer::Yes;
+    ui->qk->trigger();
+    boxes->boxes.clear();
     exportNow();
     QCOMPARE(boxes->texts(), QStringList{"没有可导出数据!"});
     QCOMPARE(boxes->boxes[0].icon, MessageBox::Icon::Information);
     QCOMPARE(w->statusText(), "没有可导出数据..");
-    QCOMPARE(w->BuyerNames, "\r\nkept");
+    QCOMPARE(ui->buyerNames(), "\r\nkept");
     QVERIFY(!QFile::exists(QStringLiteral("淘宝用户.txt")));
 }
 
-void TestForm1List::exportUnwritable() {
+void TestMainWindowList::exportUnwritable() {
     // A directory of the export file's name cannot be opened for appending, even by root.
     QVERIFY(QDir().mkdir(QStringLiteral("淘宝用户.txt")));
     setRows({{"1", "好评", "c", "q\"x"}});
@@ -358,12 +360,12 @@ void TestForm1List::exportUnwritable() {
     QCOMPARE(boxes->texts(), QStringList{"导出失败!无法写入文件:" + path});
     QCOMPARE(boxes->boxes[0].icon, MessageBox::Icon::Warning);
     QCOMPARE(w->statusText(), "导出失败..");
-    QCOMPARE(w->BuyerNames, "\r\nq\"x");
+    QCOMPARE(ui->buyerNames(), "\r\nq\"x");
 
     QVERIFY(QDir().rmdir(QStringLiteral("淘宝用户.txt")));
     exportNow();
     QCOMPARE(exportFile(), QByteArray("\r\nqx\r\n"));
 }
 
-QTEST_MAIN(TestForm1List)
-#include "tst_form1_list.moc"
+QTEST_MAIN(TestMainWindowList)
+#include "tst_window_list.moc"

@@ -1,3 +1,4 @@
+#include "MainWindowControls.h"
 #include "shell/Launcher.h"
 #include "shell/MainWindow.h"
 #include "shell/MessageBox.h"
@@ -47,7 +48,7 @@ protected:
 } // namespace
 
 // The update check of the main window against a local download server.
-class TestForm1Update : public QObject {
+class TestMainWindowUpdate : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase();
@@ -57,23 +58,21 @@ private Q_SLOTS:
     void windowAnswersDuringCheck();
 };
 
-void TestForm1Update::initTestCase() {
+void TestMainWindowUpdate::initTestCase() {
     qputenv("VANTOR_FORUM_URL", "http://forum.invalid");
 }
 
-void TestForm1Update::startState() {
+void TestMainWindowUpdate::startState() {
     MessageBox::Recorder boxes;
-    Form1 w;
-    QVERIFY(w.Timer5->isActive());
-    QCOMPARE(w.Timer5->interval(), 1000);
-    QCOMPARE(w.Timer5->objectName(), "Timer5");
+    MainWindow w;
+    MainWindowControls ui(w);
     QVERIFY(w.findChild<QObject*>("UpdateChecker"));
-    QVERIFY(!w.Command1->isEnabled());
-    QVERIFY(!w.Text1->isEnabled());
+    QVERIFY(!ui.Command1->isEnabled());
+    QVERIFY(!ui.Text1->isEnabled());
     QCOMPARE(w.statusText(), "检测更新中..");
 }
 
-void TestForm1Update::check_data() {
+void TestMainWindowUpdate::check_data() {
     QTest::addColumn<int>("status"); // 0: nothing listens on the port
     QTest::addColumn<QByteArray>("reply");
     QTest::addColumn<QString>("title");
@@ -101,7 +100,7 @@ void TestForm1Update::check_data() {
                                  << checking << false;
 }
 
-void TestForm1Update::check() {
+void TestMainWindowUpdate::check() {
     QFETCH(int, status);
     QFETCH(QByteArray, reply);
     QFETCH(QString, title);
@@ -113,7 +112,6 @@ void TestForm1Update::check() {
     UpdateServer server;
     server.status = status;
     server.body = reply;
-    // Answered only after many of the timer's intervals below: the check still runs once.
     server.holdMs = 300;
     QVERIFY(server.listen(QHostAddress::LocalHost));
     const QByteArray host = "127.0.0.1:" + QByteArray::number(server.serverPort());
@@ -123,20 +121,20 @@ void TestForm1Update::check() {
 
     MessageBox::Recorder boxes;
     Launcher::Recorder launches;
-    Form1 w;
+    MainWindow w;
+    MainWindowControls ui(w);
     QString statusSeen;
     bool unlockedAtBox = true;
     boxes.onBox = [&](const MessageBox::Record&) {
         statusSeen = w.statusText();
-        unlockedAtBox = w.Command1->isEnabled() || w.Text1->isEnabled();
+        unlockedAtBox = ui.Command1->isEnabled() || ui.Text1->isEnabled();
     };
-    w.Timer5->setInterval(20);
+    w.checkForUpdate();
 
-    QTRY_VERIFY(!launches.calls.isEmpty() || w.Command1->isEnabled());
+    QTRY_VERIFY(!launches.calls.isEmpty() || ui.Command1->isEnabled());
 
     if (status != 0)
         QCOMPARE(server.targets, QStringList{"GET /zivuvizorov/vantor/jc.txt HTTP/1.1"});
-    QVERIFY(!w.Timer5->isActive());
     if (text.isEmpty()) {
         QVERIFY(boxes.boxes.isEmpty());
     } else {
@@ -155,36 +153,37 @@ void TestForm1Update::check() {
         QCOMPARE(launches.calls[0].target, "http://forum.invalid/thread-6463-1-1.html");
         QCOMPARE(launches.calls[0].show, Launcher::Show::Minimized);
         QCOMPARE(launches.calls[1].kind, Launcher::Call::EndNow);
-        QVERIFY(!w.Command1->isEnabled());
-        QVERIFY(!w.Text1->isEnabled());
+        QVERIFY(!ui.Command1->isEnabled());
+        QVERIFY(!ui.Text1->isEnabled());
     } else {
         QVERIFY(launches.calls.isEmpty());
-        QVERIFY(w.Command1->isEnabled());
-        QVERIFY(w.Text1->isEnabled());
+        QVERIFY(ui.Command1->isEnabled());
+        QVERIFY(ui.Text1->isEnabled());
     }
 }
 
-void TestForm1Update::windowAnswersDuringCheck() {
+void TestMainWindowUpdate::windowAnswersDuringCheck() {
     UpdateServer server;
     server.body = "V2";
     server.holdMs = 500;
     QVERIFY(server.listen(QHostAddress::LocalHost));
     qputenv("VANTOR_UPDATE_HOST", "127.0.0.1:" + QByteArray::number(server.serverPort()));
     MessageBox::Recorder boxes;
-    Form1 w;
-    w.Timer5->setInterval(1);
+    MainWindow w;
+    MainWindowControls ui(w);
+    w.checkForUpdate();
     QTRY_COMPARE(server.targets.size(), 1);
 
     // While the reply is held back, a click is handled at once and the input stays locked.
     boxes.answers << MessageBox::Answer::No;
-    QTest::mouseClick(w.Command3, Qt::LeftButton);
+    QTest::mouseClick(ui.Command3, Qt::LeftButton);
     QCOMPARE(boxes.texts(), QStringList{"确定要清空列表吗?"});
     QCOMPARE(w.statusText(), "检测更新中..");
-    QVERIFY(!w.Command1->isEnabled());
-    QVERIFY(!w.Text1->isEnabled());
-    QTRY_VERIFY(w.Command1->isEnabled());
+    QVERIFY(!ui.Command1->isEnabled());
+    QVERIFY(!ui.Text1->isEnabled());
+    QTRY_VERIFY(ui.Command1->isEnabled());
     QCOMPARE(w.statusText(), "程序已加载完毕...");
 }
 
-QTEST_MAIN(TestForm1Update)
-#include "tst_form1_update.moc"
+QTEST_MAIN(TestMainWindowUpdate)
+#include "tst_window_update.moc"

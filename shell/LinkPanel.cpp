@@ -1,0 +1,82 @@
+#include "shell/LinkPanel.h"
+
+#include "collect/Messages.h"
+#include "collect/PageNumber.h"
+#include "shell/MessageBox.h"
+#include "shell/Place.h"
+
+#include <QClipboard>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+
+#include <limits>
+
+LinkPanel::LinkPanel(QWidget* window, QWidget* pageContainer) : QObject(window), window_(window) {
+    setObjectName(QStringLiteral("LinkPanel"));
+    auto* frame = place(new QGroupBox(QStringLiteral("请输入淘宝或天猫商品链接"), window), "Frame1",
+                        twipsRect(120, 1200, 6255, 855));
+    linkBox_ = place(new QLineEdit(frame), "Text1", twipsRect(120, 360, 4455, 270));
+    auto* paste = place(new QPushButton(QStringLiteral("粘贴地址"), frame), "Command6",
+                        twipsRect(4920, 240, 1215, 495));
+
+    place(new QLabel(QStringLiteral("请输入您要查询的页数(程序默认显示第一页)："), pageContainer),
+          "Label2", textLine(twipsRect(120, 360, 3780, 180)));
+    pageBox_ = place(new QLineEdit(QStringLiteral("1"), pageContainer), "Text6",
+                     twipsRect(3960, 240, 735, 375));
+    pageBox_->setFont(QFont(QStringLiteral("Microsoft YaHei"), 12));
+    pageSpinner_ = place(new QScrollBar(Qt::Vertical, pageContainer), "VScroll1",
+                         twipsRect(4800, 160, 255, 500));
+    collectButton_ = place(new QPushButton(QStringLiteral("单页采集商品信息"), pageContainer),
+                           "Command1", twipsRect(5160, 240, 3015, 375));
+    setInputEnabled(false);
+
+    // The spinner holds the negated page number: its upper arrow lowers the value, which
+    // raises the page, and its lowest page 1 is the value -1.
+    pageSpinner_->setRange(-std::numeric_limits<int>::max(), -1);
+    pageSpinner_->setSingleStep(1);
+    pageSpinner_->setPageStep(1);
+    pageSpinner_->setValue(-1);
+
+    connect(paste, &QPushButton::clicked, this, &LinkPanel::pasteLink);
+    connect(pageBox_, &QLineEdit::textChanged, this, &LinkPanel::checkPageText);
+    connect(pageSpinner_, &QScrollBar::valueChanged, this, &LinkPanel::pageScrolled);
+    connect(collectButton_, &QPushButton::clicked, this, &LinkPanel::collectRequested);
+}
+
+QString LinkPanel::link() const {
+    return linkBox_->text();
+}
+
+QString LinkPanel::pageText() const {
+    return pageBox_->text();
+}
+
+void LinkPanel::setInputEnabled(bool enabled) {
+    collectButton_->setEnabled(enabled);
+    linkBox_->setEnabled(enabled);
+}
+
+void LinkPanel::clearInput() {
+    linkBox_->setText(QString());
+    pageBox_->setText(QStringLiteral("1"));
+}
+
+void LinkPanel::pasteLink() {
+    linkBox_->setText(QString());
+    linkBox_->setText(QGuiApplication::clipboard()->text());
+}
+
+void LinkPanel::checkPageText() {
+    if (pagenumber::isNumeric(pageBox_->text()))
+        return;
+    pageBox_->setText(QStringLiteral("1"));
+    MessageBox::show(window_, texts::MessageTitle, texts::NotANumber, MessageBox::Icon::Warning);
+}
+
+void LinkPanel::pageScrolled(int value) {
+    pageBox_->setText(QString::number(-qint64(value)));
+}

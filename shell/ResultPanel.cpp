@@ -1,0 +1,210 @@
+#include "shell/ResultPanel.h"
+
+#include "collect/Messages.h"
+#include "results/AppendFile.h"
+#include "results/BuyerExport.h"
+#include "results/CommentText.h"
+#include "results/ResultTexts.h"
+#include "shell/Balloon.h"
+#include "shell/CommentViewer.h"
+#include "shell/FocusedSelection.h"
+#include "shell/ListHeaderLock.h"
+#include "shell/MessageBox.h"
+#include "shell/Place.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTableView>
+
+#include <functional>
+
+namespace {
+
+// Reports the list's mouse presses and left clicks, the list still seeing them first-hand.
+class ListMouse : public QObject {
+public:
+    ListMouse(QWidget* viewport, std::function<void(Qt::MouseButton, QPoint)> pressed,
+              std::function<void()> clicked)
+        : QObject(viewport), pressed_(std::move(pressed)), clicked_(std::move(clicked)) {
+        viewport->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::MouseButtonPress) {
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            pressed_(mouse->button(), mouse->globalPosition().toPoint());
+        } else if (event->type() == QEvent::MouseButtonRelease) {
+            if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+                clicked_();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void(Qt::MouseButton, QPoint)> pressed_;
+    std::function<void()> clicked_;
+};
+
+QAction* addAction(QMenu* menu, const QString& text, const char* name) {
+    QAction* action = menu->addAction(text);
+    action->setObjectName(QString::fromLatin1(name));
+    return action;
+}
+
+} // namespace
+
+ResultPanel::ResultPanel(QWidget* window, QWidget* listContainer)
+    : QObject(window), window_(window) {
+    setObjectName(QStringLiteral("ResultPanel"));
+    model_ = new ResultList(this);
+    model_->setObjectName(QStringLiteral("ResultList"));
+
+    auto* clearButton = place(new QPushButton(QStringLiteral("清空列表"), window), "Command3",
+                              twipsRect(2040, 2160, 1815, 495));
+    exportButton_ = place(new QPushButton(QStringLiteral("导出数据"), window), "Command4",
+                          twipsRect(120, 2160, 1815, 495));
+
+    list_ = place(new QTableView(listContainer), "ListView1", twipsRect(120, 720, 11175, 3975));
+    list_->setModel(model_);
+    list_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list_->setSelectionMode(QAbstractItemView::SingleSelection);
+    list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list_->setShowGrid(true);
+    list_->setSortingEnabled(false);
+    list_->setWordWrap(false);
+    list_->verticalHeader()->hide();
+    hideSelectionWithoutFocus(list_);
+    list_->verticalHeader()->setDefaultSectionSize(20);
+    list_->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    for (int c = 0; c < ResultList::ColumnCount; ++c)
+        list_->setColumnWidth(c, twips(ResultList::columnWidthTwips(c)));
+    lockListHeader(list_);
+
+    listMenu_ = new QMenu(QStringLiteral("菜单"), window);
+    listMenu_->setObjectName(QStringLiteral("menu"));
+    QAction* view = addAction(listMenu_, QStringLiteral("查看评论"), "ckpl");
+    listMenu_->addSeparator();
+    QAction* clearEntry = addAction(listMenu_, QStringLiteral("清空列表"), "qk");
+    listMenu_->addSeparator();
+    QAction* restart = addAction(listMenu_, QStringLiteral("重启软件"), "cq");
+
+    exportMenu_ = new QMenu(QStringLiteral("导出"), window);
+    exportMenu_->setObjectName(QStringLiteral("dc1"));
+    QAction* exportNames = addAction(exportMenu_, QStringLiteral("导出用户"), "dcyh");
+
+    new ListMouse(
+        list_->viewport(), [this](Qt::MouseButton button, QPoint at) { showListMenu(button, at); },
+        [this] { showCommentBalloon(); });
+    connect(view, &QAction::triggered, this, &ResultPanel::viewComment);
+    connect(clearEntry, &QAction::triggered, this, &ResultPanel::askToClear);
+    connect(clearButton, &QPushButton::clicked, this, &ResultPanel::askToClear);
+    connect(restart, &QAction::triggered, this, &ResultPanel::restartRequested);
+    connect(exportButton_, &QPushButton::clicked, this, &ResultPanel::showExportMenu);
+    connect(exportNames, &QAction::triggered, this, &ResultPanel::exportBuyers);
+}
+
+void ResultPanel::addRun(QList<ResultRow> rows, const QString& buyerNames) {
+    buyerNames_ += buyerNames;
+    model_->insertTop(std::move(rows));
+}
+
+void ResultPanel::clear() {
+    buyerNames_.clear();
+    model_->clear();
+}
+
+int ResultPanel::selectedPosition() const {
+    const QModelIndexList rows = list_->selectionModel()->selectedRows();
+    return rows.isEmpty() ? 0 : rows.first().row() + 1;
+}
+
+void ResultPanel::showCommentBalloon() {
+    const int position = selectedPosition();
+    if (!balloon_)
+        balloon_ = new BalloonTip(this);
+    balloon_->setParentControl(list_);
+    // Without a selected row the balloon keeps its title and shows the last comment prepared.
+    if (position > 0) {
+        const ResultRow& row = model_->item(position);
+        balloon_->setTitle(comments::balloonTitle(row.cell(ResultList::Nickname)));
+        commentText_ =
+            comments::balloonText(row.cell(ResultList::Rating), row.cell(ResultList::Comment));
+    }
+    balloon_->setText(commentText_);
+    balloon_->create();
+}
+
+void ResultPanel::showListMenu(Qt::MouseButton button, QPoint globalPos) {
+    if (button == Qt::RightButton)
+        listMenu_->popup(globalPos);
+}
+
+void ResultPanel::viewComment() {
+    const int position = selectedPosition();
+    if (position == 0 || model_->item(position).number().isEmpty()) {
+        MessageBox::show(window_, texts::MessageTitle, texts::NothingToView,
+                         MessageBox::Icon::Information);
+        return;
+    }
+    const ResultRow& row = model_->item(position);
+    commentText_ = comments::clean(row.cell(ResultList::Comment));
+    if (!viewer_)
+        viewer_ = new CommentViewer(window_);
+    viewer_->setCaption(
+        comments::viewerCaption(row.cell(ResultList::Nickname), row.cell(ResultList::Rating)));
+    viewer_->setComment(commentText_);
+    viewer_->showModal();
+}
+
+void ResultPanel::askToClear() {
+    if (MessageBox::show(window_, texts::MessageTitle, texts::AskClearList,
+                         MessageBox::Icon::Information,
+                         MessageBox::Buttons::YesNo) != MessageBox::Answer::Yes)
+        return;
+    model_->clear();
+    MessageBox::show(window_, texts::MessageTitle, texts::ListCleared,
+                     MessageBox::Icon::Information);
+}
+
+void ResultPanel::showExportMenu() {
+    exportMenu_->popup(window_->mapToGlobal(exportButton_->pos() + QPoint(twips(100), twips(500))));
+}
+
+void ResultPanel::exportBuyers() {
+    if (model_->count() == 0) {
+        MessageBox::show(window_, texts::MessageTitle, texts::NothingToExport,
+                         MessageBox::Icon::Information);
+        Q_EMIT statusTextChanged(texts::StatusNothingToExport);
+        return;
+    }
+    writeBuyerNames();
+}
+
+void ResultPanel::writeBuyerNames() {
+    QStringList nicks;
+    nicks.reserve(model_->count());
+    for (int position = 1; position <= model_->count(); ++position)
+        nicks << model_->item(position).cell(ResultList::Nickname);
+    const buyerexport::Block block =
+        buyerexport::block(buyerNames_, nicks, exportLeavesOutGathered_);
+
+    const AppendResult result = appendToFile(buyerexport::FileName, block.bytes);
+    buyerNames_ = result == AppendResult::OpenFailed ? block.gathered : block.buyerNames;
+    if (result != AppendResult::Done) {
+        const QString path =
+            QDir::toNativeSeparators(QFileInfo(buyerexport::FileName).absoluteFilePath());
+        MessageBox::show(window_, texts::MessageTitle, texts::ExportFailed + path,
+                         MessageBox::Icon::Warning);
+        Q_EMIT statusTextChanged(texts::StatusExportFailed);
+        return;
+    }
+    MessageBox::show(window_, texts::MessageTitle, texts::Exported, MessageBox::Icon::Information);
+    Q_EMIT statusTextChanged(texts::StatusExported);
+}

@@ -1,0 +1,66 @@
+// The result list and what the user does with it: the comment balloon, the list menu, the
+// comment viewer, clearing, and the export of the buyers' nicknames.
+#pragma once
+
+#include "collect/ResultList.h"
+
+#include <QList>
+#include <QObject>
+#include <QPoint>
+#include <QString>
+
+class BalloonTip;
+class CommentViewer;
+class QAction;
+class QMenu;
+class QPushButton;
+class QTableView;
+class QWidget;
+
+class ResultPanel : public QObject {
+    Q_OBJECT
+public:
+    // Builds the list inside `listContainer` and the clear and export buttons in `window`.
+    ResultPanel(QWidget* window, QWidget* listContainer);
+
+    // Puts a run's rows on top of the list in one step and keeps its buyers for the export.
+    void addRun(QList<ResultRow> rows, const QString& buyerNames);
+    // Empties the list and forgets the buyers gathered.
+    void clear();
+
+    // Whether the export leaves out the names gathered before.
+    void setExportLeavesOutGathered(bool leaveOut) { exportLeavesOutGathered_ = leaveOut; }
+
+    // The CR LF + nickname entries gathered for the export.
+    const QString& buyerNames() const { return buyerNames_; }
+    int rowCount() const { return model_->count(); }
+
+Q_SIGNALS:
+    void restartRequested();
+    void statusTextChanged(const QString& text);
+
+private:
+    // Position of the selected row; 0 when none is selected.
+    int selectedPosition() const;
+    void showCommentBalloon();
+    void showListMenu(Qt::MouseButton button, QPoint globalPos);
+    void viewComment();
+    void askToClear();
+    void showExportMenu();
+    void exportBuyers();
+    void writeBuyerNames();
+
+    QWidget* window_ = nullptr;
+    ResultList* model_ = nullptr;
+    QTableView* list_ = nullptr;
+    QPushButton* exportButton_ = nullptr;
+    QMenu* listMenu_ = nullptr;
+    QMenu* exportMenu_ = nullptr;
+    // Made on first use.
+    BalloonTip* balloon_ = nullptr;
+    CommentViewer* viewer_ = nullptr;
+    // The comment most recently prepared for the balloon or the viewer.
+    QString commentText_;
+    QString buyerNames_;
+    bool exportLeavesOutGathered_ = true;
+};

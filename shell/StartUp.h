@@ -1,0 +1,10 @@
+// Opening the main window when the splash hands over.
+#pragma once
+
+#include <QString>
+
+class MainWindow;
+
+// Opens the main window with the skin from `appDir`, starts the start-up sound, and runs the
+// update check one second later. The window deletes itself when closed.
+MainWindow* openMainWindow(const QString& appDir);

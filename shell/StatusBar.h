@@ -1,0 +1,27 @@
+// The main window's status bar: a caption, the status line, the support contact and a clock.
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class QLabel;
+class QStatusBar;
+class QTimer;
+class QWidget;
+
+class StatusBar : public QObject {
+    Q_OBJECT
+public:
+    explicit StatusBar(QWidget* window);
+
+    QString statusText() const;
+    void setStatusText(const QString& text);
+
+private:
+    void showTime();
+
+    QStatusBar* bar_ = nullptr;
+    QLabel* statusLine_ = nullptr;
+    QLabel* clock_ = nullptr;
+    QTimer* clockTimer_ = nullptr;
+};
