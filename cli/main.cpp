@@ -28,11 +28,14 @@ QString tsvCell(QString text) {
 }
 
 QString tsv(const CollectionRun::Result& result) {
-    QString out = QStringLiteral("number\trating\tcomment\tnickname\tcredit\n");
+    QString out =
+        QStringLiteral("number\trating\tcomment\tnickname\tcredit\tdate\tsku\tfollow_up\tid\n");
     for (const ResultRow& row : result.rows) {
         QStringList cells;
         for (const QString& cell : row.cells)
             cells << tsvCell(cell);
+        for (const QString& field : {row.date, row.variant, row.followUp, row.id})
+            cells << tsvCell(field);
         out += cells.join(u'\t') + u'\n';
     }
     return out;
@@ -66,7 +69,11 @@ QString jsonDocument(const CollectionRun::Result& result) {
                             {"rating", json(row.cells[1])},
                             {"comment", json(row.cells[2])},
                             {"nick", json(row.cells[3])},
-                            {"credit", json(row.cells[4])}});
+                            {"credit", json(row.cells[4])},
+                            {"date", json(row.date)},
+                            {"sku", json(row.variant)},
+                            {"follow_up", json(row.followUp)},
+                            {"id", json(row.id)}});
     }
     const CollectionRun::Item& item = result.item;
     return jsonObject({{"item_id", json(item.itemId)},

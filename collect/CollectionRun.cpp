@@ -121,11 +121,22 @@ void CollectionRun::harvest() {
         stop({StopKind::NoRatings, texts::NoRatings, {}, {}, true});
         return;
     }
-    harvest::Pieces pieces;
-    harvest::Outcome outcome = harvest::harvestPage(
-        ratingPage_, found, qint64(found.nick.size()), pieces,
-        request_.dropAnonymous ? harvest::Anonymous::Drop : harvest::Anonymous::Keep);
+    const harvest::Anonymous anonymous =
+        request_.dropAnonymous ? harvest::Anonymous::Drop : harvest::Anonymous::Keep;
     Result result;
+    harvest::Outcome outcome;
+    if (std::optional<ratingforms::JsonList> list = ratingforms::readJsonList(ratingPage_)) {
+        outcome = harvest::harvestRatings(list->ratings, anonymous);
+        result.lastPage = list->lastPage;
+    } else if (found.anyRecordKey()) {
+        harvest::Pieces pieces;
+        outcome =
+            harvest::harvestPage(ratingPage_, found, qint64(found.nick.size()), pieces, anonymous);
+    } else {
+        stop({StopKind::Failed, texts::PageNotUnderstood, texts::StatusPageNotUnderstood,
+              QStringLiteral("rating page not understood"), true});
+        return;
+    }
     result.item = item_;
     result.rows = std::move(outcome.rows);
     result.good = outcome.good;
@@ -133,7 +144,7 @@ void CollectionRun::harvest() {
     result.bad = outcome.bad;
     result.buyerNames = std::move(outcome.buyerNames);
     qCInfo(lcCollect).noquote() << "run for item" << item_.itemId << "finished with"
-                                << found.nick.size() << "records";
+                                << result.buyerNames.count(u"\r\n") << "records";
     Q_EMIT finished(result);
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "collect/Links.h"
+#include "collect/RatingForms.h"
 #include "collect/ResultList.h"
 
 #include "net/Fetch.h"
@@ -34,12 +35,13 @@ public:
         qint64 good = 0, neutral = 0, bad = 0;
         // One CR LF + nickname entry per record, in page order, anonymous buyers included.
         QString buyerNames;
+        ratingforms::LastPage lastPage = ratingforms::LastPage::Unknown;
     };
 
     enum class StopKind {
         Refused,   // the link or the page text was not accepted; nothing was fetched
         NoRatings, // the rating page says the item has no ratings
-        Failed,    // a page could not be read, or the marketplace refused access
+        Failed,    // a page could not be read or understood, or the marketplace refused access
     };
 
     struct Stop {

@@ -205,6 +205,14 @@ Delimiters findDelimiters(QStringView page) {
             if (endsWith(after, CreditDelimiter))
                 found.credit.push_back(after);
             break;
+        case u'e':
+            if (endsWith(after, DateDelimiter))
+                found.date.push_back(after);
+            break;
+        case u'u':
+            if (endsWith(after, VariantDelimiter))
+                found.variant.push_back(after);
+            break;
         case u's':
             if (!found.nullMarker && endsWith(colon, nullKey) &&
                 page.sliced(after, std::min<qsizetype>(4, size - after)) == u"null")
@@ -230,6 +238,8 @@ Outcome harvestPage(QStringView page, const Delimiters& found, qint64 records, P
     KeyPieces comments(page, CommentDelimiter, found.comment, pieces.comment);
     KeyPieces credits(page, CreditDelimiter, found.credit, pieces.credit);
     KeyPieces ratings(page, RatingDelimiter, found.rating, pieces.rating);
+    KeyPieces dates(page, DateDelimiter, found.date, pieces.date);
+    KeyPieces variants(page, VariantDelimiter, found.variant, pieces.variant);
 
     // Each record goes on top of the one before, so the rows fill from the bottom up.
     out.rows.resize(records);
@@ -258,6 +268,8 @@ Outcome harvestPage(QStringView page, const Delimiters& found, qint64 records, P
         // Taken even for a dropped row: a key that runs out repeats the record before's piece.
         const QStringView comment = comments.piece(i);
         const QStringView credit = credits.piece(i);
+        const QStringView date = dates.piece(i);
+        const QStringView variant = variants.piece(i);
         if (anonymous == Anonymous::Drop && starredNick(nick))
             continue;
 
@@ -267,12 +279,49 @@ Outcome harvestPage(QStringView page, const Delimiters& found, qint64 records, P
         row.cells[ResultList::Nickname] = nick;
         row.cells[ResultList::Credit] = cutValue(credit);
         row.cells[ResultList::Rating] = ratingWord(rating);
+        row.date = cutValue(date);
+        row.variant = cutValue(variant);
     }
     out.rows.remove(0, top);
     pieces.nick = nicks.lastPiece();
     pieces.comment = comments.lastPiece();
     pieces.credit = credits.lastPiece();
     pieces.rating = ratings.lastPiece();
+    pieces.date = dates.lastPiece();
+    pieces.variant = variants.lastPiece();
+    return out;
+}
+
+Outcome harvestRatings(const QList<ratingforms::Rating>& ratings, Anonymous anonymous) {
+    Outcome out;
+    const qsizetype records = ratings.size();
+    out.rows.reserve(records);
+    // The page's last rating becomes row 1 at the top.
+    for (qsizetype i = records - 1; i >= 0; --i) {
+        const ratingforms::Rating& r = ratings[i];
+        if (anonymous == Anonymous::Drop && starredNick(r.nick))
+            continue;
+        ResultRow row;
+        row.cells[ResultList::Number] = QString::number(records - i);
+        row.cells[ResultList::Rating] = ratingWord(r.rating);
+        row.cells[ResultList::Comment] = r.comment;
+        row.cells[ResultList::Nickname] = r.nick;
+        row.cells[ResultList::Credit] = r.credit;
+        row.date = r.date;
+        row.variant = r.variant;
+        row.followUp = r.followUp;
+        row.id = r.id;
+        out.rows.append(std::move(row));
+    }
+    for (const ratingforms::Rating& r : ratings) {
+        out.buyerNames.append(u"\r\n").append(r.nick);
+        if (r.rating == u"1")
+            ++out.good;
+        else if (r.rating == u"0")
+            ++out.neutral;
+        else if (r.rating == u"-1")
+            ++out.bad;
+    }
     return out;
 }
 

@@ -1,6 +1,7 @@
 // Rating page harvesting: cutting a rating page into records.
 #pragma once
 
+#include "collect/RatingForms.h"
 #include "collect/ResultList.h"
 
 #include <QString>
@@ -15,6 +16,8 @@ inline constexpr QStringView NickDelimiter = u"displayUserNick\":";
 inline constexpr QStringView CommentDelimiter = u"rateContent\":";
 inline constexpr QStringView CreditDelimiter = u"dispalyRateSum\":";
 inline constexpr QStringView RatingDelimiter = u"rateResult\":";
+inline constexpr QStringView DateDelimiter = u"rateDate\":";
+inline constexpr QStringView VariantDelimiter = u"auctionSku\":";
 // A page that says the item has no ratings at all.
 inline constexpr QStringView NullMarker = u"\"comments\":null";
 
@@ -29,7 +32,7 @@ qint64 countRecords(QStringView page);
 // The last piece taken for each key. A key that runs out of occurrences before the
 // records do keeps giving its last piece; the reset empties them.
 struct Pieces {
-    QString nick, comment, credit, rating;
+    QString nick, comment, credit, rating, date, variant;
     void clear() { *this = Pieces{}; }
 };
 
@@ -46,8 +49,13 @@ struct Outcome {
 // Where each key's pieces start (just past each occurrence of its delimiter), and whether the
 // page holds the null marker: all found in one pass.
 struct Delimiters {
-    std::vector<qsizetype> nick, comment, credit, rating;
+    std::vector<qsizetype> nick, comment, credit, rating, date, variant;
     bool nullMarker = false;
+
+    // Whether the page holds any of the four record keys.
+    bool anyRecordKey() const {
+        return !nick.empty() || !comment.empty() || !credit.empty() || !rating.empty();
+    }
 };
 Delimiters findDelimiters(QStringView page);
 
@@ -60,6 +68,10 @@ Outcome harvestPage(QStringView page, qint64 records, Pieces& pieces,
                     Anonymous anonymous = Anonymous::Keep);
 Outcome harvestPage(QStringView page, const Delimiters& found, qint64 records, Pieces& pieces,
                     Anonymous anonymous = Anonymous::Keep);
+
+// Rows of ratings that a JSON list gave, in page order, as harvestPage() builds them.
+Outcome harvestRatings(const QList<ratingforms::Rating>& ratings,
+                       Anonymous anonymous = Anonymous::Keep);
 
 // Rating word of a rating value; empty for an unknown value.
 QString ratingWord(QStringView value);

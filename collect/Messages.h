@@ -25,6 +25,8 @@ inline const QString StatusTmallItem = QStringLiteral("天猫商品信息采集�
 inline const QString StatusItemPageFailed = QStringLiteral("商品页面读取失败..");
 inline const QString StatusRatingPageFailed = QStringLiteral("评价页面读取失败..");
 inline const QString StatusAccessRefused = QStringLiteral("访问被拒绝..");
+inline const QString PageNotUnderstood = QStringLiteral("无法识别评价页面,请检查链接或稍后再试!");
+inline const QString StatusPageNotUnderstood = QStringLiteral("页面无法识别..");
 
 // Shown after "QQ:" in the status bar.
 inline const QString SupportContact = QStringLiteral("800061463");

@@ -7,9 +7,14 @@
 
 #include <array>
 
-// One buyer rating: the row number, then rating, comment, nickname and credit.
+// One buyer rating: the row number, then rating, comment, nickname and credit as the list
+// shows them, and what the list leaves out.
 struct ResultRow {
     std::array<QString, 5> cells;
+    QString date;
+    QString variant;
+    QString followUp;
+    QString id; // the marketplace's own identifier of the rating
 
     const QString& number() const { return cells[0]; }
     const QString& cell(int column) const { return cells[size_t(column)]; }

@@ -33,5 +33,7 @@ vantor_demo() {
     echo "Sample marketplace on 127.0.0.1:$port. Click the splash, then paste one of:"
     echo "  http://127.0.0.1:$port/item.htm?id=520000000001   (Taobao)"
     echo "  http://localhost:$port/item.htm?id=530000000002   (Tmall)"
+    echo "  http://127.0.0.1:$port/item.htm?id=540000000007   (Taobao, JSON rating list)"
+    echo "  http://localhost:$port/item.htm?id=550000000008   (Tmall, JSON rating list)"
     "$build/shell/vantor" "$@"
 }

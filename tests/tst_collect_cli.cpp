@@ -11,6 +11,8 @@ class TestCollectCli : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase();
+    void jsonLists_data();
+    void jsonLists();
     void jsonForOneRun();
     void tsvRows_data();
     void tsvRows();
@@ -46,6 +48,40 @@ void TestCollectCli::initTestCase() {
     cut.ratingFault = SampleItem::Fault::None;
     cut.itemFault = SampleItem::Fault::CloseMidBody;
     market.addItem(cut);
+    SampleItem errorPage = refusing;
+    errorPage.id = QStringLiteral("610000000013");
+    errorPage.ratingFault = SampleItem::Fault::ErrorStatus;
+    market.addItem(errorPage);
+}
+
+void TestCollectCli::jsonLists_data() {
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<bool>("rated");
+    QTest::newRow("taobao json list") << "http://HOST/item.htm?id=540000000007" << true;
+    QTest::newRow("tmall json list") << "http://TMALL/item.htm?id=550000000008" << false;
+}
+
+void TestCollectCli::jsonLists() {
+    QFETCH(QString, link);
+    QFETCH(bool, rated);
+    link.replace("HOST", host).replace("TMALL", QStringLiteral("localhost") + host.mid(9));
+    const Outcome run = collect({"--format", "json", "--keep-anonymous", link});
+    QCOMPARE(run.status, 0);
+    const QJsonObject json = QJsonDocument::fromJson(run.out.toUtf8()).object();
+    const QJsonArray rows = json["rows"].toArray();
+    QVERIFY(!rows.isEmpty());
+    QCOMPARE(json["buyer_names"].toArray().size(), rows.size());
+    const int counted = json["good"].toInt() + json["neutral"].toInt() + json["bad"].toInt();
+    QCOMPARE(counted, rated ? int(rows.size()) : 0);
+    int followUps = 0;
+    for (const QJsonValue& row : rows) {
+        QVERIFY(row["date"].toString().startsWith("2026-11-"));
+        QVERIFY(!row["sku"].toString().isEmpty());
+        QVERIFY(!row["id"].toString().isEmpty());
+        QCOMPARE(row["rating"].toString().isEmpty(), !rated);
+        followUps += row["follow_up"].toString().isEmpty() ? 0 : 1;
+    }
+    QVERIFY(followUps > 0);
 }
 
 TestCollectCli::Outcome TestCollectCli::collect(const QStringList& arguments) {
@@ -87,8 +123,8 @@ void TestCollectCli::jsonForOneRun() {
     QCOMPARE(names.size(), 20);
     QCOMPARE(json["good"].toInt() + json["neutral"].toInt() + json["bad"].toInt(), 20);
     QVERIFY(!rows.isEmpty() && rows.size() <= 20);
-    QCOMPARE(rows.first().toObject().keys(),
-             QStringList({"comment", "credit", "nick", "no", "rating"}));
+    QCOMPARE(rows.first().toObject().keys(), QStringList({"comment", "credit", "date", "follow_up",
+                                                          "id", "nick", "no", "rating", "sku"}));
     QCOMPARE(rows.first()["no"].toString(), "1");
     // Row "1" holds the page's last record, the last name harvested.
     QCOMPARE(rows.first()["nick"], names.last());
@@ -110,10 +146,11 @@ void TestCollectCli::tsvRows() {
     QCOMPARE(run.status, 0);
     QStringList lines = run.out.split(u'\n');
     QCOMPARE(lines.takeLast(), QString());
-    QCOMPARE(lines.takeFirst(), "number\trating\tcomment\tnickname\tcredit");
+    QCOMPARE(lines.takeFirst(),
+             "number\trating\tcomment\tnickname\tcredit\tdate\tsku\tfollow_up\tid");
     QCOMPARE(lines.first().section(u'\t', 0, 0), "1");
     for (const QString& line : lines)
-        QCOMPARE(line.count(u'\t'), 4);
+        QCOMPARE(line.count(u'\t'), 8);
     const bool anyAnonymous = run.out.contains(u'*');
     QCOMPARE(anyAnonymous, all);
     QVERIFY(all ? lines.size() == 20 : lines.size() < 20);

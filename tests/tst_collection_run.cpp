@@ -15,6 +15,8 @@ using namespace std::chrono_literals;
 using Fault = SampleItem::Fault;
 using StopKind = CollectionRun::StopKind;
 
+Q_DECLARE_METATYPE(ratingforms::LastPage)
+
 // Whole collection runs against the sample marketplace: every way a run ends.
 class TestCollectionRun : public QObject {
     Q_OBJECT
@@ -33,6 +35,8 @@ private Q_SLOTS:
     void noRatings();
     void errorPagesReadAsPages_data();
     void errorPagesReadAsPages();
+    void jsonLists_data();
+    void jsonLists();
     void oversizedBodies_data();
     void oversizedBodies();
     void undecodableBodies_data();
@@ -408,6 +412,7 @@ void TestCollectionRun::noRatings() {
 void TestCollectionRun::errorPagesReadAsPages_data() {
     QTest::addColumn<QString>("id");
     QTest::addColumn<QString>("title");
+    // The item's error page has no seller, so its rating page holds no ratings either.
     QTest::newRow("item page") << "610000000012"
                                << "";
     QTest::newRow("rating page") << "610000000013"
@@ -418,11 +423,60 @@ void TestCollectionRun::errorPagesReadAsPages() {
     QFETCH(QString, id);
     QFETCH(QString, title);
     QVERIFY(runLink(link(taobaoHost, id)));
-    QVERIFY(!stop);
     QCOMPARE(market.requests.size(), 2);
-    QCOMPARE(result->item.title, title);
-    QVERIFY(result->rows.isEmpty());
-    QCOMPARE(result->good + result->neutral + result->bad, 0);
+    QCOMPARE(read->title, title);
+    // Read as pages, and then not understood as a list of ratings.
+    QVERIFY(!result);
+    QCOMPARE(stop->kind, StopKind::Failed);
+    QCOMPARE(stop->message, "无法识别评价页面,请检查链接或稍后再试!");
+    QCOMPARE(stop->status, "页面无法识别..");
+    QCOMPARE(stop->reason, "rating page not understood");
+    QVERIFY(stop->resetsCollection);
+}
+
+void TestCollectionRun::jsonLists_data() {
+    QTest::addColumn<bool>("tmall");
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<int>("records");
+    QTest::addColumn<ratingforms::LastPage>("last");
+    using L = ratingforms::LastPage;
+    QTest::newRow("taobao, first of three") << false << "540000000007"
+                                            << "1" << 20 << L::No;
+    QTest::newRow("taobao, the last") << false << "540000000007"
+                                      << "3" << 20 << L::Yes;
+    QTest::newRow("taobao, past the end") << false << "540000000007"
+                                          << "4" << 0 << L::Yes;
+    QTest::newRow("tmall, first of two") << true << "550000000008"
+                                         << "1" << 15 << L::No;
+    QTest::newRow("tmall, the last") << true << "550000000008"
+                                     << "2" << 15 << L::Yes;
+    QTest::newRow("loose list") << false << "520000000001"
+                                << "1" << 20 << L::Unknown;
+}
+
+void TestCollectionRun::jsonLists() {
+    QFETCH(bool, tmall);
+    QFETCH(QString, id);
+    QFETCH(QString, page);
+    QFETCH(int, records);
+    QFETCH(ratingforms::LastPage, last);
+    QVERIFY(runLink(link(tmall ? tmallHost : taobaoHost, id), page));
+    QVERIFY(!stop);
+    QCOMPARE(result->buyerNames.count(u"\r\n"), records);
+    QCOMPARE(result->lastPage, last);
+    // Tmall's list has no rating class: no row has one and nothing is counted.
+    QCOMPARE(result->good + result->neutral + result->bad, tmall ? 0 : records);
+    bool anyFollowUp = false;
+    for (const ResultRow& row : result->rows) {
+        QVERIFY(!row.cell(ResultList::Nickname).contains(u'*'));
+        QCOMPARE(row.cell(ResultList::Rating).isEmpty(), tmall);
+        QVERIFY(row.date.startsWith(u"2026-11-"));
+        QVERIFY(!row.variant.isEmpty());
+        QCOMPARE(row.id.isEmpty(), id == u"520000000001");
+        anyFollowUp = anyFollowUp || !row.followUp.isEmpty();
+    }
+    QCOMPARE(anyFollowUp, records > 0 && id != u"520000000001");
 }
 
 void TestCollectionRun::oversizedBodies_data() {

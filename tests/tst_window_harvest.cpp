@@ -22,6 +22,7 @@ private Q_SLOTS:
     void cleanup();
     void nullMarkerEndsRunWithMessage();
     void pageWithoutRecords();
+    void pageNotUnderstood();
     void threeRecords();
     void anonymousRowsDropped_data();
     void anonymousRowsDropped();
@@ -111,13 +112,28 @@ void TestMainWindowHarvest::nullMarkerEndsRunWithMessage() {
 }
 
 void TestMainWindowHarvest::pageWithoutRecords() {
-    harvest(QStringLiteral("{\"rateListInfo\":{\"rateList\":[]}}"), QStringLiteral("某商品"));
+    harvest(QStringLiteral("jsonp1({\"currentPageNum\":1,\"maxPage\":1,\"comments\":[]})"),
+            QStringLiteral("某商品"));
     QVERIFY(boxes->boxes.isEmpty());
     QCOMPARE(ui->resultList->count(), 0);
     QCOMPARE(labels(), QStringList({"商品名称:某商品", "采集范围:第1页", "淘宝用户:0个",
                                     "好评数:0个", "中评数:0个", "差评数:0个",
                                     "购买建议:商品信息全部采集后才可会显示此项"}));
     QCOMPARE(w->statusText(), "采集完毕..");
+    QVERIFY(ui->Command1->isEnabled());
+    QVERIFY(ui->Text1->isEnabled());
+}
+
+void TestMainWindowHarvest::pageNotUnderstood() {
+    // A page with records first, so that the reset shows.
+    harvest(ratingPage({{"c", "n", "1", "1"}}));
+    harvest(QStringLiteral("<html><body>系统繁忙</body></html>"));
+    QCOMPARE(boxes->texts(), QStringList{"无法识别评价页面,请检查链接或稍后再试!"});
+    QCOMPARE(boxes->boxes[0].icon, MessageBox::Icon::Warning);
+    QCOMPARE(boxes->boxes[0].title, "Mavro系列软件");
+    QCOMPARE(w->statusText(), "页面无法识别..");
+    QCOMPARE(ui->resultList->count(), 0);
+    QCOMPARE(labels(), kResetLabels);
     QVERIFY(ui->Command1->isEnabled());
     QVERIFY(ui->Text1->isEnabled());
 }

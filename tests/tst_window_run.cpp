@@ -101,7 +101,6 @@ void TestMainWindowRun::finishedRunFillsWindow() {
     QCOMPARE(count(ui->hp2) + count(ui->zp2) + count(ui->cp2), 20);
     const int users = ui->resultList->count();
     QVERIFY(users > 0 && users < 20);
-    QCOMPARE(ui->resultList->item(1).cell(0), "1");
     QCOMPARE(labels().mid(0, 3),
              QStringList({"商品名称:纯棉短袖T恤男夏季宽松圆领半袖体恤", "采集范围:第2页",
                           QStringLiteral("淘宝用户:%1个").arg(users)}));

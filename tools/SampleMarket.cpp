@@ -97,7 +97,22 @@ QList<SampleItem> SampleMarket::catalogue() {
     huge.ratingsPerPage = 30000;
     huge.pages = 1;
 
-    return {taobao, tmall, untitled, unrated, large, huge};
+    SampleItem taobaoJson;
+    taobaoJson.id = QStringLiteral("540000000007");
+    taobaoJson.sellerId = QStringLiteral("2200000007");
+    taobaoJson.title = QStringLiteral("新款双肩包 大容量通勤背包");
+    taobaoJson.form = SampleItem::Form::TaobaoJson;
+
+    SampleItem tmallJson;
+    tmallJson.id = QStringLiteral("550000000008");
+    tmallJson.tmall = true;
+    tmallJson.sellerId = QStringLiteral("3300000008");
+    tmallJson.title = QStringLiteral("天猫国际 保湿面霜 50ml");
+    tmallJson.ratingsPerPage = 15;
+    tmallJson.pages = 2;
+    tmallJson.form = SampleItem::Form::TmallJson;
+
+    return {taobao, tmall, untitled, unrated, large, huge, taobaoJson, tmallJson};
 }
 
 void SampleMarket::addItem(const SampleItem& item) {
@@ -146,14 +161,27 @@ SampleMarket::Answer SampleMarket::ratingPage(const SampleItem& item, const QStr
     if (item.noRatings)
         return {200, type, gbk(emptyRatingPage()), {}};
     bool number = false;
-    const int current = page.toInt(&number);
-    if (sellerId != item.sellerId || !number || current < 1 || current > item.pages)
+    int current = page.toInt(&number);
+    if (sellerId != item.sellerId || !number || current < 1)
         return {200, type, gbk(::ratingPage({}, number ? current : 0, item.pages)), {}};
+    using Form = SampleItem::Form;
+    if (current > item.pages) {
+        if (item.form == Form::TaobaoJson)
+            return {200, type, gbk(taobaoJsonPage({}, current, item.pages)), {}};
+        if (item.form == Form::TmallJson)
+            return {200, type, gbk(tmallJsonPage({}, current, item.pages)), {}};
+        // The loose list answers past its end with its last page again.
+        current = item.pages;
+    }
     const QString key = item.id + u'/' + QString::number(current);
     auto cached = ratingCache_.constFind(key);
     if (cached == ratingCache_.cend()) {
-        const QString text = ::ratingPage(
-            generatedRatings(item.ratingsPerPage, unsigned(qHash(key))), current, item.pages);
+        const QList<SampleRating> ratings =
+            generatedRatings(item.ratingsPerPage, unsigned(qHash(key)));
+        const QString text =
+            item.form == Form::TaobaoJson  ? taobaoJsonPage(ratings, current, item.pages)
+            : item.form == Form::TmallJson ? tmallJsonPage(ratings, current, item.pages)
+                                           : ::ratingPage(ratings, current, item.pages);
         cached = ratingCache_.insert(key, gbk(text));
     }
     return {200, type, *cached, {}};

@@ -29,12 +29,16 @@ struct SampleItem {
         HugeStream,   // no length, a body that never ends until the client hangs up
     };
 
+    // How the rating pages are written: the loose key list, or one of the JSON lists.
+    enum class Form { Loose, TaobaoJson, TmallJson };
+
     QString id;
     bool tmall = false; // Tmall page in UTF-8 with "userid=", else Taobao in GBK with "sm-"
+    Form form = Form::Loose;
     QString sellerId;
     QString title;           // empty: the item page has no <title>
     int ratingsPerPage = 20; // records on each rating page
-    int pages = 3;           // rating pages with records; later pages are empty lists
+    int pages = 3; // rating pages with records; later ones repeat the last (loose) or are empty
     bool noRatings = false;  // rating pages carry the null marker
     QString ratingText;      // when set, every rating page of the item is this text
     Fault itemFault = Fault::None;

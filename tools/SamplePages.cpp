@@ -1,16 +1,30 @@
 #include "tools/SamplePages.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRandomGenerator>
 
 namespace {
 
-QString quoted(const QString& text) { return u'"' + text + u'"'; }
+QString quoted(const QString& text) {
+    return u'"' + text + u'"';
+}
 
-const char16_t* const kWords[] = {
-    u"宝贝收到了,质量很好",  u"物流很快",          u"和描述的一样",   u"颜色有点色差",
-    u"客服态度不错&hellip;", u"包装完好无损",      u"性价比很高",     u"会回购的\\n",
-    u"尺码偏小一点",         u"这套衣服非常好,价格也实惠,穿上很合适", u"一般般吧",
-    u"<br/>追加：用了一周还行", u"\\u0001不满意",  u"送给朋友的,朋友很喜欢"};
+const char16_t* const kWords[] = {u"宝贝收到了,质量很好",
+                                  u"物流很快",
+                                  u"和描述的一样",
+                                  u"颜色有点色差",
+                                  u"客服态度不错&hellip;",
+                                  u"包装完好无损",
+                                  u"性价比很高",
+                                  u"会回购的\\n",
+                                  u"尺码偏小一点",
+                                  u"这套衣服非常好,价格也实惠,穿上很合适",
+                                  u"一般般吧",
+                                  u"<br/>追加：用了一周还行",
+                                  u"\\u0001不满意",
+                                  u"送给朋友的,朋友很喜欢"};
 
 } // namespace
 
@@ -27,28 +41,105 @@ QString ratingPage(const QList<SampleRating>& ratings, int currentPage, int maxP
         const SampleRating& r = ratings[i];
         if (i > 0)
             page += u',';
-        page += QStringLiteral("{\"aliMallSeller\":false,\"anony\":%1,\"appendComment\":null,"
-                               "\"attributes\":\"\",\"attributesMap\":{\"worth\":\"1\"},\"photos\":[],"
-                               "\"videoList\":[],\"serviceRateContent\":\"\",\"userVipLevel\":0,"
-                               "\"userVipPic\":\"\",\"buyCount\":1,\"cmsSource\":\"天猫\","
-                               "\"fromMall\":true,\"fromMemory\":0,\"goldUser\":false,\"auction\":{\"aucNumId\":\"\",\"sku\":"
-                               "\"颜色分类:黑色;尺码:XL\",\"title\":\"\"},\"content\":\"\","
-                               "\"id\":%2,\"rateContent\":%3,\"rateDate\":\"2026-11-%4 "
-                               "20:13:05\",\"reply\":\"\",\"displayUserNick\":%5,"
-                               "\"displayUserNumId\":\"\",\"displayUserRateLink\":\"\","
-                               "\"tamllSweetLevel\":0,\"rateResult\":%6,\"useful\":true,"
-                               "\"dispalyRateSum\":%7,\"tradeEndTime\":1731934385000,"
-                               "\"anony\":%1}")
-                    .arg(r.anonymous ? u"true" : u"false")
-                    .arg(id++)
-                    .arg(quoted(r.comment))
-                    .arg(10 + int(i % 18))
-                    .arg(quoted(r.nick))
-                    .arg(r.rating)
-                    .arg(r.credit);
+        page +=
+            QStringLiteral("{\"aliMallSeller\":false,\"anony\":%1,\"appendComment\":null,"
+                           "\"attributes\":\"\",\"attributesMap\":{\"worth\":\"1\"},\"photos\":[],"
+                           "\"videoList\":[],\"serviceRateContent\":\"\",\"userVipLevel\":0,"
+                           "\"userVipPic\":\"\",\"buyCount\":1,\"cmsSource\":\"天猫\","
+                           "\"fromMall\":true,\"fromMemory\":0,\"goldUser\":false,\"auction\":{"
+                           "\"aucNumId\":\"\",\"sku\":"
+                           "\"颜色分类:黑色;尺码:XL\",\"title\":\"\"},\"auctionSku\":\"颜色分类:"
+                           "黑色;尺码:XL\",\"content\":\"\","
+                           "\"id\":%2,\"rateContent\":%3,\"rateDate\":\"2026-11-%4 "
+                           "20:13:05\",\"reply\":\"\",\"displayUserNick\":%5,"
+                           "\"displayUserNumId\":\"\",\"displayUserRateLink\":\"\","
+                           "\"tamllSweetLevel\":0,\"rateResult\":%6,\"useful\":true,"
+                           "\"dispalyRateSum\":%7,\"tradeEndTime\":1731934385000,"
+                           "\"anony\":%1}")
+                .arg(r.anonymous ? u"true" : u"false")
+                .arg(id++)
+                .arg(quoted(r.comment))
+                .arg(10 + int(i % 18))
+                .arg(quoted(r.nick))
+                .arg(r.rating)
+                .arg(r.credit);
     }
     page += QStringLiteral("]},\"maxPage\":%1,\"watershed\":100}").arg(maxPage);
     return page;
+}
+
+namespace {
+QString json(const QJsonObject& object) {
+    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
+
+QString dateOf(qsizetype i) {
+    return QStringLiteral("2026-11-%1 20:13:05").arg(10 + int(i % 18));
+}
+} // namespace
+
+QString taobaoJsonPage(const QList<SampleRating>& ratings, int currentPage, int maxPage) {
+    QJsonArray comments;
+    for (qsizetype i = 0; i < ratings.size(); ++i) {
+        const SampleRating& r = ratings[i];
+        QJsonObject item{
+            {QStringLiteral("rateId"), 1300000000000.0 + double(i)},
+            {QStringLiteral("content"), r.comment},
+            {QStringLiteral("date"), dateOf(i)},
+            {QStringLiteral("user"), QJsonObject{{QStringLiteral("nick"), r.nick},
+                                                 {QStringLiteral("rank"), r.credit.toInt()},
+                                                 {QStringLiteral("anony"), r.anonymous}}},
+            {QStringLiteral("auction"),
+             QJsonObject{{QStringLiteral("sku"), QStringLiteral("颜色分类:白色;尺码:L")}}},
+        };
+        if (i % 2 == 0)
+            item.insert(QStringLiteral("rate"), r.rating.toInt());
+        else
+            item.insert(QStringLiteral("rate"), r.rating);
+        if (!r.followUp.isEmpty() && i % 4 < 2)
+            item.insert(QStringLiteral("append"),
+                        QJsonObject{{QStringLiteral("content"), r.followUp}});
+        else if (!r.followUp.isEmpty())
+            item.insert(QStringLiteral("appendList"),
+                        QJsonArray{QJsonObject{{QStringLiteral("content"), r.followUp}}});
+        else
+            item.insert(QStringLiteral("append"), QJsonValue::Null);
+        comments.append(item);
+    }
+    const QJsonObject top{{QStringLiteral("qnaDisabled"), true},
+                          {QStringLiteral("watershed"), 100},
+                          {QStringLiteral("currentPageNum"), currentPage},
+                          {QStringLiteral("maxPage"), maxPage},
+                          {QStringLiteral("comments"), comments}};
+    return QStringLiteral("jsonp_tbcrate_reviews_list(") + json(top) + QStringLiteral(")");
+}
+
+QString tmallJsonPage(const QList<SampleRating>& ratings, int currentPage, int lastPage) {
+    QJsonArray list;
+    for (qsizetype i = 0; i < ratings.size(); ++i) {
+        const SampleRating& r = ratings[i];
+        QJsonObject item{
+            {QStringLiteral("id"), 3100000000000.0 + double(i)},
+            {QStringLiteral("displayUserNick"), r.nick},
+            {QStringLiteral("rateContent"), r.comment},
+            {QStringLiteral("tamllSweetLevel"), r.credit.toInt() % 6},
+            {QStringLiteral("rateDate"), dateOf(i)},
+            {QStringLiteral("auctionSku"), QStringLiteral("净含量:250ml*24")},
+            {QStringLiteral("anony"), r.anonymous},
+        };
+        item.insert(QStringLiteral("appendComment"),
+                    r.followUp.isEmpty()
+                        ? QJsonValue(QString())
+                        : QJsonValue(QJsonObject{{QStringLiteral("content"), r.followUp}}));
+        list.append(item);
+    }
+    const QJsonObject detail{
+        {QStringLiteral("paginator"), QJsonObject{{QStringLiteral("items"), int(ratings.size())},
+                                                  {QStringLiteral("page"), currentPage},
+                                                  {QStringLiteral("lastPage"), lastPage}}},
+        {QStringLiteral("rateList"), list}};
+    return QStringLiteral("jsonp128(") + json(QJsonObject{{QStringLiteral("rateDetail"), detail}}) +
+           QStringLiteral(")");
 }
 
 QString emptyRatingPage() {
@@ -73,9 +164,12 @@ QList<SampleRating> generatedRatings(int count, unsigned seed) {
         const QString base = QStringLiteral("买家%1号").arg(i + 1);
         r.nick = r.anonymous ? base.left(1) + QStringLiteral("***") + base.right(1) : base;
         const quint32 roll = rng.bounded(20);
-        r.rating = roll < 16 ? QStringLiteral("1") : roll < 18 ? QStringLiteral("0")
-                                                                : QStringLiteral("-1");
+        r.rating = roll < 16   ? QStringLiteral("1")
+                   : roll < 18 ? QStringLiteral("0")
+                               : QStringLiteral("-1");
         r.credit = QString::number(rng.bounded(5000));
+        if (i % 3 == 0)
+            r.followUp = QStringLiteral("追评：用了一个月，还不错");
         out.append(r);
     }
     return out;

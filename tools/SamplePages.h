@@ -4,16 +4,32 @@
 #include <QList>
 #include <QString>
 
+#include <utility>
+
 struct SampleRating {
+    SampleRating() = default;
+    SampleRating(QString comment, QString nick, QString rating, QString credit,
+                 bool anonymous = false, QString followUp = {})
+        : comment(std::move(comment)), nick(std::move(nick)), rating(std::move(rating)),
+          credit(std::move(credit)), anonymous(anonymous), followUp(std::move(followUp)) {}
+
     QString comment;  // written into the page as it stands (escapes and entities raw)
     QString nick;
     QString rating;   // the raw JSON value: 1, 0, -1, or anything else
     QString credit;   // the raw JSON value
     bool anonymous = false;
+    QString followUp; // the buyer's later comment, if any
 };
 
 // The rating host's reply: a JavaScript assignment of the rating list.
 QString ratingPage(const QList<SampleRating>& ratings, int currentPage = 1, int maxPage = 1);
+
+// The Taobao JSON list, wrapped as JSONP. Ratings alternate between a numeric and a text
+// "rate"; a follow-up goes in "append" and, every other one, in "appendList" instead.
+QString taobaoJsonPage(const QList<SampleRating>& ratings, int currentPage = 1, int maxPage = 1);
+
+// The Tmall JSON list, wrapped as JSONP; it has no rating class.
+QString tmallJsonPage(const QList<SampleRating>& ratings, int currentPage = 1, int lastPage = 1);
 
 // The reply for an item without ratings.
 QString emptyRatingPage();
