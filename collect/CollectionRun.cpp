@@ -7,7 +7,11 @@
 #include "net/Fetch.h"
 #include "net/Hosts.h"
 
+#include <QCryptographicHash>
+#include <QDateTime>
 #include <QLoggingCategory>
+#include <QRandomGenerator>
+#include <QTimer>
 
 Q_LOGGING_CATEGORY(lcCollect, "vantor.collect", QtWarningMsg)
 
@@ -32,12 +36,57 @@ QString unreadReason(const fetch::Result& reply) {
     return reply.isPage() ? QStringLiteral("empty page") : reply.reason;
 }
 
+double waitScale = 1.0;
+
+// Waits before the second and third try of a rating page that could not be read.
+constexpr std::chrono::milliseconds kRetryWaits[] = {std::chrono::seconds(10),
+                                                     std::chrono::seconds(30)};
+
+qint64 scaled(std::chrono::milliseconds wait) {
+    return qint64(double(wait.count()) * waitScale);
+}
+
+// A page's ratings in order: two pages with the same fingerprint list the same ratings.
+QByteArray fingerprint(const QList<ResultRow>& rows) {
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    for (const ResultRow& row : rows) {
+        for (int column : {ResultList::Nickname, ResultList::Comment, ResultList::Rating}) {
+            const QString& text = row.cell(column);
+            hash.addData(QByteArrayView(reinterpret_cast<const char*>(text.utf16()),
+                                        text.size() * qsizetype(sizeof(char16_t))));
+            hash.addData(QByteArrayView("\0", 2));
+        }
+    }
+    return hash.result();
+}
+
+// A whole page number of at least 1, blanks around it ignored.
+std::optional<qint64> wholePage(const QString& text) {
+    bool ok = false;
+    const qint64 page = text.trimmed().toLongLong(&ok);
+    return ok && page >= 1 ? std::optional<qint64>(page) : std::nullopt;
+}
+
 } // namespace
 
-CollectionRun::CollectionRun(QObject* parent) : QObject(parent) {}
+CollectionRun::CollectionRun(QObject* parent) : QObject(parent) {
+    wait_ = new QTimer(this);
+    wait_->setSingleShot(true);
+    countdown_ = new QTimer(this);
+    countdown_->setInterval(1000);
+    connect(countdown_, &QTimer::timeout, this, &CollectionRun::countDown);
+}
 
 CollectionRun::~CollectionRun() {
     cancel();
+}
+
+void CollectionRun::setWaitScale(double scale) {
+    waitScale = scale;
+}
+
+bool CollectionRun::isRunning() const {
+    return reply_ != nullptr || wait_->isActive();
 }
 
 void CollectionRun::start(const Request& request) {
@@ -45,7 +94,19 @@ void CollectionRun::start(const Request& request) {
     request_ = request;
     item_ = Item{};
     item_.page = request.page;
-    if (!pagenumber::isNumeric(request.page)) {
+    page_ = 0;
+    firstAdded_ = lastAdded_ = ratings_ = knownLastPage_ = 0;
+    attempts_ = 0;
+    previousFingerprint_.clear();
+    listedIds_.clear();
+    if (request.allPages) {
+        const std::optional<qint64> first = wholePage(request.page);
+        if (!first || (request.lastPageWanted != 0 && request.lastPageWanted < *first)) {
+            stop({StopKind::Refused, texts::NotANumber, {}, {}, false});
+            return;
+        }
+        page_ = *first;
+    } else if (!pagenumber::isNumeric(request.page)) {
         stop({StopKind::Refused, texts::NotANumber, {}, {}, false});
         return;
     }
@@ -64,18 +125,35 @@ void CollectionRun::start(const Request& request) {
     const bool getBody = intake.path == links::FetchPath::GetBody;
     reply_ = fetch::get({request.link, getBody ? kGetBodyHeaders : fetch::Headers{}}, this);
     connect(reply_, &fetch::Reply::finished, this, &CollectionRun::itemPageArrived);
-    qCInfo(lcCollect).noquote() << "run started for item" << item_.itemId << "page" << request.page;
+    qCInfo(lcCollect).noquote() << "run started for item" << item_.itemId << "page" << request.page
+                                << (request.allPages ? "on" : "");
     Q_EMIT itemPageRequested(item_);
 }
 
 void CollectionRun::cancel() {
+    const bool running = isRunning();
     if (reply_) {
         reply_->cancel();
         reply_ = nullptr;
-        qCInfo(lcCollect).noquote() << "run for item" << item_.itemId << "cancelled";
     }
+    wait_->stop();
+    wait_->disconnect(this);
+    countdown_->stop();
+    if (running)
+        qCInfo(lcCollect).noquote() << "run for item" << item_.itemId << "cancelled";
     itemPage_.clear();
     ratingPage_.clear();
+}
+
+void CollectionRun::stopCollecting() {
+    if (!isCollectingAllPages())
+        return;
+    if (reply_) {
+        reply_->cancel();
+        reply_ = nullptr;
+    }
+    endPages(Stop{StopKind::Stopped, {}, texts::StatusStopped, QStringLiteral("stopped"), false},
+             false);
 }
 
 void CollectionRun::itemPageArrived(const fetch::Result& reply) {
@@ -91,17 +169,40 @@ void CollectionRun::itemPageArrived(const fetch::Result& reply) {
     if (std::optional<QString> piece = itempage::titlePiece(itemPage_))
         item_.titlePiece = *piece;
     item_.title = itempage::itemTitle(item_.titlePiece);
-    item_.ratingAddress = itempage::ratingAddress(item_.market, hosts::rateHost(), item_.sellerId,
-                                                  item_.itemId, request_.page);
+    requestRatingPage();
+}
 
+void CollectionRun::requestRatingPage() {
+    if (request_.allPages)
+        item_.page = QString::number(page_);
+    item_.ratingAddress = itempage::ratingAddress(item_.market, hosts::rateHost(), item_.sellerId,
+                                                  item_.itemId, item_.page);
     reply_ = fetch::get({item_.ratingAddress, kGetBodyHeaders}, this);
     connect(reply_, &fetch::Reply::finished, this, &CollectionRun::ratingPageArrived);
     Q_EMIT ratingPageRequested(item_);
+    if (request_.allPages)
+        reportProgress(-1);
 }
 
 void CollectionRun::ratingPageArrived(const fetch::Result& reply) {
     reply_ = nullptr;
-    if (!reply.isPage() || reply.body.isEmpty()) {
+    const bool unread = !reply.isPage() || reply.body.isEmpty();
+    if (request_.allPages) {
+        if (unread) {
+            retryOrEnd(texts::RatingPageFailed, unreadReason(reply));
+            return;
+        }
+        if (itempage::isRefusal(reply.body)) {
+            endPages(Stop{StopKind::Failed, texts::AccessRefused, texts::statusPageRefused(page_),
+                          QStringLiteral("the marketplace refused access"), false},
+                     false);
+            return;
+        }
+        ratingPage_ = reply.body;
+        harvestNextPage();
+        return;
+    }
+    if (unread) {
         stop({StopKind::Failed, texts::RatingPageFailed, texts::StatusRatingPageFailed,
               unreadReason(reply), false});
         return;
@@ -112,10 +213,10 @@ void CollectionRun::ratingPageArrived(const fetch::Result& reply) {
         return;
     }
     ratingPage_ = reply.body;
-    harvest();
+    harvestSinglePage();
 }
 
-void CollectionRun::harvest() {
+void CollectionRun::harvestSinglePage() {
     const harvest::Delimiters found = harvest::findDelimiters(ratingPage_);
     if (found.nullMarker) {
         stop({StopKind::NoRatings, texts::NoRatings, {}, {}, true});
@@ -128,10 +229,12 @@ void CollectionRun::harvest() {
     if (std::optional<ratingforms::JsonList> list = ratingforms::readJsonList(ratingPage_)) {
         outcome = harvest::harvestRatings(list->ratings, anonymous);
         result.lastPage = list->lastPage;
+        result.records = list->ratings.size();
     } else if (found.anyRecordKey()) {
         harvest::Pieces pieces;
         outcome =
             harvest::harvestPage(ratingPage_, found, qint64(found.nick.size()), pieces, anonymous);
+        result.records = qint64(found.nick.size());
     } else {
         stop({StopKind::Failed, texts::PageNotUnderstood, texts::StatusPageNotUnderstood,
               QStringLiteral("rating page not understood"), true});
@@ -144,8 +247,142 @@ void CollectionRun::harvest() {
     result.bad = outcome.bad;
     result.buyerNames = std::move(outcome.buyerNames);
     qCInfo(lcCollect).noquote() << "run for item" << item_.itemId << "finished with"
-                                << result.buyerNames.count(u"\r\n") << "records";
+                                << result.records << "records";
     Q_EMIT finished(result);
+}
+
+void CollectionRun::harvestNextPage() {
+    const harvest::Delimiters found = harvest::findDelimiters(ratingPage_);
+    if (found.nullMarker) {
+        // The item has no ratings at all, or no more of them.
+        if (page_ == wholePage(request_.page).value_or(0) && !request_.continuing &&
+            firstAdded_ == 0) {
+            countdown_->stop();
+            stop({StopKind::NoRatings, texts::NoRatings, {}, {}, true});
+            return;
+        }
+        endPages(std::nullopt, true);
+        return;
+    }
+    Result result;
+    harvest::Outcome outcome;
+    if (std::optional<ratingforms::JsonList> list = ratingforms::readJsonList(ratingPage_)) {
+        result.lastPage = list->lastPage;
+        if (list->lastPageNumber > 0)
+            knownLastPage_ = list->lastPageNumber;
+        // The marketplace shifts its pages while new ratings arrive: one already listed goes.
+        list->ratings.removeIf([this](const ratingforms::Rating& r) {
+            return !r.id.isEmpty() && listedIds_.contains(r.id);
+        });
+        for (const ratingforms::Rating& r : list->ratings) {
+            if (!r.id.isEmpty())
+                listedIds_.insert(r.id);
+        }
+        outcome = harvest::harvestRatings(list->ratings, harvest::Anonymous::Keep);
+        result.records = list->ratings.size();
+    } else if (found.anyRecordKey()) {
+        harvest::Pieces pieces;
+        outcome = harvest::harvestPage(ratingPage_, found, qint64(found.nick.size()), pieces,
+                                       harvest::Anonymous::Keep);
+        result.records = qint64(found.nick.size());
+    } else {
+        retryOrEnd(texts::PageNotUnderstood, QStringLiteral("rating page not understood"));
+        return;
+    }
+
+    // The marketplace answering past its end gives the page before again.
+    const QByteArray print = fingerprint(outcome.rows);
+    if (result.records > 0 && print == previousFingerprint_) {
+        endPages(std::nullopt, true);
+        return;
+    }
+    previousFingerprint_ = print;
+    attempts_ = 0;
+    if (request_.dropAnonymous)
+        outcome.rows.removeIf(harvest::isAnonymous);
+
+    if (result.records > 0) {
+        result.item = item_;
+        result.rows = std::move(outcome.rows);
+        result.good = outcome.good;
+        result.neutral = outcome.neutral;
+        result.bad = outcome.bad;
+        result.buyerNames = std::move(outcome.buyerNames);
+        ratings_ += result.records;
+        if (firstAdded_ == 0)
+            firstAdded_ = page_;
+        lastAdded_ = page_;
+        Q_EMIT pageHarvested(result);
+        reportProgress(-1);
+    }
+    if (result.lastPage == ratingforms::LastPage::Yes || result.records == 0) {
+        if (result.lastPage == ratingforms::LastPage::Yes)
+            knownLastPage_ = page_;
+        ++page_;
+        endPages(std::nullopt, true);
+        return;
+    }
+    if (request_.lastPageWanted != 0 && page_ >= request_.lastPageWanted) {
+        ++page_;
+        endPages(std::nullopt, false);
+        return;
+    }
+    ++page_;
+    pauseBeforeNextPage();
+}
+
+void CollectionRun::retryOrEnd(const QString& message, const QString& reason) {
+    if (attempts_ < int(std::size(kRetryWaits))) {
+        const qint64 wait = scaled(kRetryWaits[attempts_]);
+        ++attempts_;
+        qCInfo(lcCollect).noquote() << "page" << page_ << "of item" << item_.itemId
+                                    << "not read:" << reason << "- trying again in" << wait << "ms";
+        wait_->disconnect(this);
+        connect(wait_, &QTimer::timeout, this, &CollectionRun::requestRatingPage);
+        waitEndsMs_ = QDateTime::currentMSecsSinceEpoch() + wait;
+        wait_->start(int(wait));
+        return;
+    }
+    endPages(Stop{StopKind::Failed, message, texts::statusPageFailed(page_), reason, false}, false);
+}
+
+void CollectionRun::pauseBeforeNextPage() {
+    const qint64 low = scaled(request_.minPause);
+    const qint64 high = std::max(low, scaled(request_.maxPause));
+    const qint64 pause = low + qint64(QRandomGenerator::global()->bounded(quint64(high - low + 1)));
+    wait_->disconnect(this);
+    connect(wait_, &QTimer::timeout, this, [this] {
+        countdown_->stop();
+        requestRatingPage();
+    });
+    waitEndsMs_ = QDateTime::currentMSecsSinceEpoch() + pause;
+    wait_->start(int(pause));
+    countdown_->start();
+    reportProgress(int((pause + 999) / 1000));
+}
+
+void CollectionRun::countDown() {
+    const qint64 left = waitEndsMs_ - QDateTime::currentMSecsSinceEpoch();
+    reportProgress(int(std::max<qint64>(0, (left + 999) / 1000)));
+}
+
+void CollectionRun::reportProgress(int secondsToNext) {
+    Q_EMIT progress({page_, ratings_, secondsToNext, knownLastPage_});
+}
+
+void CollectionRun::endPages(std::optional<Stop> stop, bool lastPageReached) {
+    wait_->stop();
+    wait_->disconnect(this);
+    countdown_->stop();
+    PagesEnding ending;
+    ending.stop = std::move(stop);
+    ending.lastPageReached = lastPageReached;
+    ending.firstPage = firstAdded_;
+    ending.lastPage = lastAdded_;
+    ending.nextPage = page_;
+    qCInfo(lcCollect).noquote() << "run over the pages of item" << item_.itemId << "ended at page"
+                                << page_ << (ending.stop ? ending.stop->reason : QString());
+    Q_EMIT pagesEnded(ending);
 }
 
 void CollectionRun::stop(Stop stop) {

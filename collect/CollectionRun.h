@@ -1,34 +1,51 @@
-// One collection run: from an item link to the harvested rows of one rating page.
+// One collection run: from an item link to the harvested rows of one rating page, or of every
+// page of the item one after another.
 #pragma once
 
 #include "collect/Links.h"
 #include "collect/RatingForms.h"
 #include "collect/ResultList.h"
-
 #include "net/Fetch.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
+
+#include <chrono>
+#include <optional>
+
+class QTimer;
 
 class CollectionRun : public QObject {
     Q_OBJECT
 public:
     struct Request {
         QString link;
-        QString page = QStringLiteral("1"); // the page box text
+        QString page = QStringLiteral("1"); // the page box text: the (first) page to read
         bool dropAnonymous = true;
         // The title piece of the last item page that had a title: a page without one keeps it.
         QString titlePiece;
+
+        // Every page from `page` on, until the item's last page or `lastPageWanted`.
+        bool allPages = false;
+        qint64 lastPageWanted = 0; // 0: no limit
+        // The pause between two pages is drawn from this range.
+        std::chrono::milliseconds minPause{3000};
+        std::chrono::milliseconds maxPause{6000};
+        // Continues a stopped run: a first page without ratings is then the normal end.
+        bool continuing = false;
     };
 
-    // What the run read from the item page.
+    // What the run read from the item page, and which rating page it reads.
     struct Item {
         links::Market market = links::Market::Taobao;
         QString itemId, sellerId, titlePiece, title, page, ratingAddress;
     };
 
+    // One harvested rating page.
     struct Result {
         Item item;
         QList<ResultRow> rows; // list order; anonymous rows dropped when asked
@@ -36,20 +53,39 @@ public:
         // One CR LF + nickname entry per record, in page order, anonymous buyers included.
         QString buyerNames;
         ratingforms::LastPage lastPage = ratingforms::LastPage::Unknown;
+        qint64 records = 0; // records on the page, anonymous ones included
     };
 
     enum class StopKind {
         Refused,   // the link or the page text was not accepted; nothing was fetched
         NoRatings, // the rating page says the item has no ratings
         Failed,    // a page could not be read or understood, or the marketplace refused access
+        Stopped,   // the user stopped a run over many pages
     };
 
     struct Stop {
         StopKind kind = StopKind::Failed;
-        QString message; // the message box text
+        QString message; // the message box text; empty where no box is shown
         QString status;  // the status line text; empty where the status line stays
         QString reason;  // why, for logs and the collector; empty where the message says it all
         bool resetsCollection = false; // the run's traces are wiped, as after a reset
+    };
+
+    // How a run over many pages ended.
+    struct PagesEnding {
+        std::optional<Stop> stop; // none: it reached the item's last page or the page wanted
+        bool lastPageReached = false;
+        qint64 firstPage = 0; // first and last page whose rows were added; 0 when none was
+        qint64 lastPage = 0;
+        qint64 nextPage = 0; // the first page not collected
+    };
+
+    // Where a run over many pages stands.
+    struct Progress {
+        qint64 page = 0;        // the page being read, or the next one during a pause
+        qint64 ratings = 0;     // records collected so far
+        int secondsToNext = -1; // during a pause, else -1
+        qint64 lastPage = 0;    // the item's last page when a page has said it, else 0
     };
 
     explicit CollectionRun(QObject* parent = nullptr);
@@ -61,32 +97,65 @@ public:
     void start(const Request& request);
     // Ends the run in flight; no signal of it arrives afterwards. The pages it held go.
     void cancel();
-    bool isRunning() const { return reply_ != nullptr; }
+    // Ends a run over many pages at once, keeping what it collected: pagesEnded() reports it.
+    void stopCollecting();
+    bool isRunning() const;
+    bool isCollectingAllPages() const { return isRunning() && request_.allPages; }
 
-    // Whether anonymous buyers are dropped when the rating page arrives.
+    // Whether anonymous buyers are dropped when a rating page arrives.
     void setDropAnonymous(bool drop) { request_.dropAnonymous = drop; }
 
     // The last item page and rating page read, until the next run or cancel().
     const QString& itemPage() const { return itemPage_; }
     const QString& ratingPage() const { return ratingPage_; }
 
+    // Scales every pause and retry wait of runs over many pages; tests shorten them.
+    static void setWaitScale(double scale);
+
 Q_SIGNALS:
     // The link was accepted and the item page is on its way; the item holds its identifier.
     void itemPageRequested(const CollectionRun::Item& item);
-    // The item page was read and the rating page is on its way.
+    // The item page was read and a rating page is on its way.
     void ratingPageRequested(const CollectionRun::Item& item);
+    // A single page's run ended with its rows.
     void finished(const CollectionRun::Result& result);
+    // The run ended before any rating page was harvested, or a single page's run failed.
     void stopped(const CollectionRun::Stop& stop);
+    // A run over many pages harvested a page whose rows go into the list.
+    void pageHarvested(const CollectionRun::Result& page);
+    void progress(const CollectionRun::Progress& progress);
+    // A run over many pages ended, by reaching its end or by a stop; its rows stay.
+    void pagesEnded(const CollectionRun::PagesEnding& ending);
 
 private:
     void itemPageArrived(const fetch::Result& reply);
+    void requestRatingPage();
     void ratingPageArrived(const fetch::Result& reply);
-    void harvest();
+    void harvestSinglePage();
+    void harvestNextPage();
+    void retryOrEnd(const QString& message, const QString& reason);
+    void pauseBeforeNextPage();
+    void countDown();
+    void endPages(std::optional<Stop> stop, bool lastPageReached);
     void stop(Stop stop);
+    void reportProgress(int secondsToNext);
 
     Request request_;
     Item item_;
     QString itemPage_;
     QString ratingPage_;
     QPointer<fetch::Reply> reply_;
+
+    // A run over many pages.
+    qint64 page_ = 0;
+    qint64 firstAdded_ = 0;
+    qint64 lastAdded_ = 0;
+    qint64 ratings_ = 0;
+    qint64 knownLastPage_ = 0;
+    int attempts_ = 0;
+    QByteArray previousFingerprint_;
+    QSet<QString> listedIds_;
+    QTimer* wait_ = nullptr;      // the pause before the next page, or before a retry
+    QTimer* countdown_ = nullptr; // ticks each second of a pause
+    qint64 waitEndsMs_ = 0;
 };

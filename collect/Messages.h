@@ -27,6 +27,13 @@ inline const QString StatusRatingPageFailed = QStringLiteral("评价页面读取
 inline const QString StatusAccessRefused = QStringLiteral("访问被拒绝..");
 inline const QString PageNotUnderstood = QStringLiteral("无法识别评价页面,请检查链接或稍后再试!");
 inline const QString StatusPageNotUnderstood = QStringLiteral("页面无法识别..");
+inline const QString StatusStopped = QStringLiteral("已停止采集..");
+inline QString statusPageRefused(qint64 page) {
+    return QStringLiteral("第%1页被拒绝访问..").arg(page);
+}
+inline QString statusPageFailed(qint64 page) {
+    return QStringLiteral("第%1页读取失败..").arg(page);
+}
 
 // Shown after "QQ:" in the status bar.
 inline const QString SupportContact = QStringLiteral("800061463");

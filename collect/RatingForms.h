@@ -28,6 +28,7 @@ struct JsonList {
     Form form = Form::TaobaoJson;
     QList<Rating> ratings; // in page order
     LastPage lastPage = LastPage::Unknown;
+    qint64 lastPageNumber = 0; // the item's last page as the list gives it; 0 when it does not
 };
 
 // The JSON list in `page` (a JSONP wrapper around it is ignored): a top level that holds

@@ -41,6 +41,15 @@ void ResultList::insertTop(QList<ResultRow> rows) {
     endInsertRows();
 }
 
+void ResultList::insertPageTop(QList<ResultRow> rows, qint64 records) {
+    if (!rows_.isEmpty() && records > 0) {
+        for (ResultRow& row : rows_)
+            row.cells[Number] = QString::number(row.cells[Number].toLongLong() + records);
+        Q_EMIT dataChanged(index(0, Number), index(int(rows_.size()) - 1, Number));
+    }
+    insertTop(std::move(rows));
+}
+
 int ResultList::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : int(rows_.size());
 }

@@ -39,6 +39,9 @@ public:
 
     // Places rows at the top in one step, keeping their order; rows[0] ends on top.
     void insertTop(QList<ResultRow> rows);
+    // Places a later page's rows at the top and moves every row already listed down by the
+    // page's `records`, so that the numbers count the records over all the pages.
+    void insertPageTop(QList<ResultRow> rows, qint64 records);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;

@@ -16,3 +16,25 @@ SummaryTexts runSummaryTexts(const QString& itemTitle, const QString& pageText, 
             QStringLiteral("中评数:") + QString::number(neutral) + unit,
             QStringLiteral("差评数:") + QString::number(bad) + unit};
 }
+
+QString pageRangeText(qint64 first, qint64 last) {
+    const QString pages =
+        first == last ? QString::number(first) : QStringLiteral("%1-%2").arg(first).arg(last);
+    return QStringLiteral("采集范围:第") + pages + QStringLiteral("页");
+}
+
+std::optional<QString> buyingAdvice(qint64 good, qint64 neutral, qint64 bad) {
+    const qint64 total = good + neutral + bad;
+    if (total <= 0)
+        return std::nullopt;
+    // The rate in tenths of a percent, rounded half up, in whole numbers.
+    const qint64 tenths = (2000 * good + total) / (2 * total);
+    const QString rate = QStringLiteral("购买建议:好评率%1.%2%,").arg(tenths / 10).arg(tenths % 10);
+    if (tenths >= 980)
+        return rate + QStringLiteral("可以放心购买");
+    if (tenths >= 950)
+        return rate + QStringLiteral("建议购买");
+    if (tenths >= 900)
+        return rate + QStringLiteral("请谨慎购买");
+    return rate + QStringLiteral("不建议购买");
+}

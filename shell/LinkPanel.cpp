@@ -3,6 +3,7 @@
 #include "collect/Messages.h"
 #include "collect/PageNumber.h"
 #include "shell/MessageBox.h"
+#include "shell/Pacing.h"
 #include "shell/Place.h"
 
 #include <QClipboard>
@@ -10,6 +11,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
 
@@ -32,6 +34,14 @@ LinkPanel::LinkPanel(QWidget* window, QWidget* pageContainer) : QObject(window),
                          twipsRect(4800, 160, 255, 500));
     collectButton_ = place(new QPushButton(QStringLiteral("单页采集商品信息"), pageContainer),
                            "Command1", twipsRect(5160, 240, 3015, 375));
+    collectAllButton_ = place(new QPushButton(QStringLiteral("连续采集"), pageContainer),
+                              "CommandAll", twipsRect(8280, 240, 1815, 375));
+    collectAllButton_->setContextMenuPolicy(Qt::CustomContextMenu);
+    pacingMenu_ = new QMenu(window);
+    pacingMenu_->setObjectName(QStringLiteral("pacingMenu"));
+    QAction* pacing = pacingMenu_->addAction(QStringLiteral("采集间隔设置…"));
+    pacing->setObjectName(QStringLiteral("pacingSettings"));
+    connect(pacing, &QAction::triggered, this, &LinkPanel::editPacing);
     setInputEnabled(false);
 
     // The spinner holds the negated page number: its upper arrow lowers the value, which
@@ -45,6 +55,9 @@ LinkPanel::LinkPanel(QWidget* window, QWidget* pageContainer) : QObject(window),
     connect(pageBox_, &QLineEdit::textChanged, this, &LinkPanel::checkPageText);
     connect(pageSpinner_, &QScrollBar::valueChanged, this, &LinkPanel::pageScrolled);
     connect(collectButton_, &QPushButton::clicked, this, &LinkPanel::collectRequested);
+    connect(collectAllButton_, &QPushButton::clicked, this, &LinkPanel::allPagesClicked);
+    connect(collectAllButton_, &QWidget::customContextMenuRequested, this,
+            &LinkPanel::showPacingMenu);
 }
 
 QString LinkPanel::link() const {
@@ -57,7 +70,36 @@ QString LinkPanel::pageText() const {
 
 void LinkPanel::setInputEnabled(bool enabled) {
     collectButton_->setEnabled(enabled);
+    collectAllButton_->setEnabled(enabled);
     linkBox_->setEnabled(enabled);
+}
+
+void LinkPanel::setCollectingAllPages(bool collecting) {
+    collectingAllPages_ = collecting;
+    collectAllButton_->setText(collecting ? QStringLiteral("停止采集")
+                                          : QStringLiteral("连续采集"));
+    if (collecting)
+        collectAllButton_->setEnabled(true);
+}
+
+void LinkPanel::setPageText(const QString& text) {
+    pageBox_->setText(text);
+}
+
+void LinkPanel::allPagesClicked() {
+    if (collectingAllPages_)
+        Q_EMIT stopRequested();
+    else
+        Q_EMIT collectAllRequested();
+}
+
+void LinkPanel::showPacingMenu(QPoint at) {
+    pacingMenu_->popup(collectAllButton_->mapToGlobal(at));
+}
+
+void LinkPanel::editPacing() {
+    PacingDialog dialog(window_);
+    dialog.editPacing();
 }
 
 void LinkPanel::clearInput() {

@@ -3,9 +3,11 @@
 #pragma once
 
 #include <QObject>
+#include <QPoint>
 #include <QString>
 
 class QLineEdit;
+class QMenu;
 class QPushButton;
 class QScrollBar;
 class QWidget;
@@ -19,22 +21,33 @@ public:
     QString link() const;
     QString pageText() const;
 
-    // The link box and the collect button, locked while a run or the update check goes on.
+    // The link box and the collect buttons, locked while a run or the update check goes on.
     void setInputEnabled(bool enabled);
+    // During a run over many pages its button stays usable, to stop it.
+    void setCollectingAllPages(bool collecting);
+    void setPageText(const QString& text);
     // Empties the link box and sets the page box back to 1.
     void clearInput();
 
 Q_SIGNALS:
     void collectRequested();
+    void collectAllRequested();
+    void stopRequested();
 
 private:
     void pasteLink();
     void checkPageText();
     void pageScrolled(int value);
+    void allPagesClicked();
+    void showPacingMenu(QPoint at);
+    void editPacing();
 
     QWidget* window_ = nullptr;
     QLineEdit* linkBox_ = nullptr;
     QLineEdit* pageBox_ = nullptr;
     QScrollBar* pageSpinner_ = nullptr;
     QPushButton* collectButton_ = nullptr;
+    QPushButton* collectAllButton_ = nullptr;
+    QMenu* pacingMenu_ = nullptr;
+    bool collectingAllPages_ = false;
 };

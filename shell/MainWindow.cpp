@@ -1,10 +1,12 @@
 #include "shell/MainWindow.h"
 
 #include "collect/Messages.h"
+#include "collect/Summary.h"
 #include "net/Hosts.h"
 #include "shell/Launcher.h"
 #include "shell/LinkPanel.h"
 #include "shell/MessageBox.h"
+#include "shell/Pacing.h"
 #include "shell/Place.h"
 #include "shell/ResultPanel.h"
 #include "shell/ShellTexts.h"
@@ -74,10 +76,20 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     run_ = new CollectionRun(this);
     run_->setObjectName(QStringLiteral("CollectionRun"));
     connect(linkPanel_, &LinkPanel::collectRequested, this, &MainWindow::startCollection);
+    connect(linkPanel_, &LinkPanel::collectAllRequested, this, &MainWindow::startAllPages);
+    connect(linkPanel_, &LinkPanel::stopRequested, run_, &CollectionRun::stopCollecting);
     connect(dropAnonymousBox_, &QCheckBox::toggled, run_, &CollectionRun::setDropAnonymous);
     connect(run_, &CollectionRun::itemPageRequested, this, &MainWindow::collectionStarted);
     connect(run_, &CollectionRun::ratingPageRequested, this,
-            [this](const CollectionRun::Item& item) { titlePiece_ = item.titlePiece; });
+            [this](const CollectionRun::Item& item) {
+                titlePiece_ = item.titlePiece;
+                // A run over many pages shows the page it reads.
+                if (run_->isCollectingAllPages())
+                    linkPanel_->setPageText(item.page);
+            });
+    connect(run_, &CollectionRun::pageHarvested, this, &MainWindow::pageHarvested);
+    connect(run_, &CollectionRun::progress, this, &MainWindow::showProgress);
+    connect(run_, &CollectionRun::pagesEnded, this, &MainWindow::pagesEnded);
     connect(run_, &CollectionRun::finished, this, &MainWindow::collectionFinished);
     connect(run_, &CollectionRun::stopped, this, &MainWindow::collectionStopped);
 
@@ -130,13 +142,36 @@ void MainWindow::setStatusText(const QString& text) {
 }
 
 void MainWindow::startCollection() {
+    resumable_.reset();
+    continuing_ = false;
     run_->start(
         {linkPanel_->link(), linkPanel_->pageText(), dropAnonymousBox_->isChecked(), titlePiece_});
 }
 
+void MainWindow::startAllPages() {
+    CollectionRun::Request request{linkPanel_->link(), linkPanel_->pageText(),
+                                   dropAnonymousBox_->isChecked(), titlePiece_};
+    request.allPages = true;
+    const Pacing pacing = loadPacing();
+    request.minPause = std::chrono::seconds(pacing.minSeconds);
+    request.maxPause = std::chrono::seconds(pacing.maxSeconds);
+    // The same link from the page where a stopped run left off continues it.
+    continuing_ = resumable_ && resumable_->link == request.link &&
+                  request.page.trimmed() == QString::number(resumable_->nextPage);
+    request.continuing = continuing_;
+    run_->start(request);
+}
+
 void MainWindow::collectionStarted(const CollectionRun::Item& item) {
-    resetCollection();
+    resumable_.reset();
+    if (!continuing_) {
+        resetCollection();
+        totals_ = {};
+        totals_.fromFirstPage = linkPanel_->pageText().trimmed() == u"1";
+    }
     linkPanel_->setInputEnabled(false);
+    if (run_->isCollectingAllPages())
+        linkPanel_->setCollectingAllPages(true);
     setStatusText(item.market == links::Market::Taobao ? texts::StatusTaobaoItem
                                                        : texts::StatusTmallItem);
 }
@@ -149,10 +184,71 @@ void MainWindow::collectionFinished(const CollectionRun::Result& result) {
     linkPanel_->setInputEnabled(true);
 }
 
+void MainWindow::pageHarvested(const CollectionRun::Result& page) {
+    resultPanel_->addPage(page.rows, page.buyerNames, page.records);
+    totals_.good += page.good;
+    totals_.neutral += page.neutral;
+    totals_.bad += page.bad;
+    const qint64 number = page.item.page.toLongLong();
+    if (totals_.firstPage == 0)
+        totals_.firstPage = number;
+    totals_.lastPage = number;
+    totals_.title = page.item.title;
+    showPagesSummary(page.item.title);
+}
+
+void MainWindow::showPagesSummary(const QString& title) {
+    const QString pages =
+        totals_.firstPage == totals_.lastPage
+            ? QString::number(totals_.firstPage)
+            : QStringLiteral("%1-%2").arg(totals_.firstPage).arg(totals_.lastPage);
+    summaryPanel_->showRun(title, pages, resultPanel_->rowCount(), totals_.good, totals_.neutral,
+                           totals_.bad);
+}
+
+void MainWindow::showProgress(const CollectionRun::Progress& progress) {
+    QString text =
+        QStringLiteral("正在采集第%1页,已采集%2条评价..").arg(progress.page).arg(progress.ratings);
+    if (progress.secondsToNext >= 0)
+        text = QStringLiteral("已采集%1条评价,%2秒后采集第%3页..")
+                   .arg(progress.ratings)
+                   .arg(progress.secondsToNext)
+                   .arg(progress.page);
+    setStatusText(text);
+    statusBar_->showProgress(progress.page - 1, progress.lastPage);
+}
+
+void MainWindow::pagesEnded(const CollectionRun::PagesEnding& ending) {
+    statusBar_->hideProgress();
+    linkPanel_->setCollectingAllPages(false);
+    linkPanel_->setInputEnabled(true);
+    if (totals_.firstPage != 0)
+        showPagesSummary(totals_.title);
+    if (ending.stop) {
+        setStatusText(ending.stop->status);
+        linkPanel_->setPageText(QString::number(ending.nextPage));
+        resumable_ = Resumable{linkPanel_->link(), ending.nextPage};
+        if (!ending.stop->message.isEmpty())
+            MessageBox::show(this, texts::MessageTitle, ending.stop->message,
+                             MessageBox::Icon::Warning);
+        return;
+    }
+    setStatusText(texts::StatusCollected);
+    if (ending.lastPageReached && totals_.fromFirstPage) {
+        if (const std::optional<QString> advice =
+                buyingAdvice(totals_.good, totals_.neutral, totals_.bad))
+            summaryPanel_->showAdvice(*advice);
+    }
+}
+
 void MainWindow::collectionStopped(const CollectionRun::Stop& stop) {
+    linkPanel_->setCollectingAllPages(false);
+    statusBar_->hideProgress();
     switch (stop.kind) {
     case CollectionRun::StopKind::Refused:
-        MessageBox::show(this, texts::MessageTitle, stop.message, MessageBox::Icon::Information);
+        MessageBox::show(this, texts::MessageTitle, stop.message,
+                         stop.message == texts::NotANumber ? MessageBox::Icon::Warning
+                                                           : MessageBox::Icon::Information);
         return;
     case CollectionRun::StopKind::NoRatings:
         MessageBox::show(this, texts::MessageTitle, stop.message, MessageBox::Icon::Information);
@@ -160,6 +256,7 @@ void MainWindow::collectionStopped(const CollectionRun::Stop& stop) {
         resetCollection();
         return;
     case CollectionRun::StopKind::Failed:
+    case CollectionRun::StopKind::Stopped:
         break;
     }
     if (stop.resetsCollection)
@@ -170,9 +267,12 @@ void MainWindow::collectionStopped(const CollectionRun::Stop& stop) {
 }
 
 void MainWindow::cancelCollection() {
+    resumable_.reset();
     if (!run_->isRunning())
         return;
     run_->cancel();
+    statusBar_->hideProgress();
+    linkPanel_->setCollectingAllPages(false);
     linkPanel_->setInputEnabled(true);
 }
 

@@ -6,7 +6,9 @@
 #include "shell/UpdateCheck.h"
 
 #include <QString>
+
 #include <QWidget>
+#include <optional>
 
 class LinkPanel;
 class QCheckBox;
@@ -38,7 +40,12 @@ private:
     void setStatusText(const QString& text);
 
     void startCollection();
+    void startAllPages();
     void collectionStarted(const CollectionRun::Item& item);
+    void pageHarvested(const CollectionRun::Result& page);
+    void showProgress(const CollectionRun::Progress& progress);
+    void pagesEnded(const CollectionRun::PagesEnding& ending);
+    void showPagesSummary(const QString& title);
     void collectionFinished(const CollectionRun::Result& result);
     void collectionStopped(const CollectionRun::Stop& stop);
     // Ends a run in flight and gives the input back.
@@ -64,5 +71,21 @@ private:
     QCheckBox* exportLeavesOutBox_ = nullptr;
     // The title of the last item page that had one: a page without a title keeps it.
     QString titlePiece_;
+
+    // What a run over many pages has collected, also over the runs that continue it.
+    struct PagesTotals {
+        qint64 good = 0, neutral = 0, bad = 0;
+        qint64 firstPage = 0, lastPage = 0; // pages whose rows were added
+        bool fromFirstPage = false;         // the rows cover the item from page 1
+        QString title;
+    };
+    PagesTotals totals_;
+    // A run over many pages that stopped: the same link continues from `nextPage`.
+    struct Resumable {
+        QString link;
+        qint64 nextPage = 0;
+    };
+    std::optional<Resumable> resumable_;
+    bool continuing_ = false;
     bool centred_ = false;
 };

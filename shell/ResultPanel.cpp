@@ -115,6 +115,11 @@ void ResultPanel::addRun(QList<ResultRow> rows, const QString& buyerNames) {
     model_->insertTop(std::move(rows));
 }
 
+void ResultPanel::addPage(QList<ResultRow> rows, const QString& buyerNames, qint64 records) {
+    buyerNames_ += buyerNames;
+    model_->insertPageTop(std::move(rows), records);
+}
+
 void ResultPanel::clear() {
     buyerNames_.clear();
     model_->clear();

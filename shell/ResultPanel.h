@@ -25,6 +25,9 @@ public:
 
     // Puts a run's rows on top of the list in one step and keeps its buyers for the export.
     void addRun(QList<ResultRow> rows, const QString& buyerNames);
+    // Puts a later page's rows on top of a run over many pages, renumbering the rows already
+    // listed so that the numbers count the records over the whole run.
+    void addPage(QList<ResultRow> rows, const QString& buyerNames, qint64 records);
     // Empties the list and forgets the buyers gathered.
     void clear();
 

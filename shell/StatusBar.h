@@ -5,6 +5,7 @@
 #include <QString>
 
 class QLabel;
+class QProgressBar;
 class QStatusBar;
 class QTimer;
 class QWidget;
@@ -16,6 +17,10 @@ public:
 
     QString statusText() const;
     void setStatusText(const QString& text);
+    // A progress bar beside the status line: `value` of `maximum`, or busy when the maximum is
+    // unknown (0).
+    void showProgress(qint64 value, qint64 maximum);
+    void hideProgress();
 
 private:
     void showTime();
@@ -23,5 +28,6 @@ private:
     QStatusBar* bar_ = nullptr;
     QLabel* statusLine_ = nullptr;
     QLabel* clock_ = nullptr;
+    QProgressBar* progress_ = nullptr;
     QTimer* clockTimer_ = nullptr;
 };

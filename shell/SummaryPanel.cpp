@@ -33,6 +33,10 @@ void SummaryPanel::showRun(const QString& itemTitle, const QString& pageText, qi
     show(runSummaryTexts(itemTitle, pageText, users, good, neutral, bad));
 }
 
+void SummaryPanel::showAdvice(const QString& advice) {
+    advice_->setText(advice);
+}
+
 void SummaryPanel::show(const SummaryTexts& texts) {
     item_->setText(texts.item);
     range_->setText(texts.range);

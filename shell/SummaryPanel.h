@@ -20,6 +20,8 @@ public:
     void showRun(const QString& itemTitle, const QString& pageText, qint64 users, qint64 good,
                  qint64 neutral, qint64 bad);
 
+    void showAdvice(const QString& advice);
+
 private:
     void show(const SummaryTexts& texts);
 

@@ -165,23 +165,37 @@ SampleMarket::Answer SampleMarket::ratingPage(const SampleItem& item, const QStr
     if (sellerId != item.sellerId || !number || current < 1)
         return {200, type, gbk(::ratingPage({}, number ? current : 0, item.pages)), {}};
     using Form = SampleItem::Form;
+    const int named = item.claimedPages > 0 ? item.claimedPages : item.pages;
     if (current > item.pages) {
         if (item.form == Form::TaobaoJson)
-            return {200, type, gbk(taobaoJsonPage({}, current, item.pages)), {}};
+            return {200, type, gbk(taobaoJsonPage({}, current, named)), {}};
         if (item.form == Form::TmallJson)
-            return {200, type, gbk(tmallJsonPage({}, current, item.pages)), {}};
+            return {200, type, gbk(tmallJsonPage({}, current, named)), {}};
+        if (item.nullMarkerAfterLastPage)
+            return {200, type, gbk(emptyRatingPage()), {}};
         // The loose list answers past its end with its last page again.
         current = item.pages;
     }
     const QString key = item.id + u'/' + QString::number(current);
     auto cached = ratingCache_.constFind(key);
     if (cached == ratingCache_.cend()) {
-        const QList<SampleRating> ratings =
-            generatedRatings(item.ratingsPerPage, unsigned(qHash(key)));
-        const QString text =
-            item.form == Form::TaobaoJson  ? taobaoJsonPage(ratings, current, item.pages)
-            : item.form == Form::TmallJson ? tmallJsonPage(ratings, current, item.pages)
-                                           : ::ratingPage(ratings, current, item.pages);
+        QList<SampleRating> ratings = generatedRatings(item.ratingsPerPage, unsigned(qHash(key)));
+        if (item.repeatedRatings > 0 && current > 1 && item.form != Form::Loose) {
+            // New ratings pushed the last ones of the page before onto this one.
+            const QString before = item.id + u'/' + QString::number(current - 1);
+            QList<SampleRating> moved =
+                generatedRatings(item.ratingsPerPage, unsigned(qHash(before)));
+            const qsizetype from = moved.size() - item.repeatedRatings;
+            const double base = item.form == Form::TaobaoJson ? 1300000000000.0 : 3100000000000.0;
+            for (qsizetype i = from; i < moved.size(); ++i) {
+                moved[i].id = QString::number(qint64(base + (current - 1) * 100000.0 + double(i)));
+                ratings.prepend(moved[i]);
+            }
+        }
+        const QString text = item.form == Form::TaobaoJson ? taobaoJsonPage(ratings, current, named)
+                             : item.form == Form::TmallJson
+                                 ? tmallJsonPage(ratings, current, named)
+                                 : ::ratingPage(ratings, current, item.pages);
         cached = ratingCache_.insert(key, gbk(text));
     }
     return {200, type, *cached, {}};
@@ -279,7 +293,14 @@ bool SampleMarket::handleRequest(const QHttpServerRequest& request, QTcpSocket* 
         if (item == items_.cend()) {
             serve(socket, Fault::None, {404, "text/html", "<html>no such item</html>", {}});
         } else if (rating) {
-            serve(socket, item->ratingFault,
+            const QString page = params.queryItemValue(QStringLiteral("currentPage"));
+            Fault fault = item->ratingFault;
+            if (item->refusedFromPage > 0 && page.toInt() >= item->refusedFromPage)
+                fault = Fault::Refusal;
+            else if (item->failures > 0 && page.toInt() == item->failingPage &&
+                     failuresServed_[id + u'/' + page]++ < item->failures)
+                fault = Fault::Empty;
+            serve(socket, fault,
                   ratingPage(
                       *item, params.queryItemValue(QStringLiteral("userNumId"), QUrl::FullyDecoded),
                       params.queryItemValue(QStringLiteral("currentPage"), QUrl::FullyDecoded)),

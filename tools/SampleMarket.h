@@ -39,10 +39,16 @@ struct SampleItem {
     QString title;           // empty: the item page has no <title>
     int ratingsPerPage = 20; // records on each rating page
     int pages = 3; // rating pages with records; later ones repeat the last (loose) or are empty
-    bool noRatings = false;  // rating pages carry the null marker
-    QString ratingText;      // when set, every rating page of the item is this text
+    bool noRatings = false; // rating pages carry the null marker
+    QString ratingText;     // when set, every rating page of the item is this text
     Fault itemFault = Fault::None;
     Fault ratingFault = Fault::None;
+    bool nullMarkerAfterLastPage = false; // a loose list past its end: the null marker page
+    int repeatedRatings = 0; // a JSON page starts with the last ones of the page before it
+    int claimedPages = 0;    // the last page the JSON lists name; 0: `pages`
+    int refusedFromPage = 0; // from this rating page on, the marketplace refuses
+    int failingPage = 0;     // this rating page answers empty `failures` times
+    int failures = 0;
 };
 
 class SampleMarket : public QAbstractHttpServer {
@@ -99,5 +105,6 @@ private:
 
     QHash<QString, SampleItem> items_;
     QHash<QString, QByteArray> ratingCache_;
+    QHash<QString, int> failuresServed_;
     QList<QPair<QPointer<QTcpSocket>, Answer>> held_;
 };

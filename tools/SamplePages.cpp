@@ -83,7 +83,9 @@ QString taobaoJsonPage(const QList<SampleRating>& ratings, int currentPage, int 
     for (qsizetype i = 0; i < ratings.size(); ++i) {
         const SampleRating& r = ratings[i];
         QJsonObject item{
-            {QStringLiteral("rateId"), 1300000000000.0 + double(i)},
+            {QStringLiteral("rateId"), r.id.isEmpty()
+                                           ? 1300000000000.0 + currentPage * 100000.0 + double(i)
+                                           : r.id.toDouble()},
             {QStringLiteral("content"), r.comment},
             {QStringLiteral("date"), dateOf(i)},
             {QStringLiteral("user"), QJsonObject{{QStringLiteral("nick"), r.nick},
@@ -119,7 +121,9 @@ QString tmallJsonPage(const QList<SampleRating>& ratings, int currentPage, int l
     for (qsizetype i = 0; i < ratings.size(); ++i) {
         const SampleRating& r = ratings[i];
         QJsonObject item{
-            {QStringLiteral("id"), 3100000000000.0 + double(i)},
+            {QStringLiteral("id"), r.id.isEmpty()
+                                       ? 3100000000000.0 + currentPage * 100000.0 + double(i)
+                                       : r.id.toDouble()},
             {QStringLiteral("displayUserNick"), r.nick},
             {QStringLiteral("rateContent"), r.comment},
             {QStringLiteral("tamllSweetLevel"), r.credit.toInt() % 6},

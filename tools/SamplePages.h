@@ -13,12 +13,13 @@ struct SampleRating {
         : comment(std::move(comment)), nick(std::move(nick)), rating(std::move(rating)),
           credit(std::move(credit)), anonymous(anonymous), followUp(std::move(followUp)) {}
 
-    QString comment;  // written into the page as it stands (escapes and entities raw)
+    QString comment; // written into the page as it stands (escapes and entities raw)
     QString nick;
-    QString rating;   // the raw JSON value: 1, 0, -1, or anything else
-    QString credit;   // the raw JSON value
+    QString rating; // the raw JSON value: 1, 0, -1, or anything else
+    QString credit; // the raw JSON value
     bool anonymous = false;
     QString followUp; // the buyer's later comment, if any
+    QString id;       // the JSON lists' id; empty: one made from the page and the place
 };
 
 // The rating host's reply: a JavaScript assignment of the rating list.

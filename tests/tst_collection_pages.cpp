@@ -1,0 +1,321 @@
+#include "collect/CollectionRun.h"
+#include "net/Fetch.h"
+#include "tools/SampleMarket.h"
+
+#include <QTest>
+
+#include <optional>
+
+using namespace std::chrono_literals;
+using Form = SampleItem::Form;
+using StopKind = CollectionRun::StopKind;
+
+Q_DECLARE_METATYPE(SampleItem)
+
+// Runs over every page of an item against the sample marketplace.
+class TestCollectionPages : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void lastPage_data();
+    void lastPage();
+    void noRatingsOnTheFirstPage();
+    void refusalThenResume();
+    void retries_data();
+    void retries();
+    void stopDuringPauseAndFetch_data();
+    void stopDuringPauseAndFetch();
+    void pagesNotAWholeNumber_data();
+    void pagesNotAWholeNumber();
+    void ratingsListedTwiceGo();
+
+private:
+    SampleItem item(const QString& id, int pages, Form form = Form::Loose) const;
+    // Runs from `first` and waits for the end; false when none came in time.
+    bool collect(const QString& id, qint64 first = 1, qint64 last = 0, bool continuing = false);
+    CollectionRun::Request request(const QString& id, qint64 first) const;
+    void watch(CollectionRun& run);
+
+    SampleMarket market;
+    QString host;
+    QList<CollectionRun::Result> pages;
+    QList<CollectionRun::Progress> progress;
+    std::optional<CollectionRun::PagesEnding> ending;
+    std::optional<CollectionRun::Stop> stop;
+};
+
+SampleItem TestCollectionPages::item(const QString& id, int pages, Form form) const {
+    SampleItem out;
+    out.id = id;
+    out.sellerId = QStringLiteral("88");
+    out.title = QStringLiteral("多页商品");
+    out.pages = pages;
+    out.ratingsPerPage = 10;
+    out.form = form;
+    return out;
+}
+
+void TestCollectionPages::initTestCase() {
+    const quint16 port = market.start();
+    QVERIFY(port != 0);
+    host = QStringLiteral("127.0.0.1:%1").arg(port);
+    qputenv("VANTOR_TAOBAO_HOST", host.toUtf8());
+    qputenv("VANTOR_TMALL_HOST", "tmall.invalid");
+    qputenv("VANTOR_RATE_HOST", host.toUtf8());
+    fetch::setTimeLimit(2s);
+    // Retries wait 10 ms and 30 ms.
+    CollectionRun::setWaitScale(0.001);
+}
+
+void TestCollectionPages::init() {
+    pages.clear();
+    progress.clear();
+    ending.reset();
+    stop.reset();
+    market.requests.clear();
+}
+
+CollectionRun::Request TestCollectionPages::request(const QString& id, qint64 first) const {
+    CollectionRun::Request r;
+    r.link = QStringLiteral("http://%1/item.htm?id=%2").arg(host, id);
+    r.page = QString::number(first);
+    r.allPages = true;
+    r.minPause = 0ms;
+    r.maxPause = 5ms;
+    return r;
+}
+
+void TestCollectionPages::watch(CollectionRun& run) {
+    connect(&run, &CollectionRun::pageHarvested, this,
+            [this](const CollectionRun::Result& page) { pages << page; });
+    connect(&run, &CollectionRun::progress, this,
+            [this](const CollectionRun::Progress& p) { progress << p; });
+    connect(&run, &CollectionRun::pagesEnded, this,
+            [this](const CollectionRun::PagesEnding& e) { ending = e; });
+    connect(&run, &CollectionRun::stopped, this,
+            [this](const CollectionRun::Stop& s) { stop = s; });
+}
+
+bool TestCollectionPages::collect(const QString& id, qint64 first, qint64 last, bool continuing) {
+    CollectionRun run;
+    watch(run);
+    CollectionRun::Request r = request(id, first);
+    r.lastPageWanted = last;
+    r.continuing = continuing;
+    run.start(r);
+    return QTest::qWaitFor([&] { return ending || stop; }, 10'000) && !run.isRunning();
+}
+
+static QStringList pageNumbers(const QList<CollectionRun::Result>& pages) {
+    QStringList out;
+    for (const CollectionRun::Result& page : pages)
+        out << page.item.page;
+    return out;
+}
+
+void TestCollectionPages::lastPage_data() {
+    QTest::addColumn<SampleItem>("sample");
+    QTest::addColumn<qint64>("last");
+    QTest::addColumn<QStringList>("added");
+    QTest::addColumn<bool>("reached");
+    QTest::addColumn<int>("ratingRequests");
+
+    SampleItem nullEnd = item("710000000001", 3);
+    nullEnd.nullMarkerAfterLastPage = true;
+    QTest::newRow("null marker after the last page")
+        << nullEnd << qint64(0) << QStringList{"1", "2", "3"} << true << 4;
+    QTest::newRow("json list names its last page")
+        << item("710000000002", 3, Form::TaobaoJson) << qint64(0) << QStringList{"1", "2", "3"}
+        << true << 3;
+    SampleItem emptyEnd = item("710000000003", 2, Form::TmallJson);
+    emptyEnd.claimedPages = 9;
+    QTest::newRow("json list empty past the end")
+        << emptyEnd << qint64(0) << QStringList{"1", "2"} << true << 3;
+    QTest::newRow("loose list repeats its last page")
+        << item("710000000004", 3) << qint64(0) << QStringList{"1", "2", "3"} << true << 4;
+    QTest::newRow("up to the page wanted")
+        << item("710000000005", 5) << qint64(2) << QStringList{"1", "2"} << false << 2;
+}
+
+void TestCollectionPages::lastPage() {
+    QFETCH(SampleItem, sample);
+    QFETCH(qint64, last);
+    QFETCH(QStringList, added);
+    QFETCH(bool, reached);
+    QFETCH(int, ratingRequests);
+    market.addItem(sample);
+    QVERIFY(collect(sample.id, 1, last));
+    QVERIFY(!stop);
+    QVERIFY(!ending->stop);
+    QCOMPARE(pageNumbers(pages), added);
+    QCOMPARE(ending->lastPageReached, reached);
+    QCOMPARE(ending->firstPage, added.first().toLongLong());
+    QCOMPARE(ending->lastPage, added.last().toLongLong());
+    // The item page once, then one request per rating page.
+    QCOMPARE(market.requests.size(), 1 + ratingRequests);
+    qint64 records = 0;
+    for (const CollectionRun::Result& page : pages) {
+        QCOMPARE(page.records, 10);
+        QCOMPARE(page.buyerNames.count(u"\r\n"), 10);
+        records += page.records;
+    }
+    QCOMPARE(progress.last().ratings, records);
+}
+
+void TestCollectionPages::noRatingsOnTheFirstPage() {
+    // As a single page's run: the message and the reset, no end of pages.
+    QVERIFY(collect(QStringLiteral("520000000004")));
+    QCOMPARE(stop->kind, StopKind::NoRatings);
+    QVERIFY(stop->resetsCollection);
+    QVERIFY(!ending);
+
+    // Continuing a stopped run, the same page is the item's normal end.
+    init();
+    QVERIFY(collect(QStringLiteral("520000000004"), 1, 0, true));
+    QVERIFY(!stop);
+    QVERIFY(ending->lastPageReached);
+    QVERIFY(pages.isEmpty());
+}
+
+void TestCollectionPages::refusalThenResume() {
+    SampleItem refusing = item("710000000006", 5, Form::TaobaoJson);
+    refusing.refusedFromPage = 3;
+    market.addItem(refusing);
+    QVERIFY(collect(refusing.id));
+    QCOMPARE(pageNumbers(pages), QStringList({"1", "2"}));
+    QCOMPARE(ending->stop->kind, StopKind::Failed);
+    QCOMPARE(ending->stop->message, "淘宝拒绝了访问,请稍后再试!");
+    QCOMPARE(ending->stop->status, "第3页被拒绝访问..");
+    QVERIFY(!ending->stop->resetsCollection);
+    QCOMPARE(ending->nextPage, 3);
+    QVERIFY(!ending->lastPageReached);
+
+    // Later the marketplace answers again, and the run continues where it stopped.
+    refusing.refusedFromPage = 0;
+    market.addItem(refusing);
+    init();
+    QVERIFY(collect(refusing.id, 3, 0, true));
+    QCOMPARE(pageNumbers(pages), QStringList({"3", "4", "5"}));
+    QVERIFY(!ending->stop);
+    QVERIFY(ending->lastPageReached);
+}
+
+void TestCollectionPages::retries_data() {
+    QTest::addColumn<int>("failures");
+    QTest::addColumn<QStringList>("added");
+    QTest::addColumn<QString>("status");
+    QTest::newRow("read at the third try") << 2 << QStringList{"1", "2", "3"} << QString();
+    QTest::newRow("three failures end the run") << 3 << QStringList{"1"} << "第2页读取失败..";
+}
+
+void TestCollectionPages::retries() {
+    QFETCH(int, failures);
+    QFETCH(QStringList, added);
+    QFETCH(QString, status);
+    SampleItem failing = item(QStringLiteral("71000000001%1").arg(failures), 3, Form::TaobaoJson);
+    failing.failingPage = 2;
+    failing.failures = failures;
+    market.addItem(failing);
+    QVERIFY(collect(failing.id));
+    QCOMPARE(pageNumbers(pages), added);
+    QStringList page2;
+    for (const SampleMarket::Request& r : market.requests) {
+        if (r.target.contains(u"currentPage=2&"))
+            page2 << r.target;
+    }
+    QCOMPARE(page2.size(), 3);
+    if (status.isEmpty()) {
+        QVERIFY(!ending->stop);
+        return;
+    }
+    QCOMPARE(ending->stop->message, "评价页面读取失败!");
+    QCOMPARE(ending->stop->status, status);
+    QCOMPARE(ending->stop->reason, "empty page");
+    QCOMPARE(ending->nextPage, 2);
+}
+
+void TestCollectionPages::stopDuringPauseAndFetch_data() {
+    QTest::addColumn<bool>("duringFetch");
+    QTest::addColumn<qint64>("nextPage");
+    QTest::newRow("during a pause") << false << qint64(2);
+    QTest::newRow("during a fetch") << true << qint64(2);
+}
+
+void TestCollectionPages::stopDuringPauseAndFetch() {
+    QFETCH(bool, duringFetch);
+    QFETCH(qint64, nextPage);
+    SampleItem slow = item(duringFetch ? "710000000021" : "710000000022", 5, Form::TaobaoJson);
+    market.addItem(slow);
+    CollectionRun run;
+    watch(run);
+    CollectionRun::Request r = request(slow.id, 1);
+    // A long pause after page 1, or page 2 held back by the marketplace.
+    r.minPause = r.maxPause = duringFetch ? 300ms : 60s;
+    run.start(r);
+    QTRY_COMPARE(pages.size(), 1);
+    if (duringFetch) {
+        slow.ratingFault = SampleItem::Fault::Hold;
+        market.addItem(slow);
+        QTRY_VERIFY(market.requests.size() >= 2);
+        QTRY_VERIFY(!progress.isEmpty() && progress.last().page == 2 &&
+                    progress.last().secondsToNext < 0);
+    } else {
+        QTRY_VERIFY(!progress.isEmpty() && progress.last().secondsToNext > 0);
+        QCOMPARE(progress.last().page, 2);
+    }
+    run.stopCollecting();
+    QVERIFY(ending);
+    QCOMPARE(ending->stop->kind, StopKind::Stopped);
+    QCOMPARE(ending->stop->status, "已停止采集..");
+    QVERIFY(ending->stop->message.isEmpty());
+    QCOMPARE(ending->nextPage, nextPage);
+    QCOMPARE(ending->lastPage, 1);
+    QVERIFY(!run.isRunning());
+    market.releaseHeld();
+    QTest::qWait(50);
+    QCOMPARE(pages.size(), 1);
+}
+
+void TestCollectionPages::pagesNotAWholeNumber_data() {
+    QTest::addColumn<QString>("page");
+    QTest::newRow("zero") << "0";
+    QTest::newRow("fraction") << "1.5";
+    QTest::newRow("word") << "abc";
+    QTest::newRow("negative") << "-2";
+}
+
+void TestCollectionPages::pagesNotAWholeNumber() {
+    QFETCH(QString, page);
+    CollectionRun run;
+    watch(run);
+    CollectionRun::Request r = request(QStringLiteral("520000000001"), 1);
+    r.page = page;
+    run.start(r);
+    QCOMPARE(stop->kind, StopKind::Refused);
+    QCOMPARE(stop->message, "输入错误!请输入数字!");
+    QVERIFY(!run.isRunning());
+}
+
+void TestCollectionPages::ratingsListedTwiceGo() {
+    // New ratings push the last two of each page onto the next one: they are listed once.
+    SampleItem shifting = item("710000000031", 3, Form::TaobaoJson);
+    shifting.repeatedRatings = 2;
+    market.addItem(shifting);
+    QVERIFY(collect(shifting.id));
+    QCOMPARE(pageNumbers(pages), QStringList({"1", "2", "3"}));
+    QSet<QString> ids;
+    qint64 records = 0;
+    for (const CollectionRun::Result& page : pages) {
+        records += page.records;
+        for (const ResultRow& row : page.rows) {
+            QVERIFY(!ids.contains(row.id));
+            ids.insert(row.id);
+        }
+    }
+    QCOMPARE(records, 30);
+    QCOMPARE(pages[1].records, 10);
+}
+
+QTEST_GUILESS_MAIN(TestCollectionPages)
+#include "tst_collection_pages.moc"
