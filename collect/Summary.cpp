@@ -17,12 +17,6 @@ SummaryTexts runSummaryTexts(const QString& itemTitle, const QString& pageText, 
             QStringLiteral("差评数:") + QString::number(bad) + unit};
 }
 
-QString pageRangeText(qint64 first, qint64 last) {
-    const QString pages =
-        first == last ? QString::number(first) : QStringLiteral("%1-%2").arg(first).arg(last);
-    return QStringLiteral("采集范围:第") + pages + QStringLiteral("页");
-}
-
 std::optional<QString> buyingAdvice(qint64 good, qint64 neutral, qint64 bad) {
     const qint64 total = good + neutral + bad;
     if (total <= 0)

@@ -16,9 +16,6 @@ SummaryTexts resetSummaryTexts();
 SummaryTexts runSummaryTexts(const QString& itemTitle, const QString& pageText, qint64 users,
                              qint64 good, qint64 neutral, qint64 bad);
 
-// The range label of a run over pages `first` to `last`: "第a-b页", or "第a页" for one page.
-QString pageRangeText(qint64 first, qint64 last);
-
 // The buying advice label until all of an item has been collected.
 inline const QString BuyingAdviceText = QStringLiteral("购买建议:商品信息全部采集后才可会显示此项");
 

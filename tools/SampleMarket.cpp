@@ -297,6 +297,8 @@ bool SampleMarket::handleRequest(const QHttpServerRequest& request, QTcpSocket* 
             Fault fault = item->ratingFault;
             if (item->refusedFromPage > 0 && page.toInt() >= item->refusedFromPage)
                 fault = Fault::Refusal;
+            else if (item->heldFromPage > 0 && page.toInt() >= item->heldFromPage)
+                fault = Fault::Hold;
             else if (item->failures > 0 && page.toInt() == item->failingPage &&
                      failuresServed_[id + u'/' + page]++ < item->failures)
                 fault = Fault::Empty;

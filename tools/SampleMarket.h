@@ -47,6 +47,7 @@ struct SampleItem {
     int repeatedRatings = 0; // a JSON page starts with the last ones of the page before it
     int claimedPages = 0;    // the last page the JSON lists name; 0: `pages`
     int refusedFromPage = 0; // from this rating page on, the marketplace refuses
+    int heldFromPage = 0;    // from this rating page on, answers wait for releaseHeld()
     int failingPage = 0;     // this rating page answers empty `failures` times
     int failures = 0;
 };

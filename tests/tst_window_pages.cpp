@@ -1,0 +1,229 @@
+#include "MainWindowControls.h"
+#include "ModalHelper.h"
+#include "WindowMarket.h"
+#include "collect/Summary.h"
+#include "shell/MainWindow.h"
+#include "shell/MessageBox.h"
+#include "shell/Pacing.h"
+
+#include <QProgressBar>
+#include <QSettings>
+#include <QSpinBox>
+#include <QStandardPaths>
+#include <QTest>
+
+#include <memory>
+
+// A run over every page of an item in the main window.
+class TestWindowPages : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void buttonFollowsTheInput();
+    void wholeItemGivesAdvice();
+    void stopKeepsRowsAndResumes();
+    void refusalKeepsRowsAndResumes();
+    void anotherStartResets();
+    void pacingDialog();
+
+private:
+    QString link(const QString& id) const {
+        return QStringLiteral("http://%1/item.htm?id=%2").arg(market.host, id);
+    }
+    void clickAll() { QTest::mouseClick(all(), Qt::LeftButton); }
+    QPushButton* all() const { return ui->find<QPushButton>("CommandAll"); }
+    QStringList numbers() const;
+
+    WindowMarket market;
+    std::unique_ptr<MainWindow> w;
+    std::unique_ptr<MainWindowControls> ui;
+    std::unique_ptr<MessageBox::Recorder> boxes;
+};
+
+static SampleItem pagedItem(const QString& id, int pages) {
+    SampleItem item;
+    item.id = id;
+    item.sellerId = QStringLiteral("99");
+    item.title = QStringLiteral("分页商品");
+    item.pages = pages;
+    item.ratingsPerPage = 10;
+    item.form = SampleItem::Form::TaobaoJson;
+    return item;
+}
+
+void TestWindowPages::initTestCase() {
+    QStandardPaths::setTestModeEnabled(true);
+    QCoreApplication::setOrganizationName(QStringLiteral("VantorTests"));
+    QCoreApplication::setApplicationName(QStringLiteral("tst_window_pages"));
+    QSettings().clear();
+    QVERIFY(market.start());
+    market.market.addItem(pagedItem(QStringLiteral("720000000001"), 3));
+    // Pauses of 1 to 6 ms, retries of 10 and 30 ms.
+    CollectionRun::setWaitScale(0.001);
+}
+
+void TestWindowPages::init() {
+    boxes = std::make_unique<MessageBox::Recorder>();
+    w = std::make_unique<MainWindow>();
+    ui = std::make_unique<MainWindowControls>(*w);
+    ui->Command1->setEnabled(true);
+    ui->Text1->setEnabled(true);
+    all()->setEnabled(true);
+}
+
+void TestWindowPages::cleanup() {
+    QVERIFY2(boxes->unanswered.isEmpty(), qPrintable(boxes->unanswered.join(u'|')));
+    w.reset();
+    boxes.reset();
+    market.market.releaseHeld();
+}
+
+QStringList TestWindowPages::numbers() const {
+    QStringList out;
+    for (int i = 1; i <= ui->resultList->count(); ++i)
+        out << ui->resultList->item(i).number();
+    return out;
+}
+
+void TestWindowPages::buttonFollowsTheInput() {
+    MainWindow fresh;
+    MainWindowControls controls(fresh);
+    auto* button = controls.find<QPushButton>("CommandAll");
+    QCOMPARE(button->text(), "连续采集");
+    // Locked with the collect button until the update check ends.
+    QVERIFY(!button->isEnabled());
+    QVERIFY(!controls.Command1->isEnabled());
+    QCOMPARE(button->parentWidget(), controls.Command1->parentWidget());
+    QCOMPARE(button->y(), controls.Command1->y());
+}
+
+void TestWindowPages::wholeItemGivesAdvice() {
+    ui->Text1->setText(link(QStringLiteral("720000000001")));
+    clickAll();
+    QCOMPARE(all()->text(), "停止采集");
+    QVERIFY(all()->isEnabled());
+    QVERIFY(!ui->Command1->isEnabled());
+    QVERIFY(!ui->Text1->isEnabled());
+    QTRY_VERIFY(w->statusText().startsWith(u"正在采集第"));
+    QVERIFY(!ui->find<QProgressBar>("S1Progress")->isHidden());
+
+    QTRY_COMPARE(w->statusText(), "采集完毕..");
+    QVERIFY(boxes->boxes.isEmpty());
+    QCOMPARE(all()->text(), "连续采集");
+    QVERIFY(ui->Command1->isEnabled());
+    QVERIFY(ui->find<QProgressBar>("S1Progress")->isHidden());
+    QCOMPARE(ui->xxfw->text(), "采集范围:第1-3页");
+    QCOMPARE(ui->Text6->text(), "3");
+    QCOMPARE(ui->buyerNames().count(u"\r\n"), 30);
+    const auto count = [](QLabel* label) {
+        return label->text().section(u':', 1).chopped(1).toLongLong();
+    };
+    const qint64 good = count(ui->hp2), rated = good + count(ui->zp2) + count(ui->cp2);
+    QCOMPARE(rated, 30);
+    QCOMPARE(count(ui->yh), ui->resultList->count());
+    QCOMPARE(ui->jy->text(), *buyingAdvice(good, rated - good, 0));
+    // Numbered over the whole run from the top, with gaps for anonymous buyers.
+    const QStringList listed = numbers();
+    for (qsizetype i = 1; i < listed.size(); ++i)
+        QVERIFY(listed[i].toInt() > listed[i - 1].toInt());
+    QVERIFY(listed.last().toInt() <= 30);
+    QVERIFY(listed.last().toInt() > 20);
+}
+
+void TestWindowPages::stopKeepsRowsAndResumes() {
+    // The marketplace holds page 3 back; the user stops while waiting for it.
+    SampleItem held = pagedItem(QStringLiteral("720000000003"), 4);
+    held.heldFromPage = 3;
+    market.market.addItem(held);
+    ui->Text1->setText(link(held.id));
+    clickAll();
+    QTRY_COMPARE(w->statusText(), "正在采集第3页,已采集20条评价..");
+    QCOMPARE(ui->Text6->text(), "3");
+    const int rows = ui->resultList->count();
+    clickAll();
+    QCOMPARE(w->statusText(), "已停止采集..");
+    QVERIFY(boxes->boxes.isEmpty());
+    QCOMPARE(all()->text(), "连续采集");
+    QCOMPARE(ui->Text6->text(), "3");
+    QCOMPARE(ui->xxfw->text(), "采集范围:第1-2页");
+    QCOMPARE(ui->resultList->count(), rows);
+    QCOMPARE(ui->jy->text(), "购买建议:商品信息全部采集后才可会显示此项");
+    market.market.releaseHeld();
+
+    held.heldFromPage = 0;
+    market.market.addItem(held);
+    const int before = ui->resultList->count();
+    clickAll();
+    QTRY_COMPARE(w->statusText(), "采集完毕..");
+    QVERIFY(ui->resultList->count() > before);
+    QCOMPARE(ui->xxfw->text(), "采集范围:第1-4页");
+    QCOMPARE(ui->buyerNames().count(u"\r\n"), 40);
+    QVERIFY(ui->jy->text().startsWith(u"购买建议:好评率"));
+}
+
+void TestWindowPages::refusalKeepsRowsAndResumes() {
+    SampleItem refusing = pagedItem(QStringLiteral("720000000004"), 4);
+    refusing.refusedFromPage = 3;
+    market.market.addItem(refusing);
+    ui->Text1->setText(link(refusing.id));
+    clickAll();
+    QTRY_COMPARE(all()->text(), "连续采集");
+    QCOMPARE(boxes->texts(), QStringList{"淘宝拒绝了访问,请稍后再试!"});
+    QCOMPARE(boxes->boxes[0].icon, MessageBox::Icon::Warning);
+    QCOMPARE(w->statusText(), "第3页被拒绝访问..");
+    QCOMPARE(ui->Text6->text(), "3");
+    QCOMPARE(ui->xxfw->text(), "采集范围:第1-2页");
+    QCOMPARE(ui->buyerNames().count(u"\r\n"), 20);
+
+    refusing.refusedFromPage = 0;
+    market.market.addItem(refusing);
+    clickAll();
+    QTRY_COMPARE(w->statusText(), "采集完毕..");
+    QCOMPARE(ui->xxfw->text(), "采集范围:第1-4页");
+    QCOMPARE(ui->buyerNames().count(u"\r\n"), 40);
+    QVERIFY(ui->jy->text().startsWith(u"购买建议:好评率"));
+}
+
+void TestWindowPages::anotherStartResets() {
+    ui->Text1->setText(link(QStringLiteral("720000000001")));
+    ui->Text6->setText(QStringLiteral("2"));
+    clickAll();
+    QTRY_COMPARE(w->statusText(), "采集完毕..");
+    QCOMPARE(ui->xxfw->text(), "采集范围:第2-3页");
+    // Not collected from page 1: no advice.
+    QCOMPARE(ui->jy->text(), "购买建议:商品信息全部采集后才可会显示此项");
+    // A single page afterwards starts over.
+    QTest::mouseClick(ui->Command1, Qt::LeftButton);
+    QTRY_COMPARE(w->statusText(), "采集完毕..");
+    QCOMPARE(ui->xxfw->text(), "采集范围:第3页");
+    QCOMPARE(ui->buyerNames().count(u"\r\n"), 10);
+}
+
+void TestWindowPages::pacingDialog() {
+    QCOMPARE(loadPacing().minSeconds, 3);
+    QCOMPARE(loadPacing().maxSeconds, 6);
+    auto* entry = ui->find<QAction>("pacingSettings");
+    QCOMPARE(entry->text(), "采集间隔设置…");
+    whenModalShows([](QWidget* dialog) {
+        auto* low = dialog->findChild<QSpinBox*>(QStringLiteral("minSeconds"));
+        auto* high = dialog->findChild<QSpinBox*>(QStringLiteral("maxSeconds"));
+        QCOMPARE(low->value(), 3);
+        QCOMPARE(high->value(), 6);
+        QCOMPARE(low->minimum(), 1);
+        QCOMPARE(high->maximum(), 120);
+        high->setValue(20);
+        low->setValue(30);
+        // The upper bound follows a lower bound that passes it.
+        QCOMPARE(high->value(), 30);
+        qobject_cast<QDialog*>(dialog)->accept();
+    });
+    entry->trigger();
+    QCOMPARE(loadPacing().minSeconds, 30);
+    QCOMPARE(loadPacing().maxSeconds, 30);
+    QSettings().clear();
+}
+
+QTEST_MAIN(TestWindowPages)
+#include "tst_window_pages.moc"
