@@ -23,6 +23,9 @@ namespace {
 constexpr double MiB = 1024.0 * 1024.0;
 QString gHost;
 qint64 gPageBytes = 0;
+// The catalogue's item with 50 rating pages, and the size of one of them.
+const QString kManyPages = QStringLiteral("560000000009");
+qint64 gManyPagesBytes = 0;
 
 const QString kItem = QStringLiteral("520000000006");
 constexpr int kRecords = 30000;
@@ -31,13 +34,13 @@ QString itemLink() {
     return QStringLiteral("http://%1/item.htm?id=%2").arg(gHost, kItem);
 }
 
-// Bytes of the rating page as the marketplace sends it.
-qint64 ratingPageBytes() {
+// Bytes of a rating page as the marketplace sends it.
+qint64 ratingPageBytes(const QString& seller, const QString& item) {
     QNetworkAccessManager manager;
     QNetworkReply* reply = manager.get(QNetworkRequest(
-        QUrl(QStringLiteral("http://%1/detail_rate.htm?userNumId=2200000006&auctionNumId=%2&"
+        QUrl(QStringLiteral("http://%1/detail_rate.htm?userNumId=%2&auctionNumId=%3&"
                             "showContent=1&currentPage=1&ismore=0&siteID=7&order=1")
-                 .arg(gHost, kItem))));
+                 .arg(gHost, seller, item))));
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     loop.exec();
@@ -97,6 +100,29 @@ BENCHMARK(BM_WindowPeak)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
+// A run over the 50 pages against the same item's single page: at most the single page's peak
+// plus 50 times one page's bytes.
+void BM_CollectorPagesPeak(benchmark::State& state) {
+    const std::string link =
+        QStringLiteral("http://%1/item.htm?id=%2").arg(gHost, kManyPages).toStdString();
+    double single = 0;
+    double pages = 0;
+    for (auto _ : state) {
+        single = peakBytes(VANTOR_COLLECT_PATH, {link});
+        pages = peakBytes(VANTOR_COLLECT_PATH, {"--pages", "1-", "--delay", "0", link});
+    }
+    const double limit = single + 50.0 * double(gManyPagesBytes);
+    if (single < 0 || pages < 0)
+        state.SkipWithError("a run failed");
+    state.counters["page_KiB"] = double(gManyPagesBytes) / 1024.0;
+    state.counters["single_MiB"] = single / MiB;
+    state.counters["pages_MiB"] = pages / MiB;
+    state.counters["limit_MiB"] = limit / MiB;
+    state.counters["within"] = pages >= 0 && pages <= limit ? 1 : 0;
+}
+
+BENCHMARK(BM_CollectorPagesPeak)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QProcess market;
@@ -108,7 +134,8 @@ int main(int argc, char** argv) {
     qputenv("VANTOR_RATE_HOST", gHost.toUtf8());
     qputenv("VANTOR_UPDATE_HOST", "127.0.0.1:9");
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    gPageBytes = ratingPageBytes();
+    gPageBytes = ratingPageBytes(QStringLiteral("2200000006"), kItem);
+    gManyPagesBytes = ratingPageBytes(QStringLiteral("2200000009"), kManyPages);
 
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -82,7 +82,56 @@ void BM_BareFetch(benchmark::State& state) {
     }
 }
 
+// The catalogue's item with 50 rating pages of 20 ratings.
+const QString kManyPages = QStringLiteral("560000000009");
+
+void BM_Pages(benchmark::State& state) {
+    CollectionRun run;
+    QEventLoop loop;
+    qint64 pages = 0;
+    bool reached = false;
+    QObject::connect(&run, &CollectionRun::pageHarvested, &loop, [&] { ++pages; });
+    QObject::connect(&run, &CollectionRun::pagesEnded, &loop,
+                     [&](const CollectionRun::PagesEnding& ending) {
+                         reached = ending.lastPageReached && !ending.stop;
+                         loop.quit();
+                     });
+    QObject::connect(&run, &CollectionRun::stopped, &loop, &QEventLoop::quit);
+    for (auto _ : state) {
+        pages = 0;
+        CollectionRun::Request request{
+            QStringLiteral("http://%1/item.htm?id=%2").arg(gHost, kManyPages), QStringLiteral("1"),
+            true, QString()};
+        request.allPages = true;
+        request.minPause = request.maxPause = std::chrono::milliseconds(0);
+        run.start(request);
+        loop.exec();
+        if (!reached || pages != 50)
+            state.SkipWithError("the run did not reach page 50");
+    }
+}
+
+void BM_BarePages(benchmark::State& state) {
+    for (auto _ : state) {
+        fetch::Result item =
+            fetchNow(QStringLiteral("http://%1/item.htm?id=%2").arg(gHost, kManyPages));
+        benchmark::DoNotOptimize(item);
+        for (int page = 1; page <= 50; ++page) {
+            fetch::Result rating = fetchNow(
+                QStringLiteral("http://%1/detail_rate.htm?userNumId=2200000009&auctionNumId=%2&"
+                               "showContent=1&currentPage=%3&ismore=0&siteID=7&order=1")
+                    .arg(gHost, kManyPages)
+                    .arg(page));
+            if (!rating.isPage())
+                state.SkipWithError("fetch failed");
+            benchmark::DoNotOptimize(rating);
+        }
+    }
+}
+
 BENCHMARK(BM_Run)->Arg(20)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Pages)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BarePages)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareFetch)->Arg(20)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -20,6 +20,7 @@
 namespace {
 
 QString gLink;
+QString gPagesLink;
 
 // One collection in the window; the longest gap between the probe's ticks, in milliseconds.
 qint64 longestStall(MainWindow& window) {
@@ -62,7 +63,45 @@ void BM_WindowStall(benchmark::State& state) {
     state.counters["longest_stall_ms"] = double(longest);
 }
 
+// The same over a run of the 50 pages of an item, without pauses.
+void BM_WindowPagesStall(benchmark::State& state) {
+    const MessageBox::Recorder boxes;
+    MainWindow window;
+    window.show();
+    const MainWindowControls ui(window);
+    auto* all = ui.find<QPushButton>("CommandAll");
+    CollectionRun::setWaitScale(0);
+    qint64 longest = 0;
+    for (auto _ : state) {
+        ui.Command1->setEnabled(true);
+        ui.Text1->setEnabled(true);
+        all->setEnabled(true);
+        ui.Text1->setText(gPagesLink);
+        ui.Text6->setText(QStringLiteral("1"));
+        QEventLoop loop;
+        QObject::connect(ui.run, &CollectionRun::pagesEnded, &loop, &QEventLoop::quit,
+                         Qt::QueuedConnection);
+        QObject::connect(ui.run, &CollectionRun::stopped, &loop, &QEventLoop::quit,
+                         Qt::QueuedConnection);
+        QElapsedTimer sinceTick;
+        QTimer probe;
+        probe.setInterval(5);
+        QObject::connect(&probe, &QTimer::timeout, &loop,
+                         [&] { longest = std::max(longest, sinceTick.restart()); });
+        sinceTick.start();
+        probe.start();
+        all->click();
+        loop.exec();
+        longest = std::max(longest, sinceTick.elapsed());
+        if (ui.buyerNames().count(u"\r\n") != 1000 || !boxes.boxes.isEmpty())
+            state.SkipWithError("the run did not collect the 50 pages");
+    }
+    CollectionRun::setWaitScale(1);
+    state.counters["longest_stall_ms"] = double(longest);
+}
+
 BENCHMARK(BM_WindowStall)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WindowPagesStall)->Iterations(2)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -77,6 +116,7 @@ int main(int argc, char** argv) {
     qputenv("VANTOR_RATE_HOST", host.toUtf8());
     // The catalogue's item with 5,000 ratings on its first page.
     gLink = QStringLiteral("http://%1/item.htm?id=520000000005").arg(host);
+    gPagesLink = QStringLiteral("http://%1/item.htm?id=560000000009").arg(host);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

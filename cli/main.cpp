@@ -1,93 +1,53 @@
-// vantor-collect: one collection run without a window, for scripts and batch use.
+// vantor-collect: a collection run without a window, for scripts and batch use.
+#include "cli/Options.h"
+#include "cli/Output.h"
 #include "collect/CollectionRun.h"
+#include "collect/Summary.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonValue>
+#include <QTimer>
 
+#include <csignal>
 #include <cstdio>
+
+#ifdef Q_OS_WIN
+#include <io.h>
+#define VANTOR_ISATTY(fd) _isatty(fd)
+#else
+#include <unistd.h>
+#define VANTOR_ISATTY(fd) isatty(fd)
+#endif
 
 namespace {
 
-enum ExitStatus { Finished = 0, Refused = 2, NoRatings = 3, Failed = 4 };
+enum ExitStatus { Finished = 0, Refused = 2, NoRatings = 3, Failed = 4, Interrupted = 130 };
+
+volatile std::sig_atomic_t interrupted = 0;
 
 void write(std::FILE* stream, const QString& text) {
     const QByteArray bytes = text.toUtf8();
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
+    std::fflush(stream);
 }
 
-// A cell on one TSV line: tabs and line breaks would split it.
-QString tsvCell(QString text) {
-    for (QChar& c : text) {
-        if (c == u'\t' || c == u'\r' || c == u'\n')
-            c = u' ';
+int exitStatus(CollectionRun::StopKind kind) {
+    switch (kind) {
+    case CollectionRun::StopKind::Refused:
+        return Refused;
+    case CollectionRun::StopKind::NoRatings:
+        return NoRatings;
+    case CollectionRun::StopKind::Stopped:
+        return Interrupted;
+    case CollectionRun::StopKind::Failed:
+        break;
     }
-    return text;
+    return Failed;
 }
 
-QString tsv(const CollectionRun::Result& result) {
-    QString out =
-        QStringLiteral("number\trating\tcomment\tnickname\tcredit\tdate\tsku\tfollow_up\tid\n");
-    for (const ResultRow& row : result.rows) {
-        QStringList cells;
-        for (const QString& cell : row.cells)
-            cells << tsvCell(cell);
-        for (const QString& field : {row.date, row.variant, row.followUp, row.id})
-            cells << tsvCell(field);
-        out += cells.join(u'\t') + u'\n';
-    }
-    return out;
-}
-
-// The nicknames of the CR LF + nickname entries.
-QStringList buyerNameList(const CollectionRun::Result& result) {
-    if (result.buyerNames.isEmpty())
-        return {};
-    return result.buyerNames.sliced(2).split(QStringLiteral("\r\n"));
-}
-
-// One JSON value as compact text.
-QString json(const QJsonValue& value) {
-    const QByteArray array = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
-    return QString::fromUtf8(array.mid(1, array.size() - 2));
-}
-
-// Keys in a fixed order, which QJsonObject would sort.
-QString jsonObject(const QList<QPair<const char*, QString>>& members) {
-    QStringList parts;
-    for (const auto& [key, value] : members)
-        parts << json(QString::fromLatin1(key)) + u':' + value;
-    return u'{' + parts.join(u',') + u'}';
-}
-
-QString jsonDocument(const CollectionRun::Result& result) {
-    QStringList rows;
-    for (const ResultRow& row : result.rows) {
-        rows << jsonObject({{"no", json(row.cells[0])},
-                            {"rating", json(row.cells[1])},
-                            {"comment", json(row.cells[2])},
-                            {"nick", json(row.cells[3])},
-                            {"credit", json(row.cells[4])},
-                            {"date", json(row.date)},
-                            {"sku", json(row.variant)},
-                            {"follow_up", json(row.followUp)},
-                            {"id", json(row.id)}});
-    }
-    const CollectionRun::Item& item = result.item;
-    return jsonObject({{"item_id", json(item.itemId)},
-                       {"seller_id", json(item.sellerId)},
-                       {"title", json(item.title)},
-                       {"page", json(item.page)},
-                       {"rating_address", json(item.ratingAddress)},
-                       {"rows", u'[' + rows.join(u',') + u']'},
-                       {"users", QString::number(result.rows.size())},
-                       {"good", QString::number(result.good)},
-                       {"neutral", QString::number(result.neutral)},
-                       {"bad", QString::number(result.bad)},
-                       {"buyer_names", json(QJsonArray::fromStringList(buyerNameList(result)))}}) +
-           u'\n';
+QString stopText(const CollectionRun::Stop& stop) {
+    const QString message = stop.message.isEmpty() ? stop.status : stop.message;
+    return stop.reason.isEmpty() ? message + u'\n' : message + u' ' + stop.reason + u'\n';
 }
 
 } // namespace
@@ -96,17 +56,26 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
     parser.setApplicationDescription(
-        QStringLiteral("Collects the buyer ratings of one rating page of a Taobao or Tmall item."));
+        QStringLiteral("Collects the buyer ratings of a Taobao or Tmall item: one rating page, "
+                       "or a range of pages."));
     parser.addHelpOption();
     const QCommandLineOption page(QStringLiteral("page"),
                                   QStringLiteral("Rating page to collect (default 1)."),
                                   QStringLiteral("TEXT"), QStringLiteral("1"));
+    const QCommandLineOption pages(
+        QStringLiteral("pages"),
+        QStringLiteral("Pages A to B, or from A to the item's last page (A-)."),
+        QStringLiteral("A-B|A-"));
+    const QCommandLineOption delay(
+        QStringLiteral("delay"),
+        QStringLiteral("Pause between pages in seconds, MIN-MAX (default 3-6; 0: none)."),
+        QStringLiteral("MIN-MAX"), QStringLiteral("3-6"));
     const QCommandLineOption keepAnonymous(QStringLiteral("keep-anonymous"),
                                            QStringLiteral("Keep the rows of anonymous buyers."));
     const QCommandLineOption format(QStringLiteral("format"),
                                     QStringLiteral("Output format: tsv (default) or json."),
                                     QStringLiteral("tsv|json"), QStringLiteral("tsv"));
-    parser.addOptions({page, keepAnonymous, format});
+    parser.addOptions({page, pages, delay, keepAnonymous, format});
     parser.addPositionalArgument(QStringLiteral("LINK"), QStringLiteral("The item link."));
 
     if (!parser.parse(app.arguments())) {
@@ -116,29 +85,94 @@ int main(int argc, char** argv) {
     if (parser.isSet(QStringLiteral("help")))
         parser.showHelp(Finished);
     const QString formatName = parser.value(format);
+    const bool overPages = parser.isSet(pages);
+    const std::optional<PageRange> range =
+        overPages ? parsePageRange(parser.value(pages)) : std::nullopt;
+    const std::optional<PauseRange> pause = parsePauseRange(parser.value(delay));
     if (parser.positionalArguments().size() != 1 ||
-        (formatName != u"tsv" && formatName != u"json")) {
+        (formatName != u"tsv" && formatName != u"json") || (overPages && !range) || !pause ||
+        (overPages && parser.isSet(page))) {
         write(stderr, parser.helpText());
         return Refused;
     }
+    const bool asJson = formatName == u"json";
 
     CollectionRun run;
+    CollectionRun::Request request{parser.positionalArguments().first(), parser.value(page),
+                                   !parser.isSet(keepAnonymous), QString()};
+    Collected collected;
     int status = Finished;
     QObject::connect(&run, &CollectionRun::finished, &app,
                      [&](const CollectionRun::Result& result) {
-                         write(stdout, formatName == u"json" ? jsonDocument(result) : tsv(result));
+                         collected.item = result.item;
+                         collected.rows = result.rows;
+                         collected.good = result.good;
+                         collected.neutral = result.neutral;
+                         collected.bad = result.bad;
+                         collected.buyerNames = result.buyerNames;
+                         write(stdout, asJson ? jsonDocument(collected) : tsv(collected));
                          QCoreApplication::exit(Finished);
                      });
     QObject::connect(&run, &CollectionRun::stopped, &app, [&](const CollectionRun::Stop& stop) {
-        write(stderr, stop.reason.isEmpty() ? stop.message + u'\n'
-                                            : stop.message + u' ' + stop.reason + u'\n');
-        status = stop.kind == CollectionRun::StopKind::Refused     ? Refused
-                 : stop.kind == CollectionRun::StopKind::NoRatings ? NoRatings
-                                                                   : Failed;
+        write(stderr, stopText(stop));
+        status = exitStatus(stop.kind);
         QCoreApplication::exit(status);
     });
-    run.start({parser.positionalArguments().first(), parser.value(page),
-               !parser.isSet(keepAnonymous), QString()});
+
+    QTimer interruptCheck;
+    if (overPages) {
+        request.allPages = true;
+        request.page = QString::number(range->first);
+        request.lastPageWanted = range->last;
+        request.minPause = std::chrono::seconds(pause->minSeconds);
+        request.maxPause = std::chrono::seconds(pause->maxSeconds);
+        collected.overPages = true;
+        const bool showProgress = VANTOR_ISATTY(2);
+        QObject::connect(&run, &CollectionRun::ratingPageRequested, &app,
+                         [&](const CollectionRun::Item& item) { collected.item = item; });
+        QObject::connect(&run, &CollectionRun::pageHarvested, &app,
+                         [&](const CollectionRun::Result& result) {
+                             placePageOnTop(collected.rows, result.rows, result.records);
+                             collected.good += result.good;
+                             collected.neutral += result.neutral;
+                             collected.bad += result.bad;
+                             collected.buyerNames += result.buyerNames;
+                             if (collected.firstPage == 0)
+                                 collected.firstPage = result.item.page.toLongLong();
+                             collected.lastPage = result.item.page.toLongLong();
+                             if (showProgress)
+                                 write(stderr, QStringLiteral("page %1: %2 ratings, %3 in all\n")
+                                                   .arg(result.item.page)
+                                                   .arg(result.records)
+                                                   .arg(collected.buyerNames.count(u"\r\n")));
+                         });
+        QObject::connect(
+            &run, &CollectionRun::pagesEnded, &app, [&](const CollectionRun::PagesEnding& ending) {
+                collected.lastPageReached = ending.lastPageReached;
+                if (ending.lastPageReached && range->first == 1)
+                    collected.advice =
+                        buyingAdvice(collected.good, collected.neutral, collected.bad);
+                status = Finished;
+                if (ending.stop) {
+                    collected.stoppedAt = ending.nextPage;
+                    status = exitStatus(ending.stop->kind);
+                }
+                write(stdout, asJson ? jsonDocument(collected) : tsv(collected));
+                if (ending.stop) {
+                    write(stderr, stopText(*ending.stop));
+                    write(stderr, QStringLiteral("resume with --pages %1-\n").arg(ending.nextPage));
+                }
+                QCoreApplication::exit(status);
+            });
+        // Ctrl+C stops the run and keeps what it collected.
+        std::signal(SIGINT, [](int) { interrupted = 1; });
+        QObject::connect(&interruptCheck, &QTimer::timeout, &run, [&] {
+            if (interrupted)
+                run.stopCollecting();
+        });
+        interruptCheck.start(100);
+    }
+    run.start(request);
     // A refusal arrives before the loop runs.
     if (status != Finished)
         return status;

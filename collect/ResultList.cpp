@@ -10,6 +10,14 @@ constexpr ColumnDef kColumns[ResultList::ColumnCount] = {
 };
 } // namespace
 
+void placePageOnTop(QList<ResultRow>& listed, QList<ResultRow> page, qint64 records) {
+    for (ResultRow& row : listed)
+        row.cells[ResultList::Number] =
+            QString::number(row.cells[ResultList::Number].toLongLong() + records);
+    page.append(std::move(listed));
+    listed = std::move(page);
+}
+
 ResultList::ResultList(QObject* parent) : QAbstractTableModel(parent) {}
 
 QString ResultList::columnHeader(int column) {
@@ -42,12 +50,15 @@ void ResultList::insertTop(QList<ResultRow> rows) {
 }
 
 void ResultList::insertPageTop(QList<ResultRow> rows, qint64 records) {
-    if (!rows_.isEmpty() && records > 0) {
-        for (ResultRow& row : rows_)
-            row.cells[Number] = QString::number(row.cells[Number].toLongLong() + records);
-        Q_EMIT dataChanged(index(0, Number), index(int(rows_.size()) - 1, Number));
-    }
-    insertTop(std::move(rows));
+    const int older = int(rows_.size());
+    const int added = int(rows.size());
+    if (added > 0)
+        beginInsertRows({}, 0, added - 1);
+    placePageOnTop(rows_, std::move(rows), records);
+    if (added > 0)
+        endInsertRows();
+    if (older > 0 && records > 0)
+        Q_EMIT dataChanged(index(added, Number), index(added + older - 1, Number));
 }
 
 int ResultList::rowCount(const QModelIndex& parent) const {

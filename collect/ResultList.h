@@ -20,6 +20,10 @@ struct ResultRow {
     const QString& cell(int column) const { return cells[size_t(column)]; }
 };
 
+// Places a later page's rows on top of `listed` and moves every row already listed down by
+// the page's `records`, so that the numbers count the records over all the pages.
+void placePageOnTop(QList<ResultRow>& listed, QList<ResultRow> page, qint64 records);
+
 class ResultList : public QAbstractTableModel {
     Q_OBJECT
 public:

@@ -6,6 +6,13 @@
 #include <QProcess>
 #include <QTest>
 
+#include <algorithm>
+
+#ifdef Q_OS_UNIX
+#include <csignal>
+#include <sys/types.h>
+#endif
+
 // vantor-collect run as a program against the sample marketplace in this process.
 class TestCollectCli : public QObject {
     Q_OBJECT
@@ -18,6 +25,14 @@ private Q_SLOTS:
     void tsvRows();
     void exitStatuses_data();
     void exitStatuses();
+    void pages_data();
+    void pages();
+    void refusalTellsHowToResume();
+    void pagesRefused_data();
+    void pagesRefused();
+#ifdef Q_OS_UNIX
+    void interruptWritesWhatWasCollected();
+#endif
 
 private:
     struct Outcome {
@@ -48,6 +63,17 @@ void TestCollectCli::initTestCase() {
     cut.ratingFault = SampleItem::Fault::None;
     cut.itemFault = SampleItem::Fault::CloseMidBody;
     market.addItem(cut);
+    SampleItem refusingLater = refusing;
+    refusingLater.id = QStringLiteral("610000000021");
+    refusingLater.ratingFault = SampleItem::Fault::None;
+    refusingLater.form = SampleItem::Form::TaobaoJson;
+    refusingLater.refusedFromPage = 2;
+    market.addItem(refusingLater);
+    SampleItem held = refusingLater;
+    held.id = QStringLiteral("610000000022");
+    held.refusedFromPage = 0;
+    held.heldFromPage = 2;
+    market.addItem(held);
     SampleItem errorPage = refusing;
     errorPage.id = QStringLiteral("610000000013");
     errorPage.ratingFault = SampleItem::Fault::ErrorStatus;
@@ -83,6 +109,108 @@ void TestCollectCli::jsonLists() {
     }
     QVERIFY(followUps > 0);
 }
+
+void TestCollectCli::pages_data() {
+    QTest::addColumn<QString>("pages");
+    QTest::addColumn<QString>("added");
+    QTest::addColumn<bool>("reached");
+    QTest::addColumn<int>("records");
+    QTest::newRow("to the last page") << "1-"
+                                      << "1-3" << true << 60;
+    QTest::newRow("pages wanted") << "1-2"
+                                  << "1-2" << false << 40;
+    QTest::newRow("not from page 1") << "2-"
+                                     << "2-3" << true << 40;
+}
+
+void TestCollectCli::pages() {
+    QFETCH(QString, pages);
+    QFETCH(QString, added);
+    QFETCH(bool, reached);
+    QFETCH(int, records);
+    const Outcome run =
+        collect({"--pages", pages, "--delay", "0", "--format", "json", link("540000000007")});
+    QCOMPARE(run.status, 0);
+    const QJsonObject json = QJsonDocument::fromJson(run.out.toUtf8()).object();
+    QCOMPARE(json["pages"].toString(), added);
+    QCOMPARE(json["last_page_reached"].toBool(), reached);
+    QVERIFY(json["stopped_at"].isNull());
+    QCOMPARE(json["buyer_names"].toArray().size(), records);
+    const int rated = json["good"].toInt() + json["neutral"].toInt() + json["bad"].toInt();
+    QCOMPARE(rated, records);
+    // The advice only for the whole item.
+    QCOMPARE(json["advice"].toString().startsWith(u"购买建议:好评率"), reached && pages == u"1-");
+    QCOMPARE(json["advice"].isNull(), !(reached && pages == u"1-"));
+    // Numbered over all the pages from the top.
+    const QJsonArray rows = json["rows"].toArray();
+    QCOMPARE(json["users"].toInt(), rows.size());
+    for (qsizetype i = 1; i < rows.size(); ++i)
+        QVERIFY(rows[i]["no"].toString().toInt() > rows[i - 1]["no"].toString().toInt());
+    QVERIFY(rows.last()["no"].toString().toInt() <= records);
+}
+
+void TestCollectCli::refusalTellsHowToResume() {
+    const Outcome run =
+        collect({"--pages", "1-", "--delay", "0", "--format", "json", link("610000000021")});
+    QCOMPARE(run.status, 4);
+    const QJsonObject json = QJsonDocument::fromJson(run.out.toUtf8()).object();
+    QCOMPARE(json["pages"].toString(), "1-1");
+    QCOMPARE(json["stopped_at"].toInt(), 2);
+    QCOMPARE(json["last_page_reached"].toBool(), false);
+    QVERIFY(json["advice"].isNull());
+    QCOMPARE(json["buyer_names"].toArray().size(), 20);
+    QVERIFY2(run.err.startsWith(u"淘宝拒绝了访问,请稍后再试!"), qPrintable(run.err));
+    QVERIFY2(run.err.contains(u"resume with --pages 2-"), qPrintable(run.err));
+}
+
+void TestCollectCli::pagesRefused_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("status");
+    QTest::newRow("page 0") << QStringList{"--pages", "0-"} << 2;
+    QTest::newRow("B before A") << QStringList{"--pages", "3-2"} << 2;
+    QTest::newRow("no range") << QStringList{"--pages", "2"} << 2;
+    QTest::newRow("not a number") << QStringList{"--pages", "a-"} << 2;
+    QTest::newRow("with --page") << QStringList{"--page", "2", "--pages", "1-"} << 2;
+    QTest::newRow("bad delay") << QStringList{"--pages", "1-", "--delay", "6-3"} << 2;
+    // The very first page without ratings, as a single page's run.
+    QTest::newRow("no ratings") << QStringList{"--pages", "1-", "--delay", "0"} << 3;
+}
+
+void TestCollectCli::pagesRefused() {
+    QFETCH(QStringList, arguments);
+    QFETCH(int, status);
+    const Outcome run = collect(arguments << link("520000000004"));
+    QCOMPARE(run.status, status);
+    QCOMPARE(run.out, QString());
+}
+
+#ifdef Q_OS_UNIX
+void TestCollectCli::interruptWritesWhatWasCollected() {
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("VANTOR_TAOBAO_HOST"), host);
+    env.insert(QStringLiteral("VANTOR_RATE_HOST"), host);
+    process.setProcessEnvironment(env);
+    market.requests.clear();
+    process.start(QStringLiteral(VANTOR_COLLECT_PATH),
+                  {"--pages", "1-", "--delay", "0", "--format", "json", link("610000000022")});
+    QVERIFY(process.waitForStarted());
+    // Page 2 is held back: the collector waits for it when the user presses Ctrl+C.
+    QTRY_VERIFY(std::any_of(
+        market.requests.cbegin(), market.requests.cend(),
+        [](const SampleMarket::Request& r) { return r.target.contains(u"currentPage=2&"); }));
+    QVERIFY(::kill(pid_t(process.processId()), SIGINT) == 0);
+    QTRY_VERIFY(process.state() == QProcess::NotRunning);
+    market.releaseHeld();
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 130);
+    const QJsonObject json = QJsonDocument::fromJson(process.readAllStandardOutput()).object();
+    QCOMPARE(json["pages"].toString(), "1-1");
+    QCOMPARE(json["stopped_at"].toInt(), 2);
+    QCOMPARE(json["buyer_names"].toArray().size(), 20);
+    QVERIFY(QString::fromUtf8(process.readAllStandardError()).contains(u"--pages 2-"));
+}
+#endif
 
 TestCollectCli::Outcome TestCollectCli::collect(const QStringList& arguments) {
     QProcess process;

@@ -112,7 +112,13 @@ QList<SampleItem> SampleMarket::catalogue() {
     tmallJson.pages = 2;
     tmallJson.form = SampleItem::Form::TmallJson;
 
-    return {taobao, tmall, untitled, unrated, large, huge, taobaoJson, tmallJson};
+    SampleItem manyPages = taobaoJson;
+    manyPages.id = QStringLiteral("560000000009");
+    manyPages.sellerId = QStringLiteral("2200000009");
+    manyPages.title = QStringLiteral("五十页评价 热销保温杯");
+    manyPages.pages = 50;
+
+    return {taobao, tmall, untitled, unrated, large, huge, taobaoJson, tmallJson, manyPages};
 }
 
 void SampleMarket::addItem(const SampleItem& item) {
