@@ -1,6 +1,7 @@
 // vantor-screenshot: collects a page of the sample marketplace in the main window and saves
 // pictures of the window with the filled list and of the comment viewer.
 #include "shell/MainWindow.h"
+#include "shell/StartUp.h"
 #include "tests/MainWindowControls.h"
 #include "tools/SampleMarket.h"
 
@@ -58,9 +59,8 @@ int main(int argc, char** argv) {
     qputenv("VANTOR_RATE_HOST", host);
     qputenv("VANTOR_UPDATE_HOST", host);
 
-    MainWindow window;
+    MainWindow& window = *openMainWindow(QCoreApplication::applicationDirPath());
     MainWindowControls ui(window);
-    window.show();
     if (!waitFor([&] { return ui.Command1->isEnabled(); })) {
         std::fprintf(stderr, "the collect button never became enabled\n");
         return 1;
@@ -89,6 +89,25 @@ int main(int argc, char** argv) {
     };
     QTimer::singleShot(0, grabViewer);
     ui.ckpl->trigger();
+    if (!viewerSaved)
+        return 1;
+
+    // Every page of an item, with short pauses.
+    CollectionRun::setWaitScale(0.1);
+    ui.Text1->setText(QStringLiteral("http://%1/item.htm?id=540000000007")
+                          .arg(QString::fromLatin1(host)));
+    ui.Text6->setText(QStringLiteral("1"));
+    ui.find<QPushButton>("CommandAll")->click();
+    if (!waitFor([&] { return window.statusText().startsWith(u"已采集"); })) {
+        std::fprintf(stderr, "the run over the pages did not pause\n");
+        return 1;
+    }
+    if (!save(&window, out.filePath(QStringLiteral("main-window-pages-running.png"))))
+        return 1;
+    if (!waitFor([&] { return window.statusText() == u"采集完毕.."; })) {
+        std::fprintf(stderr, "the run over the pages did not end\n");
+        return 1;
+    }
     // The window is dropped without closing it, so no closing dialog is asked.
-    return viewerSaved ? 0 : 1;
+    return save(&window, out.filePath(QStringLiteral("main-window-pages.png"))) ? 0 : 1;
 }
