@@ -226,7 +226,10 @@ void CollectionRun::harvestSinglePage() {
         request_.dropAnonymous ? harvest::Anonymous::Drop : harvest::Anonymous::Keep;
     Result result;
     harvest::Outcome outcome;
-    if (std::optional<ratingforms::JsonList> list = ratingforms::readJsonList(ratingPage_)) {
+    std::optional<ratingforms::JsonList> list;
+    if (found.jsonListKey)
+        list = ratingforms::readJsonList(ratingPage_);
+    if (list) {
         outcome = harvest::harvestRatings(list->ratings, anonymous);
         result.lastPage = list->lastPage;
         result.records = list->ratings.size();
@@ -266,7 +269,10 @@ void CollectionRun::harvestNextPage() {
     }
     Result result;
     harvest::Outcome outcome;
-    if (std::optional<ratingforms::JsonList> list = ratingforms::readJsonList(ratingPage_)) {
+    std::optional<ratingforms::JsonList> list;
+    if (found.jsonListKey)
+        list = ratingforms::readJsonList(ratingPage_);
+    if (list) {
         result.lastPage = list->lastPage;
         if (list->lastPageNumber > 0)
             knownLastPage_ = list->lastPageNumber;

@@ -214,9 +214,15 @@ Delimiters findDelimiters(QStringView page) {
                 found.variant.push_back(after);
             break;
         case u's':
-            if (!found.nullMarker && endsWith(colon, nullKey) &&
-                page.sliced(after, std::min<qsizetype>(4, size - after)) == u"null")
-                found.nullMarker = true;
+            if (endsWith(colon, nullKey)) {
+                found.jsonListKey = true;
+                if (page.sliced(after, std::min<qsizetype>(4, size - after)) == u"null")
+                    found.nullMarker = true;
+            }
+            break;
+        case u'l':
+            if (!found.jsonListKey && endsWith(colon, u"\"rateDetail\""))
+                found.jsonListKey = true;
             break;
         default:
             break;

@@ -51,6 +51,8 @@ struct Outcome {
 struct Delimiters {
     std::vector<qsizetype> nick, comment, credit, rating, date, variant;
     bool nullMarker = false;
+    // A "comments" or "rateDetail" key: the page may hold a JSON rating list.
+    bool jsonListKey = false;
 
     // Whether the page holds any of the four record keys.
     bool anyRecordKey() const {

@@ -12,6 +12,7 @@
 #include <QStandardPaths>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 // A run over every page of an item in the main window.
@@ -100,16 +101,27 @@ void TestWindowPages::buttonFollowsTheInput() {
 }
 
 void TestWindowPages::wholeItemGivesAdvice() {
+    // What the status bar shows as the run reports its progress.
+    QStringList statuses;
+    bool progressBarShown = false;
+    connect(ui->run, &CollectionRun::progress, this, [&] {
+        statuses << w->statusText();
+        progressBarShown = progressBarShown || !ui->find<QProgressBar>("S1Progress")->isHidden();
+    });
     ui->Text1->setText(link(QStringLiteral("720000000001")));
     clickAll();
     QCOMPARE(all()->text(), "停止采集");
     QVERIFY(all()->isEnabled());
     QVERIFY(!ui->Command1->isEnabled());
     QVERIFY(!ui->Text1->isEnabled());
-    QTRY_VERIFY(w->statusText().startsWith(u"正在采集第"));
-    QVERIFY(!ui->find<QProgressBar>("S1Progress")->isHidden());
 
     QTRY_COMPARE(w->statusText(), "采集完毕..");
+    QVERIFY(statuses.contains(u"正在采集第1页,已采集0条评价.."));
+    QVERIFY(statuses.contains(u"正在采集第3页,已采集30条评价.."));
+    QVERIFY(std::any_of(statuses.cbegin(), statuses.cend(), [](const QString& text) {
+        return text.startsWith(u"已采集10条评价,") && text.endsWith(u"秒后采集第2页..");
+    }));
+    QVERIFY(progressBarShown);
     QVERIFY(boxes->boxes.isEmpty());
     QCOMPARE(all()->text(), "连续采集");
     QVERIFY(ui->Command1->isEnabled());
