@@ -3,9 +3,12 @@
 #include "cli/Output.h"
 #include "collect/CollectionRun.h"
 #include "collect/Summary.h"
+#include "results/TableExport.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
+#include <QSaveFile>
 #include <QTimer>
 
 #include <csignal>
@@ -45,6 +48,32 @@ int exitStatus(CollectionRun::StopKind kind) {
     return Failed;
 }
 
+// Writes the collected rows in `format` to `path`, or to standard output when there is none.
+bool writeCollected(const Collected& collected, const QString& format, const QString& path) {
+    QByteArray bytes;
+    if (format == u"csv" || format == u"xlsx") {
+        QList<tableexport::RatingCells> cells;
+        cells.reserve(collected.rows.size());
+        for (const ResultRow& row : collected.rows)
+            cells << tableexport::ratingCells(row, collected.item.title);
+        const QList<QStringList> table = tableexport::ratingTable(cells);
+        if (format == u"xlsx")
+            return tableexport::writeXlsx(path, tableexport::sheetName(collected.item.title),
+                                          table);
+        if (!path.isEmpty())
+            return tableexport::writeCsv(path, table);
+        bytes = tableexport::csvBytes(table);
+    } else {
+        bytes = (format == u"json" ? jsonDocument(collected) : tsv(collected)).toUtf8();
+    }
+    if (path.isEmpty())
+        return std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout) ==
+                   size_t(bytes.size()) &&
+               std::fflush(stdout) == 0;
+    QSaveFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+}
+
 QString stopText(const CollectionRun::Stop& stop) {
     const QString message = stop.message.isEmpty() ? stop.status : stop.message;
     return stop.reason.isEmpty() ? message + u'\n' : message + u' ' + stop.reason + u'\n';
@@ -72,10 +101,14 @@ int main(int argc, char** argv) {
         QStringLiteral("MIN-MAX"), QStringLiteral("3-6"));
     const QCommandLineOption keepAnonymous(QStringLiteral("keep-anonymous"),
                                            QStringLiteral("Keep the rows of anonymous buyers."));
-    const QCommandLineOption format(QStringLiteral("format"),
-                                    QStringLiteral("Output format: tsv (default) or json."),
-                                    QStringLiteral("tsv|json"), QStringLiteral("tsv"));
-    parser.addOptions({page, pages, delay, keepAnonymous, format});
+    const QCommandLineOption format(
+        QStringLiteral("format"),
+        QStringLiteral("Output format: tsv (default), json, csv, or xlsx (needs --output)."),
+        QStringLiteral("tsv|json|csv|xlsx"), QStringLiteral("tsv"));
+    const QCommandLineOption output(QStringLiteral("output"),
+                                    QStringLiteral("Write to FILE instead of standard output."),
+                                    QStringLiteral("FILE"));
+    parser.addOptions({page, pages, delay, keepAnonymous, format, output});
     parser.addPositionalArgument(QStringLiteral("LINK"), QStringLiteral("The item link."));
 
     if (!parser.parse(app.arguments())) {
@@ -89,13 +122,24 @@ int main(int argc, char** argv) {
     const std::optional<PageRange> range =
         overPages ? parsePageRange(parser.value(pages)) : std::nullopt;
     const std::optional<PauseRange> pause = parsePauseRange(parser.value(delay));
-    if (parser.positionalArguments().size() != 1 ||
-        (formatName != u"tsv" && formatName != u"json") || (overPages && !range) || !pause ||
-        (overPages && parser.isSet(page))) {
+    static const QStringList formats = {QStringLiteral("tsv"), QStringLiteral("json"),
+                                        QStringLiteral("csv"), QStringLiteral("xlsx")};
+    const QString outputPath = parser.value(output);
+    if (parser.positionalArguments().size() != 1 || !formats.contains(formatName) ||
+        (overPages && !range) || !pause || (overPages && parser.isSet(page)) ||
+        (formatName == u"xlsx" && outputPath.isEmpty())) {
         write(stderr, parser.helpText());
         return Refused;
     }
-    const bool asJson = formatName == u"json";
+    // Writes what was collected; false when the output file could not be written.
+    const auto emitCollected = [&](const Collected& collected) {
+        if (!writeCollected(collected, formatName, outputPath)) {
+            write(stderr, QStringLiteral("导出失败!无法写入文件:") +
+                              QDir::toNativeSeparators(outputPath) + u'\n');
+            return false;
+        }
+        return true;
+    };
 
     CollectionRun run;
     CollectionRun::Request request{parser.positionalArguments().first(), parser.value(page),
@@ -110,8 +154,7 @@ int main(int argc, char** argv) {
                          collected.neutral = result.neutral;
                          collected.bad = result.bad;
                          collected.buyerNames = result.buyerNames;
-                         write(stdout, asJson ? jsonDocument(collected) : tsv(collected));
-                         QCoreApplication::exit(Finished);
+                         QCoreApplication::exit(emitCollected(collected) ? Finished : Failed);
                      });
     QObject::connect(&run, &CollectionRun::stopped, &app, [&](const CollectionRun::Stop& stop) {
         write(stderr, stopText(stop));
@@ -157,7 +200,8 @@ int main(int argc, char** argv) {
                     collected.stoppedAt = ending.nextPage;
                     status = exitStatus(ending.stop->kind);
                 }
-                write(stdout, asJson ? jsonDocument(collected) : tsv(collected));
+                if (!emitCollected(collected))
+                    status = Failed;
                 if (ending.stop) {
                     write(stderr, stopText(*ending.stop));
                     write(stderr, QStringLiteral("resume with --pages %1-\n").arg(ending.nextPage));

@@ -245,6 +245,8 @@ void CollectionRun::harvestSinglePage() {
     }
     result.item = item_;
     result.rows = std::move(outcome.rows);
+    for (ResultRow& row : result.rows)
+        row.page = item_.page;
     result.good = outcome.good;
     result.neutral = outcome.neutral;
     result.bad = outcome.bad;
@@ -310,6 +312,8 @@ void CollectionRun::harvestNextPage() {
     if (result.records > 0) {
         result.item = item_;
         result.rows = std::move(outcome.rows);
+        for (ResultRow& row : result.rows)
+            row.page = item_.page;
         result.good = outcome.good;
         result.neutral = outcome.neutral;
         result.bad = outcome.bad;

@@ -14,7 +14,8 @@ struct ResultRow {
     QString date;
     QString variant;
     QString followUp;
-    QString id; // the marketplace's own identifier of the rating
+    QString id;   // the marketplace's own identifier of the rating
+    QString page; // the rating page it came from
 
     const QString& number() const { return cells[0]; }
     const QString& cell(int column) const { return cells[size_t(column)]; }

@@ -10,6 +10,24 @@ QString clean(QString stored) {
     return stored;
 }
 
+namespace {
+// Replaces each line break (CR LF, CR or LF) with `with`.
+QString joinLines(QString text, QChar with) {
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(u'\r', u'\n');
+    text.replace(u'\n', with);
+    return text;
+}
+} // namespace
+
+QString listText(const QString& stored) {
+    return joinLines(clean(stored), u' ');
+}
+
+QString cellText(const QString& stored) {
+    return joinLines(clean(stored), u'\n');
+}
+
 QString balloonTitle(const QString& nick) {
     return QStringLiteral("用户：") + nick;
 }

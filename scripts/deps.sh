@@ -2,7 +2,9 @@
 VANTOR_PACKAGES=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-multimedia-dev qt6-httpserver-dev qt6-websockets-dev libgl-dev
-    libbenchmark-dev
+    libbenchmark-dev libxlsxwriter-dev
+    # reads the exported workbooks back in the tests
+    python3 python3-openpyxl
     xvfb xauth fonts-wqy-microhei
     # decodes the start-up sound (mp3) at run time
     gstreamer1.0-plugins-good

@@ -177,6 +177,7 @@ void MainWindow::collectionStarted(const CollectionRun::Item& item) {
 }
 
 void MainWindow::collectionFinished(const CollectionRun::Result& result) {
+    resultPanel_->setItemTitle(result.item.title);
     resultPanel_->addRun(result.rows, result.buyerNames);
     setStatusText(texts::StatusCollected);
     summaryPanel_->showRun(result.item.title, linkPanel_->pageText(), resultPanel_->rowCount(),
@@ -185,6 +186,7 @@ void MainWindow::collectionFinished(const CollectionRun::Result& result) {
 }
 
 void MainWindow::pageHarvested(const CollectionRun::Result& page) {
+    resultPanel_->setItemTitle(page.item.title);
     resultPanel_->addPage(page.rows, page.buyerNames, page.records);
     totals_.good += page.good;
     totals_.neutral += page.neutral;

@@ -5,12 +5,14 @@
 #include "results/BuyerExport.h"
 #include "results/CommentText.h"
 #include "results/ResultTexts.h"
+#include "results/TableExport.h"
 #include "shell/Balloon.h"
 #include "shell/CommentViewer.h"
 #include "shell/FocusedSelection.h"
 #include "shell/ListHeaderLock.h"
 #include "shell/MessageBox.h"
 #include "shell/Place.h"
+#include "shell/SaveDialog.h"
 
 #include <QAction>
 #include <QDir>
@@ -20,6 +22,8 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QStandardPaths>
+#include <QStyledItemDelegate>
 #include <QTableView>
 
 #include <functional>
@@ -50,6 +54,15 @@ protected:
 private:
     std::function<void(Qt::MouseButton, QPoint)> pressed_;
     std::function<void()> clicked_;
+};
+
+// Shows a comment cleaned, each line break a space.
+class CommentDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QString displayText(const QVariant& value, const QLocale&) const override {
+        return comments::listText(value.toString());
+    }
 };
 
 QAction* addAction(QMenu* menu, const QString& text, const char* name) {
@@ -86,6 +99,8 @@ ResultPanel::ResultPanel(QWidget* window, QWidget* listContainer)
     for (int c = 0; c < ResultList::ColumnCount; ++c)
         list_->setColumnWidth(c, twips(ResultList::columnWidthTwips(c)));
     lockListHeader(list_);
+    // The model keeps comments as the page gave them; the list shows them cleaned.
+    list_->setItemDelegateForColumn(ResultList::Comment, new CommentDelegate(list_));
 
     listMenu_ = new QMenu(QStringLiteral("菜单"), window);
     listMenu_->setObjectName(QStringLiteral("menu"));
@@ -98,6 +113,8 @@ ResultPanel::ResultPanel(QWidget* window, QWidget* listContainer)
     exportMenu_ = new QMenu(QStringLiteral("导出"), window);
     exportMenu_->setObjectName(QStringLiteral("dc1"));
     QAction* exportNames = addAction(exportMenu_, QStringLiteral("导出用户"), "dcyh");
+    QAction* exportCsv = addAction(exportMenu_, QStringLiteral("导出表格(CSV)"), "dcbgCsv");
+    QAction* exportXlsx = addAction(exportMenu_, QStringLiteral("导出表格(Excel)"), "dcbgXlsx");
 
     new ListMouse(
         list_->viewport(), [this](Qt::MouseButton button, QPoint at) { showListMenu(button, at); },
@@ -108,6 +125,8 @@ ResultPanel::ResultPanel(QWidget* window, QWidget* listContainer)
     connect(restart, &QAction::triggered, this, &ResultPanel::restartRequested);
     connect(exportButton_, &QPushButton::clicked, this, &ResultPanel::showExportMenu);
     connect(exportNames, &QAction::triggered, this, &ResultPanel::exportBuyers);
+    connect(exportCsv, &QAction::triggered, this, [this] { exportTable(TableFormat::Csv); });
+    connect(exportXlsx, &QAction::triggered, this, [this] { exportTable(TableFormat::Xlsx); });
 }
 
 void ResultPanel::addRun(QList<ResultRow> rows, const QString& buyerNames) {
@@ -212,4 +231,40 @@ void ResultPanel::writeBuyerNames() {
     }
     MessageBox::show(window_, texts::MessageTitle, texts::Exported, MessageBox::Icon::Information);
     Q_EMIT statusTextChanged(texts::StatusExported);
+}
+
+void ResultPanel::exportTable(TableFormat format) {
+    if (model_->count() == 0) {
+        MessageBox::show(window_, texts::MessageTitle, texts::NothingToExport,
+                         MessageBox::Icon::Information);
+        return;
+    }
+    const bool csv = format == TableFormat::Csv;
+    const QString extension = csv ? QStringLiteral("csv") : QStringLiteral("xlsx");
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString path = SaveDialog::askPath(
+        window_, csv ? QStringLiteral("导出表格(CSV)") : QStringLiteral("导出表格(Excel)"),
+        QDir(documents).filePath(tableexport::suggestedFileName(itemTitle_, extension)),
+        csv ? QStringLiteral("CSV (*.csv)") : QStringLiteral("Excel (*.xlsx)"));
+    if (path.isEmpty())
+        return;
+
+    QList<tableexport::RatingCells> cells;
+    cells.reserve(model_->count());
+    for (int position = 1; position <= model_->count(); ++position)
+        cells << tableexport::ratingCells(model_->item(position), itemTitle_);
+    const QList<QStringList> table = tableexport::ratingTable(cells);
+    const bool written =
+        csv ? tableexport::writeCsv(path, table)
+            : tableexport::writeXlsx(path, tableexport::sheetName(itemTitle_), table);
+    if (!written) {
+        MessageBox::show(window_, texts::MessageTitle,
+                         texts::ExportFailed + QDir::toNativeSeparators(path),
+                         MessageBox::Icon::Warning);
+        Q_EMIT statusTextChanged(texts::StatusExportFailed);
+        return;
+    }
+    MessageBox::show(window_, texts::MessageTitle, texts::TableExported,
+                     MessageBox::Icon::Information);
+    Q_EMIT statusTextChanged(texts::StatusTableExported);
 }

@@ -31,6 +31,9 @@ public:
     // Empties the list and forgets the buyers gathered.
     void clear();
 
+    // The item's title, for the table exports.
+    void setItemTitle(const QString& title) { itemTitle_ = title; }
+
     // Whether the export leaves out the names gathered before.
     void setExportLeavesOutGathered(bool leaveOut) { exportLeavesOutGathered_ = leaveOut; }
 
@@ -52,6 +55,8 @@ private:
     void showExportMenu();
     void exportBuyers();
     void writeBuyerNames();
+    enum class TableFormat { Csv, Xlsx };
+    void exportTable(TableFormat format);
 
     QWidget* window_ = nullptr;
     ResultList* model_ = nullptr;
@@ -65,5 +70,6 @@ private:
     // The comment most recently prepared for the balloon or the viewer.
     QString commentText_;
     QString buyerNames_;
+    QString itemTitle_;
     bool exportLeavesOutGathered_ = true;
 };

@@ -1,9 +1,11 @@
 #include "tools/SampleMarket.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
@@ -25,6 +27,7 @@ private Q_SLOTS:
     void tsvRows();
     void exitStatuses_data();
     void exitStatuses();
+    void tableFormats();
     void pages_data();
     void pages();
     void refusalTellsHowToResume();
@@ -108,6 +111,35 @@ void TestCollectCli::jsonLists() {
         followUps += row["follow_up"].toString().isEmpty() ? 0 : 1;
     }
     QVERIFY(followUps > 0);
+}
+
+void TestCollectCli::tableFormats() {
+    QTemporaryDir dir;
+    const QString csvPath = dir.filePath(QStringLiteral("评价.csv"));
+    Outcome run = collect({"--format", "csv", "--output", csvPath, link("540000000007")});
+    QCOMPARE(run.status, 0);
+    QCOMPARE(run.out, QString());
+    QFile csv(csvPath);
+    QVERIFY(csv.open(QIODevice::ReadOnly));
+    const QByteArray bytes = csv.readAll();
+    QVERIFY(bytes.startsWith(
+        "\xEF\xBB\xBF序号,评价,用户评论,淘宝用户名,信用,商品,页码,日期,规格,追评\r\n"));
+    QVERIFY(bytes.contains(",新款双肩包 大容量通勤背包,1,2026-11-"));
+
+    // To standard output without --output; the workbook needs a file.
+    run = collect({"--format", "csv", link("540000000007")});
+    QCOMPARE(run.status, 0);
+    QVERIFY(run.out.startsWith(u"序号,评价"));
+    QCOMPARE(collect({"--format", "xlsx", link("540000000007")}).status, 2);
+
+    const QString xlsxPath = dir.filePath(QStringLiteral("评价.xlsx"));
+    run = collect(
+        {"--format", "xlsx", "--output", xlsxPath, "--keep-anonymous", link("540000000007")});
+    QCOMPARE(run.status, 0);
+    QFile xlsx(xlsxPath);
+    QVERIFY(xlsx.open(QIODevice::ReadOnly));
+    // A zip archive, as every workbook is.
+    QVERIFY(xlsx.read(2) == "PK");
 }
 
 void TestCollectCli::pages_data() {

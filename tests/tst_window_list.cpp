@@ -5,6 +5,7 @@
 #include "shell/CommentViewer.h"
 #include "shell/MainWindow.h"
 #include "shell/MessageBox.h"
+#include "shell/SaveDialog.h"
 #include "tools/SamplePages.h"
 
 #include <QAction>
@@ -18,6 +19,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -48,6 +50,9 @@ private Q_SLOTS:
     void exportAfterAnonymousRemoval();
     void exportNothing();
     void exportUnwritable();
+    void exportTables_data();
+    void exportTables();
+    void listShowsCleanedComments();
 
 private:
     void setRows(const QList<QStringList>& rows); // number, rating, comment, nickname
@@ -121,9 +126,11 @@ void TestMainWindowList::menusEntriesAndOrder() {
     QCOMPARE(entries, QStringList({"ckpl=查看评论", "-", "qk=清空列表", "-", "cq=重启软件"}));
     QCOMPARE(ui->menu->title(), "菜单");
     QCOMPARE(ui->dc1->title(), "导出");
-    QCOMPARE(ui->dc1->actions().size(), 1);
-    QCOMPARE(ui->dc1->actions().first(), ui->dcyh);
-    QCOMPARE(ui->dcyh->text(), "导出用户");
+    QStringList exports;
+    for (QAction* a : ui->dc1->actions())
+        exports << a->objectName() + u'=' + a->text();
+    QCOMPARE(exports,
+             QStringList({"dcyh=导出用户", "dcbgCsv=导出表格(CSV)", "dcbgXlsx=导出表格(Excel)"}));
     QVERIFY(!ui->menu->isVisible());
     QVERIFY(!ui->dc1->isVisible());
 }
@@ -365,6 +372,68 @@ void TestMainWindowList::exportUnwritable() {
     QVERIFY(QDir().rmdir(QStringLiteral("淘宝用户.txt")));
     exportNow();
     QCOMPARE(exportFile(), QByteArray("\r\nqx\r\n"));
+}
+
+void TestMainWindowList::exportTables_data() {
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("extension");
+    QTest::newRow("csv") << "dcbgCsv"
+                         << "csv";
+    QTest::newRow("xlsx") << "dcbgXlsx"
+                          << "xlsx";
+}
+
+void TestMainWindowList::exportTables() {
+    QFETCH(QString, entry);
+    QFETCH(QString, extension);
+    auto* action = w->findChild<QAction*>(entry);
+    QVERIFY(action);
+    SaveDialog::Recorder dialogs;
+
+    // Nothing listed: a notice, the status line as it was, no dialog.
+    action->trigger();
+    QCOMPARE(boxes->texts(), QStringList{"没有可导出数据!"});
+    QCOMPARE(w->statusText(), "检测更新中..");
+    QVERIFY(dialogs.suggested.isEmpty());
+    boxes->boxes.clear();
+
+    QVERIFY(market.collectText(*w, ratingPage({{"好", "甲", "1", "1"}, {"差", "乙", "-1", "2"}}),
+                               QStringLiteral("新款/双肩包")));
+    const QString path = QDir(workDir->path()).filePath(QStringLiteral("表.") + extension);
+    dialogs.answers << path;
+    action->trigger();
+    QCOMPARE(dialogs.suggested.size(), 1);
+    QCOMPARE(QFileInfo(dialogs.suggested[0]).fileName(), "新款双肩包-评价." + extension);
+    QCOMPARE(boxes->texts(), QStringList{"成功导出评价数据!"});
+    QCOMPARE(w->statusText(), "导出完毕..");
+    QVERIFY(QFileInfo(path).size() > 0);
+
+    // A directory in the way is reported.
+    boxes->boxes.clear();
+    const QString blocked = QDir(workDir->path()).filePath(QStringLiteral("目录.") + extension);
+    QVERIFY(QDir().mkdir(blocked));
+    dialogs.answers << blocked;
+    action->trigger();
+    QCOMPARE(boxes->texts(),
+             QStringList{"导出失败!无法写入文件:" + QDir::toNativeSeparators(blocked)});
+    QCOMPARE(boxes->boxes[0].icon, MessageBox::Icon::Warning);
+    QCOMPARE(w->statusText(), "导出失败..");
+
+    // Cancelled: nothing happens.
+    boxes->boxes.clear();
+    action->trigger();
+    QVERIFY(boxes->boxes.isEmpty());
+}
+
+void TestMainWindowList::listShowsCleanedComments() {
+    setRows({{"1", "好评", "A\\u0001&hellip;<br/>B\\nC", "甲"}});
+    const QModelIndex comment = ui->resultList->index(0, ResultList::Comment);
+    auto* delegate = qobject_cast<QStyledItemDelegate*>(
+        ui->ListView1->itemDelegateForColumn(ResultList::Comment));
+    QVERIFY(delegate);
+    QCOMPARE(delegate->displayText(comment.data(), QLocale()), "A… BC");
+    // The model keeps the text as the page gave it.
+    QCOMPARE(comment.data().toString(), "A\\u0001&hellip;<br/>B\\nC");
 }
 
 QTEST_MAIN(TestMainWindowList)

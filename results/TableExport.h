@@ -1,0 +1,46 @@
+// The ratings as a table for a spreadsheet, and the two files it is written to: CSV for Excel
+// and .xlsx.
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace tableexport {
+
+// Raw cells of one rating, as the list and the run give them.
+struct RatingCells {
+    QString number, rating, comment, nick, credit, title, page, date, variant, followUp;
+};
+
+// The cells of a list row: anything with the list's five `cells` and the date, variant and
+// follow-up fields, and the page it came from.
+template <typename Row> RatingCells ratingCells(const Row& row, const QString& title) {
+    return {row.cells[0], row.cells[1], row.cells[2], row.cells[3], row.cells[4],
+            title,        row.page,     row.date,     row.variant,  row.followUp};
+}
+
+// A header row, then one row per rating: comments and follow-ups cleaned as the viewer shows
+// them (line breaks kept as LF), each "&nbsp;" of a variant a space.
+QList<QStringList> ratingTable(const QList<RatingCells>& ratings);
+
+// The file name a save dialog suggests: the title without \/:*?"<>|, then "-评价" and the
+// extension; "评价" and the extension when nothing of the title is left.
+QString suggestedFileName(const QString& title, const QString& extension);
+
+// The sheet name: the title without []:*?/\, at most 31 characters; "评价" when empty.
+QString sheetName(const QString& title);
+
+// UTF-8 with a byte-order mark, CR LF line ends, RFC 4180 quoting; a cell starting with
+// =, +, - or @ gets a leading ' so that no spreadsheet runs it as a formula.
+QByteArray csvBytes(const QList<QStringList>& table);
+
+// Writes the CSV through a save file: a failed write leaves an earlier file untouched.
+bool writeCsv(const QString& path, const QList<QStringList>& table);
+
+// Writes the workbook: one sheet, a bold frozen header row with an autofilter, columns as wide
+// as their longest text up to 60 characters, wrapped comments, every cell a text cell. Written
+// to a temporary file beside the path and renamed into place.
+bool writeXlsx(const QString& path, const QString& sheet, const QList<QStringList>& table);
+
+} // namespace tableexport

@@ -1,0 +1,40 @@
+"""Reads an exported table back as a spreadsheet user's tools would, and prints it as JSON.
+
+usage: read_table.py csv FILE | read_table.py xlsx FILE
+"""
+import csv
+import json
+import sys
+
+
+def read_csv(path):
+    with open(path, "rb") as f:
+        raw = f.read()
+    with open(path, newline="", encoding="utf-8-sig") as f:
+        rows = list(csv.reader(f))
+    return {"rows": rows, "bom": raw.startswith(b"\xef\xbb\xbf"),
+            "crlf": raw.count(b"\r\n") >= len(rows)}
+
+
+def read_xlsx(path):
+    import openpyxl
+    book = openpyxl.load_workbook(path)
+    sheet = book.worksheets[0]
+    rows, types = [], set()
+    for row in sheet.iter_rows():
+        cells = []
+        for cell in row:
+            # An empty text is left out of the sheet: a blank cell.
+            if cell.value is not None:
+                types.add(cell.data_type)
+            cells.append("" if cell.value is None else cell.value)
+        rows.append(cells)
+    header_bold = all(cell.font.b for cell in sheet[1])
+    return {"rows": rows, "sheet": sheet.title, "types": sorted(types),
+            "frozen": sheet.freeze_panes, "filter": sheet.auto_filter.ref,
+            "header_bold": header_bold, "sheets": len(book.worksheets)}
+
+
+if __name__ == "__main__":
+    kind, path = sys.argv[1], sys.argv[2]
+    print(json.dumps(read_csv(path) if kind == "csv" else read_xlsx(path), ensure_ascii=False))

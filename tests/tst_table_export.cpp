@@ -1,0 +1,160 @@
+#include "results/CommentText.h"
+#include "results/TableExport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+// The table exports, read back by Python's csv module and openpyxl.
+class TestTableExport : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void listText_data();
+    void listText();
+    void names();
+    void tableColumns();
+    void readBack_data();
+    void readBack();
+    void failedWrites_data();
+    void failedWrites();
+
+private:
+    static QJsonObject readBack(const QString& kind, const QString& path);
+};
+
+void TestTableExport::listText_data() {
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("escapes and entities") << "A\\u0001&hellip;<br/>B\\nC"
+                                          << "A… BC";
+    QTest::newRow("real line breaks") << "one\r\ntwo\nthree\rfour"
+                                      << "one two three four";
+    QTest::newRow("plain") << "质量很好"
+                           << "质量很好";
+}
+
+void TestTableExport::listText() {
+    QFETCH(QString, stored);
+    QFETCH(QString, shown);
+    QCOMPARE(comments::listText(stored), shown);
+}
+
+void TestTableExport::names() {
+    QCOMPARE(tableexport::suggestedFileName("a/b:c*d?\"e<f>g|h\\i", "csv"), "abcdefghi-评价.csv");
+    QCOMPARE(tableexport::suggestedFileName("/:*", "xlsx"), "评价.xlsx");
+    QCOMPARE(tableexport::sheetName("[新款]:双肩包*?/\\"), "新款双肩包");
+    QCOMPARE(tableexport::sheetName(QString(40, u'包')), QString(31, u'包'));
+    QCOMPARE(tableexport::sheetName("[]"), "评价");
+}
+
+void TestTableExport::tableColumns() {
+    const QList<QStringList> table =
+        tableexport::ratingTable({{"1", "好评", "好<br/>很好&hellip;", "甲", "12", "商品", "2",
+                                   "2026-11-10", "颜色:黑&nbsp;尺码:L", "追评\\u0001<br/>二"}});
+    QCOMPARE(table.first(), QStringList({"序号", "评价", "用户评论", "淘宝用户名", "信用", "商品",
+                                         "页码", "日期", "规格", "追评"}));
+    QCOMPARE(table[1], QStringList({"1", "好评", "好\n很好…", "甲", "12", "商品", "2", "2026-11-10",
+                                    "颜色:黑 尺码:L", "追评\n二"}));
+}
+
+QJsonObject TestTableExport::readBack(const QString& kind, const QString& path) {
+    // Debian's Python, which has openpyxl.
+    const QString python = QFile::exists(QStringLiteral("/usr/bin/python3"))
+                               ? QStringLiteral("/usr/bin/python3")
+                               : QStringLiteral("python3");
+    QProcess process;
+    process.start(python, {QStringLiteral(VANTOR_TESTS "/read_table.py"), kind, path});
+    if (!process.waitForFinished(60'000) || process.exitCode() != 0) {
+        qWarning("%s", process.readAllStandardError().constData());
+        return {};
+    }
+    return QJsonDocument::fromJson(process.readAllStandardOutput()).object();
+}
+
+void TestTableExport::readBack_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("csv") << "csv";
+    QTest::newRow("xlsx") << "xlsx";
+}
+
+void TestTableExport::readBack() {
+    QFETCH(QString, kind);
+    const QList<QStringList> table = tableexport::ratingTable({
+        {"1", "好评", "逗号,和\"引号\"", "=SUM(A1)", "100", "商品", "1", "", "", ""},
+        {"3", "差评", "-_- 不好\n第二行", "买家@", "", "商品", "1", "", "", ""},
+        {"4", "中评", "=_= 一般", "+1", "123456789012", "商品", "2", "", "", ""},
+        {"5", "", "@所有人 😀 𠀀𪚥 表情", "昵称", "7", "商品", "2", "2026-11-10", "", "追评"},
+    });
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("评价.") + kind);
+    QVERIFY(kind == u"csv" ? tableexport::writeCsv(path, table)
+                           : tableexport::writeXlsx(path, QStringLiteral("测试商品"), table));
+    const QJsonObject read = readBack(kind, path);
+    QVERIFY(!read.isEmpty());
+    const QJsonArray rows = read["rows"].toArray();
+    QCOMPARE(rows.size(), table.size());
+    for (qsizetype r = 0; r < table.size(); ++r) {
+        const QJsonArray cells = rows[r].toArray();
+        QCOMPARE(cells.size(), table[r].size());
+        for (qsizetype c = 0; c < table[r].size(); ++c) {
+            QString expected = table[r][c];
+            // The CSV keeps a formula-like cell from running with a leading quote.
+            if (kind == u"csv" && !expected.isEmpty() && QStringView(u"=+-@").contains(expected[0]))
+                expected.prepend(u'\'');
+            QCOMPARE(cells[c].toString(), expected);
+        }
+    }
+    if (kind == u"csv") {
+        QVERIFY(read["bom"].toBool());
+        QVERIFY(read["crlf"].toBool());
+        return;
+    }
+    // Only text cells: none is a formula, and the 12 digits stay digits.
+    QCOMPARE(read["types"].toArray(), QJsonArray({"s"}));
+    QCOMPARE(read["sheet"].toString(), "测试商品");
+    QCOMPARE(read["sheets"].toInt(), 1);
+    QCOMPARE(read["frozen"].toString(), "A2");
+    QCOMPARE(read["filter"].toString(), "A1:J5");
+    QVERIFY(read["header_bold"].toBool());
+    // Nothing is left beside the workbook.
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"评价.xlsx"});
+}
+
+void TestTableExport::failedWrites_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("csv") << "csv";
+    QTest::newRow("xlsx") << "xlsx";
+}
+
+void TestTableExport::failedWrites() {
+    QFETCH(QString, kind);
+    const QList<QStringList> table =
+        tableexport::ratingTable({{"1", "好评", "c", "n", "", "", "", "", "", ""}});
+    const auto writeTo = [&](const QString& path) {
+        return kind == u"csv" ? tableexport::writeCsv(path, table)
+                              : tableexport::writeXlsx(path, QStringLiteral("评价"), table);
+    };
+    QTemporaryDir dir;
+    // A directory where the file should go stays as it is.
+    const QString taken = dir.filePath(QStringLiteral("taken.") + kind);
+    QVERIFY(QDir().mkdir(taken));
+    QVERIFY(!writeTo(taken));
+    QVERIFY(QFileInfo(taken).isDir());
+    // A folder that is a file.
+    QFile plain(dir.filePath(QStringLiteral("plain")));
+    QVERIFY(plain.open(QIODevice::WriteOnly));
+    plain.write("kept");
+    plain.close();
+    QVERIFY(!writeTo(dir.filePath(QStringLiteral("plain/x.") + kind)));
+    QVERIFY(plain.open(QIODevice::ReadOnly));
+    QCOMPARE(plain.readAll(), "kept");
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"plain"});
+}
+
+QTEST_GUILESS_MAIN(TestTableExport)
+#include "tst_table_export.moc"
