@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStringEncoder>
 #include <QTemporaryFile>
 
 #include <xlsxwriter.h>
@@ -31,15 +32,27 @@ QString without(QString text, QStringView characters) {
     return text;
 }
 
-QString csvCell(const QString& cell) {
+// A cell that must be quoted: it holds a comma, a quote or a line break.
+bool needsQuotes(QStringView cell) {
+    for (const QChar c : cell) {
+        const char16_t u = c.unicode();
+        if (u == u',' || u == u'"' || u == u'\n' || u == u'\r')
+            return true;
+    }
+    return false;
+}
+
+// A cell a spreadsheet would run as a formula gets a leading '.
+bool looksLikeFormula(QStringView cell) {
+    return !cell.isEmpty() && QStringView(u"=+-@").contains(cell.front());
+}
+
+// The cell quoted, quotes doubled.
+QString quotedCell(const QString& cell) {
     QString text = cell;
-    if (!text.isEmpty() && QStringView(u"=+-@").contains(text.front()))
-        text.prepend(u'\'');
-    if (!text.contains(u',') && !text.contains(u'"') && !text.contains(u'\n') &&
-        !text.contains(u'\r'))
-        return text;
     text.replace(QStringLiteral("\""), QStringLiteral("\"\""));
-    return u'"' + text + u'"';
+    return (looksLikeFormula(cell) ? QStringLiteral("\"'") : QStringLiteral("\"")) + text +
+           u'"';
 }
 
 // Display width of a text in Excel's character units: wide characters count twice.
@@ -81,15 +94,37 @@ QString sheetName(const QString& title) {
 }
 
 QByteArray csvBytes(const QList<QStringList>& table) {
-    QString text;
+    // Each cell is encoded straight into the bytes, which have room for the worst case.
+    QStringEncoder utf8(QStringEncoder::Utf8);
+    qsizetype room = 3;
     for (const QStringList& row : table) {
-        QStringList cells;
-        cells.reserve(row.size());
         for (const QString& cell : row)
-            cells << csvCell(cell);
-        text += cells.join(u',') + QStringLiteral("\r\n");
+            room += utf8.requiredSpace(2 * cell.size() + 4);
+        room += 2;
     }
-    return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+    QByteArray bytes(room, Qt::Uninitialized);
+    char* out = bytes.data();
+    *out++ = '\xEF';
+    *out++ = '\xBB';
+    *out++ = '\xBF';
+    for (const QStringList& row : table) {
+        for (qsizetype c = 0; c < row.size(); ++c) {
+            if (c > 0)
+                *out++ = ',';
+            const QString& cell = row[c];
+            if (needsQuotes(cell)) {
+                out = utf8.appendToBuffer(out, quotedCell(cell));
+                continue;
+            }
+            if (looksLikeFormula(cell))
+                *out++ = '\'';
+            out = utf8.appendToBuffer(out, cell);
+        }
+        *out++ = '\r';
+        *out++ = '\n';
+    }
+    bytes.truncate(out - bytes.constData());
+    return bytes;
 }
 
 bool writeCsv(const QString& path, const QList<QStringList>& table) {

@@ -7,6 +7,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QMenu>
+#include <QScreen>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QLineEdit>
@@ -76,6 +79,25 @@ int main(int argc, char** argv) {
     QCoreApplication::processEvents();
     if (!save(&window, out.filePath(QStringLiteral("main-window.png"))))
         return 1;
+
+    // The export menu pops up under its button: the screen is grabbed where the window is.
+    ui.Command4->click();
+    if (!waitFor([&] { return ui.dc1->isVisible(); })) {
+        std::fprintf(stderr, "the export menu did not open\n");
+        return 1;
+    }
+    // Painted and mapped a moment after it shows.
+    QElapsedTimer shown;
+    shown.start();
+    waitFor([&] { return shown.elapsed() > 500; });
+    const QRect area = window.frameGeometry().united(ui.dc1->geometry());
+    if (!window.screen()
+             ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+             .save(out.filePath(QStringLiteral("export-menu.png")))) {
+        std::fprintf(stderr, "cannot write the export menu's picture\n");
+        return 1;
+    }
+    ui.dc1->hide();
 
     bool viewerSaved = false;
     std::function<void()> grabViewer = [&] {
