@@ -4,6 +4,7 @@
 #include "collect/ItemPage.h"
 #include "collect/Messages.h"
 #include "collect/PageNumber.h"
+#include "collect/PastedLink.h"
 #include "net/Fetch.h"
 #include "net/Hosts.h"
 
@@ -112,18 +113,24 @@ void CollectionRun::start(const Request& request) {
     }
     const QString taobaoHost = hosts::taobaoHost();
     const QString tmallHost = hosts::tmallHost();
-    const links::Intake intake = links::checkLink(request.link, taobaoHost, tmallHost);
+    const pastedlink::Reading pasted = pastedlink::read(request.link, taobaoHost, tmallHost);
+    if (pasted.shortLink) {
+        stop({StopKind::Refused, texts::ShortLink, {}, {}, false});
+        return;
+    }
+    request_.link = pasted.link;
+    const links::Intake intake = links::checkLink(request_.link, taobaoHost, tmallHost);
     if (intake.refusal) {
         stop({StopKind::Refused, refusalMessage(*intake.refusal), {}, {}, false});
         return;
     }
-    item_.market = *links::marketOf(request.link, taobaoHost, tmallHost);
+    item_.market = *links::marketOf(request_.link, taobaoHost, tmallHost);
     item_.itemId = intake.itemId;
     item_.titlePiece = request.titlePiece;
 
     // The Tmall item page is read the plain way, without the cache header.
     const bool getBody = intake.path == links::FetchPath::GetBody;
-    reply_ = fetch::get({request.link, getBody ? kGetBodyHeaders : fetch::Headers{}}, this);
+    reply_ = fetch::get({request_.link, getBody ? kGetBodyHeaders : fetch::Headers{}}, this);
     connect(reply_, &fetch::Reply::finished, this, &CollectionRun::itemPageArrived);
     qCInfo(lcCollect).noquote() << "run started for item" << item_.itemId << "page" << request.page
                                 << (request.allPages ? "on" : "");

@@ -16,6 +16,7 @@ inline const QString StatusChecking = QStringLiteral("检测更新中..");
 inline const QString EmptyLink = QStringLiteral("请输入淘宝或天猫的商品链接!");
 inline const QString BadAddress = QStringLiteral("地址输入错误!");
 inline const QString NoItemId = QStringLiteral("商品链接中没有商品ID!");
+inline const QString ShortLink = QStringLiteral("请粘贴商品页面的完整链接!");
 inline const QString NotANumber = QStringLiteral("输入错误!请输入数字!");
 inline const QString ItemPageFailed = QStringLiteral("商品页面读取失败!");
 inline const QString RatingPageFailed = QStringLiteral("评价页面读取失败!");

@@ -2,6 +2,8 @@
 VANTOR_PACKAGES=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-multimedia-dev qt6-httpserver-dev qt6-websockets-dev libgl-dev
+    # Qt's own Chinese texts (standard buttons, context menus), built into the program
+    qt6-translations-l10n
     libbenchmark-dev libxlsxwriter-dev
     # reads the exported workbooks back in the tests
     python3 python3-openpyxl

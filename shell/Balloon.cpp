@@ -106,6 +106,13 @@ void BalloonTip::create() {
     watch(true);
 }
 
+void BalloonTip::remove() {
+    watch(false);
+    wakeUp_->stop();
+    autoPop_->stop();
+    delete tipWindow_;
+}
+
 void BalloonTip::watch(bool on) {
     if (!on) {
         if (watched_)

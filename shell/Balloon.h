@@ -32,6 +32,8 @@ public:
 
     // Replaces the balloon by a new one over the parent, measuring the parent's client area now.
     void create();
+    // Takes the balloon away: nothing shows until the next create().
+    void remove();
     void setParentControl(QWidget* parent);
     void setTitle(const QString& title);
     void setText(const QString& text);

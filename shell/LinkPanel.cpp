@@ -55,6 +55,11 @@ LinkPanel::LinkPanel(QWidget* window, QWidget* pageContainer) : QObject(window),
     connect(pageBox_, &QLineEdit::textChanged, this, &LinkPanel::checkPageText);
     connect(pageSpinner_, &QScrollBar::valueChanged, this, &LinkPanel::pageScrolled);
     connect(collectButton_, &QPushButton::clicked, this, &LinkPanel::collectRequested);
+    // Enter in the link box collects as the button does, when the button may.
+    connect(linkBox_, &QLineEdit::returnPressed, this, [this] {
+        if (collectButton_->isEnabled())
+            Q_EMIT collectRequested();
+    });
     connect(collectAllButton_, &QPushButton::clicked, this, &LinkPanel::allPagesClicked);
     connect(collectAllButton_, &QWidget::customContextMenuRequested, this,
             &LinkPanel::showPacingMenu);
@@ -110,6 +115,8 @@ void LinkPanel::clearInput() {
 void LinkPanel::pasteLink() {
     linkBox_->setText(QString());
     linkBox_->setText(QGuiApplication::clipboard()->text());
+    // The start of a long link says what it is.
+    linkBox_->setCursorPosition(0);
 }
 
 void LinkPanel::checkPageText() {

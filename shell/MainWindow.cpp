@@ -172,11 +172,21 @@ void MainWindow::collectionStarted(const CollectionRun::Item& item) {
     linkPanel_->setInputEnabled(false);
     if (run_->isCollectingAllPages())
         linkPanel_->setCollectingAllPages(true);
+    // A busy bar and a busy cursor while pages load.
+    statusBar_->showProgress(0, 0);
+    resultPanel_->setBusy(true);
     setStatusText(item.market == links::Market::Taobao ? texts::StatusTaobaoItem
                                                        : texts::StatusTmallItem);
 }
 
+void MainWindow::showIdle() {
+    statusBar_->hideProgress();
+    resultPanel_->setBusy(false);
+    linkPanel_->setCollectingAllPages(false);
+}
+
 void MainWindow::collectionFinished(const CollectionRun::Result& result) {
+    showIdle();
     resultPanel_->setItemTitle(result.item.title);
     resultPanel_->addRun(result.rows, result.buyerNames);
     setStatusText(texts::StatusCollected);
@@ -221,8 +231,7 @@ void MainWindow::showProgress(const CollectionRun::Progress& progress) {
 }
 
 void MainWindow::pagesEnded(const CollectionRun::PagesEnding& ending) {
-    statusBar_->hideProgress();
-    linkPanel_->setCollectingAllPages(false);
+    showIdle();
     linkPanel_->setInputEnabled(true);
     if (totals_.firstPage != 0)
         showPagesSummary(totals_.title);
@@ -244,8 +253,7 @@ void MainWindow::pagesEnded(const CollectionRun::PagesEnding& ending) {
 }
 
 void MainWindow::collectionStopped(const CollectionRun::Stop& stop) {
-    linkPanel_->setCollectingAllPages(false);
-    statusBar_->hideProgress();
+    showIdle();
     switch (stop.kind) {
     case CollectionRun::StopKind::Refused:
         MessageBox::show(this, texts::MessageTitle, stop.message,
@@ -256,6 +264,8 @@ void MainWindow::collectionStopped(const CollectionRun::Stop& stop) {
         MessageBox::show(this, texts::MessageTitle, stop.message, MessageBox::Icon::Information);
         linkPanel_->setInputEnabled(true);
         resetCollection();
+        // The run is over: the status line no longer says a collection goes on.
+        setStatusText(texts::StatusCollected);
         return;
     case CollectionRun::StopKind::Failed:
     case CollectionRun::StopKind::Stopped:
@@ -273,8 +283,7 @@ void MainWindow::cancelCollection() {
     if (!run_->isRunning())
         return;
     run_->cancel();
-    statusBar_->hideProgress();
-    linkPanel_->setCollectingAllPages(false);
+    showIdle();
     linkPanel_->setInputEnabled(true);
 }
 

@@ -46,6 +46,8 @@ private:
     void showProgress(const CollectionRun::Progress& progress);
     void pagesEnded(const CollectionRun::PagesEnding& ending);
     void showPagesSummary(const QString& title);
+    // No page loads any more: the busy signs go.
+    void showIdle();
     void collectionFinished(const CollectionRun::Result& result);
     void collectionStopped(const CollectionRun::Stop& stop);
     // Ends a run in flight and gives the input back.

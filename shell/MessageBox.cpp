@@ -1,6 +1,9 @@
 #include "shell/MessageBox.h"
 
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QSpacerItem>
 
 namespace MessageBox {
 
@@ -20,7 +23,9 @@ Answer safestAnswer(Buttons buttons) {
 }
 } // namespace
 
-Recorder::Recorder() { activeRecorder = this; }
+Recorder::Recorder() {
+    activeRecorder = this;
+}
 
 Recorder::~Recorder() {
     if (activeRecorder == this)
@@ -49,8 +54,16 @@ Answer show(QWidget* parent, const QString& title, const QString& text, Icon ico
         return activeRecorder->answers.takeFirst();
     }
 
-    QMessageBox box(icon == Icon::Warning ? QMessageBox::Warning : QMessageBox::Information,
-                    title, text, QMessageBox::NoButton, parent);
+    QMessageBox box(icon == Icon::Warning ? QMessageBox::Warning : QMessageBox::Information, title,
+                    text, QMessageBox::NoButton, parent);
+    // Texts are shown as they stand, never read as markup.
+    box.setTextFormat(Qt::PlainText);
+    // Wide enough for the whole title beside the title bar's buttons.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+        const int titleWidth = QFontMetrics(box.font()).horizontalAdvance(title) + TitleMargin;
+        grid->addItem(new QSpacerItem(titleWidth, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+    }
     switch (buttons) {
     case Buttons::Ok:
         box.setStandardButtons(QMessageBox::Ok);

@@ -15,7 +15,11 @@ enum class Icon { Information, Warning };
 enum class Buttons { Ok, YesNo, YesNoCancel };
 enum class Answer { Ok, Yes, No, Cancel };
 
-// Shows a modal box and returns the user's answer.
+// Room beside a box's title for the title bar's icon and buttons, in pixels.
+inline constexpr int TitleMargin = 120;
+
+// Shows a modal box and returns the user's answer. The text is plain, and the box is at least
+// as wide as its title needs.
 Answer show(QWidget* parent, const QString& title, const QString& text, Icon icon,
             Buttons buttons = Buttons::Ok);
 

@@ -130,16 +130,19 @@ ResultPanel::ResultPanel(QWidget* window, QWidget* listContainer)
 }
 
 void ResultPanel::addRun(QList<ResultRow> rows, const QString& buyerNames) {
+    removeBalloon();
     buyerNames_ += buyerNames;
     model_->insertTop(std::move(rows));
 }
 
 void ResultPanel::addPage(QList<ResultRow> rows, const QString& buyerNames, qint64 records) {
+    removeBalloon();
     buyerNames_ += buyerNames;
     model_->insertPageTop(std::move(rows), records);
 }
 
 void ResultPanel::clear() {
+    removeBalloon();
     buyerNames_.clear();
     model_->clear();
 }
@@ -151,18 +154,32 @@ int ResultPanel::selectedPosition() const {
 
 void ResultPanel::showCommentBalloon() {
     const int position = selectedPosition();
+    // Without a selected row no balloon shows, rather than another row's comment.
+    if (position == 0) {
+        removeBalloon();
+        return;
+    }
     if (!balloon_)
         balloon_ = new BalloonTip(this);
     balloon_->setParentControl(list_);
-    // Without a selected row the balloon keeps its title and shows the last comment prepared.
-    if (position > 0) {
-        const ResultRow& row = model_->item(position);
-        balloon_->setTitle(comments::balloonTitle(row.cell(ResultList::Nickname)));
-        commentText_ =
-            comments::balloonText(row.cell(ResultList::Rating), row.cell(ResultList::Comment));
-    }
+    const ResultRow& row = model_->item(position);
+    balloon_->setTitle(comments::balloonTitle(row.cell(ResultList::Nickname)));
+    commentText_ =
+        comments::balloonText(row.cell(ResultList::Rating), row.cell(ResultList::Comment));
     balloon_->setText(commentText_);
     balloon_->create();
+}
+
+void ResultPanel::removeBalloon() {
+    if (balloon_)
+        balloon_->remove();
+}
+
+void ResultPanel::setBusy(bool busy) {
+    if (busy)
+        list_->viewport()->setCursor(Qt::BusyCursor);
+    else
+        list_->viewport()->unsetCursor();
 }
 
 void ResultPanel::showListMenu(Qt::MouseButton button, QPoint globalPos) {
@@ -193,6 +210,7 @@ void ResultPanel::askToClear() {
                          MessageBox::Buttons::YesNo) != MessageBox::Answer::Yes)
         return;
     model_->clear();
+    removeBalloon();
     MessageBox::show(window_, texts::MessageTitle, texts::ListCleared,
                      MessageBox::Icon::Information);
 }

@@ -28,6 +28,8 @@ public:
     // Puts a later page's rows on top of a run over many pages, renumbering the rows already
     // listed so that the numbers count the records over the whole run.
     void addPage(QList<ResultRow> rows, const QString& buyerNames, qint64 records);
+    // A busy cursor over the list while a page loads.
+    void setBusy(bool busy);
     // Empties the list and forgets the buyers gathered.
     void clear();
 
@@ -49,6 +51,7 @@ private:
     // Position of the selected row; 0 when none is selected.
     int selectedPosition() const;
     void showCommentBalloon();
+    void removeBalloon();
     void showListMenu(Qt::MouseButton button, QPoint globalPos);
     void viewComment();
     void askToClear();

@@ -16,11 +16,28 @@ QString downloadPage() {
     return hosts::forumUrl() + QStringLiteral("/thread-6463-1-1.html");
 }
 
-Outcome judge(const fetch::Result& reply) {
+std::optional<QString> versionOf(const fetch::Result& reply) {
     // An error page is no version tag: a missing update file must not end every start.
-    if (!reply.isPage() || reply.status < 200 || reply.status > 299 || reply.body.isEmpty())
+    if (!reply.isPage() || reply.status < 200 || reply.status > 299)
+        return std::nullopt;
+    QString text = reply.body;
+    if (text.startsWith(u'\uFEFF'))
+        text.remove(0, 1);
+    if (text.endsWith(u"\r\n"))
+        text.chop(2);
+    else if (text.endsWith(u'\n'))
+        text.chop(1);
+    if (text.isEmpty() || text.size() > 32 || text.contains(u'<') || text.contains(u'\n') ||
+        text.contains(u'\r'))
+        return std::nullopt;
+    return text;
+}
+
+Outcome judge(const fetch::Result& reply) {
+    const std::optional<QString> version = versionOf(reply);
+    if (!version)
         return Outcome::Failed;
-    return reply.body == CurrentVersion ? Outcome::Current : Outcome::Newer;
+    return *version == CurrentVersion ? Outcome::Current : Outcome::Newer;
 }
 
 QString newerText(const QString& reply) {
@@ -39,7 +56,7 @@ void UpdateChecker::start() {
     reply_ = fetch::get({update::address(), {}}, this);
     connect(reply_, &fetch::Reply::finished, this, [this](const fetch::Result& reply) {
         reply_ = nullptr;
-        Q_EMIT finished(update::judge(reply), reply.body);
+        Q_EMIT finished(update::judge(reply), update::versionOf(reply).value_or(QString()));
     });
 }
 

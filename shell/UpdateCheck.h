@@ -8,6 +8,8 @@
 #include <QPointer>
 #include <QString>
 
+#include <optional>
+
 namespace update {
 
 // The version tag of this program.
@@ -28,7 +30,12 @@ enum class Outcome {
     Newer,   // any other reply
 };
 
-// Judges a reply. The body is compared whole, without trimming, with the current version.
+// The version tag a reply names: after a leading byte-order mark and one trailing line break go,
+// one line of at most 32 characters without "<". None for anything else (an HTML page from a
+// login portal, a long text, an empty reply) or a status outside 200 to 299.
+std::optional<QString> versionOf(const fetch::Result& reply);
+
+// Judges a reply: the current version, a newer one, or a failed check.
 Outcome judge(const fetch::Result& reply);
 
 // The notice for a newer version; the reply is only shown, never followed.
@@ -50,8 +57,8 @@ public:
     bool isRunning() const { return reply_ != nullptr; }
 
 Q_SIGNALS:
-    // `reply` is the update file's text; it matters only for a newer version.
-    void finished(update::Outcome outcome, const QString& reply);
+    // `version` is the tag the server named; it matters only for a newer version.
+    void finished(update::Outcome outcome, const QString& version);
 
 private:
     QPointer<fetch::Reply> reply_;

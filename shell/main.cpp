@@ -1,4 +1,5 @@
 #include "shell/Splash.h"
+#include "shell/Translation.h"
 
 #include <QApplication>
 
@@ -6,6 +7,7 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vantor"));
     QApplication::setOrganizationName(QStringLiteral("Mavro"));
+    installChineseTranslation(app);
     // The splash opens the main window once it is clicked; nothing else starts the program.
     (new SplashWindow(QCoreApplication::applicationDirPath()))->show();
     return QApplication::exec();

@@ -325,6 +325,9 @@ void TestCollectCli::exitStatuses_data() {
     QTest::newRow("other site") << QStringList{"http://www.example.com/item.htm?id=1"} << 2
                                 << "地址输入错误!"
                                 << "";
+    QTest::newRow("short link") << QStringList{"【淘宝】https://m.tb.cn/h.5AB?tk=x 「商品」"} << 2
+                                << "请粘贴商品页面的完整链接!"
+                                << "";
     QTest::newRow("no item id") << QStringList{"http://HOST/item.htm?spm=1"} << 2
                                 << "商品链接中没有商品ID!"
                                 << "";

@@ -245,19 +245,19 @@ void TestCollectionPages::stopDuringPauseAndFetch_data() {
 void TestCollectionPages::stopDuringPauseAndFetch() {
     QFETCH(bool, duringFetch);
     QFETCH(qint64, nextPage);
+    // Page 2 held back by the marketplace, or a long pause after page 1.
     SampleItem slow = item(duringFetch ? "710000000021" : "710000000022", 5, Form::TaobaoJson);
+    slow.heldFromPage = duringFetch ? 2 : 0;
     market.addItem(slow);
     CollectionRun run;
     watch(run);
     CollectionRun::Request r = request(slow.id, 1);
-    // A long pause after page 1, or page 2 held back by the marketplace.
-    r.minPause = r.maxPause = duringFetch ? 300ms : 60s;
+    if (!duringFetch)
+        r.minPause = r.maxPause = 60s;
     run.start(r);
     QTRY_COMPARE(pages.size(), 1);
     if (duringFetch) {
-        slow.ratingFault = SampleItem::Fault::Hold;
-        market.addItem(slow);
-        QTRY_VERIFY(market.requests.size() >= 2);
+        QTRY_VERIFY(market.requests.size() >= 3);
         QTRY_VERIFY(!progress.isEmpty() && progress.last().page == 2 &&
                     progress.last().secondsToNext < 0);
     } else {

@@ -1,6 +1,7 @@
 #include "collect/ItemPage.h"
 #include "collect/Links.h"
 #include "collect/PageNumber.h"
+#include "collect/PastedLink.h"
 
 #include <QTest>
 
@@ -11,6 +12,8 @@ using links::Market;
 class TestIntakeRules : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void pastedLinks_data();
+    void pastedLinks();
     void marketOf_data();
     void marketOf();
     void itemId_data();
@@ -300,6 +303,51 @@ void TestIntakeRules::numeric() {
     QFETCH(QString, text);
     QFETCH(bool, numeric);
     QCOMPARE(pagenumber::isNumeric(text), numeric);
+}
+
+void TestIntakeRules::pastedLinks_data() {
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("link"); // empty: a short link
+    const QString desktop = QStringLiteral("https://item.taobao.com/item.htm?id=520000000001");
+    QTest::newRow("as it stands") << desktop << desktop;
+    QTest::newRow("blanks, tabs and line breaks") << " \t" + desktop + "\r\n " << desktop;
+    QTest::newRow("ideographic spaces") << "\u3000" + desktop + "\u3000" << desktop;
+    QTest::newRow("taobao share text")
+        << "【淘宝】https://item.taobao.com/item.htm?id=520000000001&spm=a1 「纯棉短袖T恤」\n"
+           "点击链接直接打开"
+        << "https://item.taobao.com/item.htm?id=520000000001&spm=a1";
+    QTest::newRow("tmall share text, link against Chinese")
+        << "【天猫】http://detail.tmall.com/item.htm?id=530000000002「进口牛奶」点击链接"
+        << "http://detail.tmall.com/item.htm?id=530000000002";
+    QTest::newRow("two links: the first") << "看看 https://item.taobao.com/item.htm?id=1 和 "
+                                             "https://item.taobao.com/item.htm?id=2"
+                                          << "https://item.taobao.com/item.htm?id=1";
+    QTest::newRow("taobao mobile page")
+        << "https://item.m.taobao.com/item.htm?spm=a&id=520000000001&ns=1" << desktop;
+    QTest::newRow("taobao h5 page") << "http://h5.m.taobao.com/awp/core/detail.htm?id=520000000001"
+                                    << "http://item.taobao.com/item.htm?id=520000000001";
+    QTest::newRow("tmall mobile page") << "https://detail.m.tmall.com/item.htm?id=530000000002"
+                                       << "https://detail.tmall.com/item.htm?id=530000000002";
+    QTest::newRow("mobile page without id") << "https://item.m.taobao.com/item.htm?spm=a"
+                                            << "https://item.m.taobao.com/item.htm?spm=a";
+    QTest::newRow("short link") << "【淘宝】https://m.tb.cn/h.5ABCdef?tk=xyz 「商品」"
+                                << "";
+    QTest::newRow("e.tb.cn") << "https://e.tb.cn/h.gAbc"
+                             << "";
+    QTest::newRow("s.click") << "https://s.click.taobao.com/t?e=m%3D2"
+                             << "";
+    QTest::newRow("no link: the text trimmed") << "  商品链接  "
+                                               << "商品链接";
+}
+
+void TestIntakeRules::pastedLinks() {
+    QFETCH(QString, pasted);
+    QFETCH(QString, link);
+    const pastedlink::Reading reading =
+        pastedlink::read(pasted, u"item.taobao.com", u"detail.tmall.com");
+    QCOMPARE(reading.shortLink, link.isEmpty());
+    if (!link.isEmpty())
+        QCOMPARE(reading.link, link);
 }
 
 QTEST_APPLESS_MAIN(TestIntakeRules)

@@ -107,7 +107,8 @@ void TestMainWindowHarvest::nullMarkerEndsRunWithMessage() {
     QCOMPARE(labels(), kResetLabels);
     QVERIFY(ui->Command1->isEnabled());
     QVERIFY(ui->Text1->isEnabled());
-    QCOMPARE(w->statusText(), "淘宝商品信息采集中..");
+    // The run is over, and the status line says so.
+    QCOMPARE(w->statusText(), "采集完毕..");
     QCOMPARE(ui->run->ratingPage(), QString());
 }
 

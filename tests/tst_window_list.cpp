@@ -36,7 +36,7 @@ private Q_SLOTS:
     void cleanup();
     void menusEntriesAndOrder();
     void clickShowsCommentInBalloon();
-    void clickWithoutSelectionKeepsBalloon();
+    void noBalloonWithoutSelection();
     void rightButtonPopsMenu();
     void selectionShownOnlyWithFocus();
     void viewerShowsCleanedComment();
@@ -151,18 +151,33 @@ void TestMainWindowList::clickShowsCommentInBalloon() {
     QCOMPARE(w->findChildren<BalloonWindow*>().size(), 1);
 }
 
-void TestMainWindowList::clickWithoutSelectionKeepsBalloon() {
+void TestMainWindowList::noBalloonWithoutSelection() {
+    // An empty list: no balloon at all.
     QTest::mouseClick(ui->ListView1->viewport(), Qt::LeftButton, {}, {40, 40});
-    QVERIFY(ui->balloon());
-    QCOMPARE(ui->balloon()->window()->titleLabel->text(), QString());
-    QCOMPARE(ui->balloon()->window()->textLabel->text(), QString());
+    QVERIFY(!ui->balloon() || !ui->balloon()->window());
 
+    // A click beside the rows takes the balloon away.
     setRows({{"1", "中评", "c", "乙"}});
     clickRow(1);
+    QVERIFY(ui->balloon()->window());
     ui->ListView1->clearSelection();
     QTest::mouseClick(ui->ListView1->viewport(), Qt::LeftButton, {}, {40, 200});
-    QCOMPARE(ui->balloon()->window()->titleLabel->text(), "用户：乙");
-    QCOMPARE(ui->balloon()->window()->textLabel->text(), "给了一个中评并且说:\nc");
+    QVERIFY(!ui->balloon()->window());
+
+    // Clearing the list, and new rows, take it away too.
+    clickRow(1);
+    QVERIFY(ui->balloon()->window());
+    boxes->answers << MessageBox::Answer::Yes;
+    ui->qk->trigger();
+    QVERIFY(!ui->balloon()->window());
+    QVERIFY(market.collectText(*w, ratingPage({{"a", "甲", "1", "1"}})));
+    clickRow(1);
+    QVERIFY(ui->balloon()->window());
+    QVERIFY(market.collectText(*w, ratingPage({{"b", "丙", "1", "1"}})));
+    QVERIFY(!ui->balloon()->window());
+    QTest::mouseClick(ui->ListView1->viewport(), Qt::LeftButton, {}, {40, 200});
+    QVERIFY(!ui->balloon()->window());
+    boxes->boxes.clear();
 }
 
 void TestMainWindowList::rightButtonPopsMenu() {

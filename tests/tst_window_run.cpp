@@ -138,7 +138,7 @@ void TestMainWindowRun::stops_data() {
                              << "访问被拒绝..";
     QTest::newRow("no ratings") << "520000000004"
                                 << "没有找到购买信息!" << MessageBox::Icon::Information
-                                << "淘宝商品信息采集中..";
+                                << "采集完毕..";
 }
 
 void TestMainWindowRun::stops() {

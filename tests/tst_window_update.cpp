@@ -91,9 +91,13 @@ void TestMainWindowUpdate::check_data() {
     QTest::newRow("newer") << 200 << QByteArray("V3") << "Mavro系列软件"
                            << "发现最新版本![V3]\r\n \r\n确定后自动打开更新地址!" << info << loaded
                            << true;
-    QTest::newRow("tag with CR LF")
-        << 200 << QByteArray("V2\r\n") << "Mavro系列软件"
-        << "发现最新版本![V2\r\n]\r\n \r\n确定后自动打开更新地址!" << info << loaded << true;
+    QTest::newRow("tag with CR LF") << 200 << QByteArray("V2\r\n") << ""
+                                    << "" << info << "" << false;
+    QTest::newRow("newer tag with CR LF")
+        << 200 << QByteArray("V3\r\n") << "Mavro系列软件"
+        << "发现最新版本![V3]\r\n \r\n确定后自动打开更新地址!" << info << loaded << true;
+    QTest::newRow("login portal") << 200 << QByteArray("<html><body>请登录</body></html>")
+                                  << "Pellam提示" << failed << warning << checking << false;
     QTest::newRow("not found") << 404 << QByteArray("V3") << "Pellam提示" << failed << warning
                                << checking << false;
     QTest::newRow("closed port") << 0 << QByteArray() << "Pellam提示" << failed << warning

@@ -2,6 +2,7 @@
 // pictures of the window with the filled list and of the comment viewer.
 #include "shell/MainWindow.h"
 #include "shell/StartUp.h"
+#include "shell/Translation.h"
 #include "tests/MainWindowControls.h"
 #include "tools/SampleMarket.h"
 
@@ -44,6 +45,7 @@ bool save(QWidget* widget, const QString& path) {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    installChineseTranslation(app);
     if (argc != 2) {
         std::fprintf(stderr, "usage: vantor-screenshot OUTPUT-DIRECTORY\n");
         return 2;
@@ -112,6 +114,22 @@ int main(int argc, char** argv) {
     QTimer::singleShot(0, grabViewer);
     ui.ckpl->trigger();
     if (!viewerSaved)
+        return 1;
+
+    // A question with Qt's Chinese buttons.
+    bool boxSaved = false;
+    std::function<void()> grabBox = [&] {
+        QWidget* box = QApplication::activeModalWidget();
+        if (!box || !box->isVisible()) {
+            QTimer::singleShot(50, grabBox);
+            return;
+        }
+        boxSaved = save(box, out.filePath(QStringLiteral("message-box.png")));
+        box->close();
+    };
+    QTimer::singleShot(0, grabBox);
+    ui.cq->trigger();
+    if (!boxSaved)
         return 1;
 
     // Every page of an item, with short pauses.
