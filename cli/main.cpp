@@ -3,11 +3,13 @@
 #include "cli/Output.h"
 #include "collect/CollectionRun.h"
 #include "collect/Summary.h"
+#include "net/SessionStore.h"
 #include "results/TableExport.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QSaveFile>
 #include <QTimer>
 
@@ -83,6 +85,9 @@ QString stopText(const CollectionRun::Stop& stop) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    // The same names as the window's, so that the session it keeps is found.
+    QCoreApplication::setOrganizationName(QStringLiteral("Mavro"));
+    QCoreApplication::setApplicationName(QStringLiteral("Vantor"));
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QStringLiteral("Collects the buyer ratings of a Taobao or Tmall item: one rating page, "
@@ -108,7 +113,14 @@ int main(int argc, char** argv) {
     const QCommandLineOption output(QStringLiteral("output"),
                                     QStringLiteral("Write to FILE instead of standard output."),
                                     QStringLiteral("FILE"));
-    parser.addOptions({page, pages, delay, keepAnonymous, format, output});
+    const QCommandLineOption cookies(
+        QStringLiteral("cookies"),
+        QStringLiteral("The login session: a cookies.txt file, or a file holding the Cookie "
+                       "header of a logged-in browser. Without it, the one the window keeps."),
+        QStringLiteral("FILE"));
+    const QCommandLineOption noCookies(QStringLiteral("no-cookies"),
+                                       QStringLiteral("Send no login session."));
+    parser.addOptions({page, pages, delay, keepAnonymous, format, output, cookies, noCookies});
     parser.addPositionalArgument(QStringLiteral("LINK"), QStringLiteral("The item link."));
 
     if (!parser.parse(app.arguments())) {
@@ -127,7 +139,8 @@ int main(int argc, char** argv) {
     const QString outputPath = parser.value(output);
     if (parser.positionalArguments().size() != 1 || !formats.contains(formatName) ||
         (overPages && !range) || !pause || (overPages && parser.isSet(page)) ||
-        (formatName == u"xlsx" && outputPath.isEmpty())) {
+        (formatName == u"xlsx" && outputPath.isEmpty()) ||
+        (parser.isSet(cookies) && parser.isSet(noCookies))) {
         write(stderr, parser.helpText());
         return Refused;
     }
@@ -216,7 +229,30 @@ int main(int argc, char** argv) {
         });
         interruptCheck.start(100);
     }
-    run.start(request);
+    if (parser.isSet(cookies)) {
+        QFile file(parser.value(cookies));
+        const std::optional<session::Session> given =
+            file.open(QIODevice::ReadOnly) ? session::fromText(QString::fromUtf8(file.readAll()))
+                                           : std::nullopt;
+        if (!given) {
+            write(stderr, QStringLiteral("no login session in ") + parser.value(cookies) + u'\n');
+            return Refused;
+        }
+        request.cookie = given->cookie.toUtf8();
+    }
+    SessionStore store;
+    if (parser.isSet(cookies) || parser.isSet(noCookies)) {
+        run.start(request);
+    } else {
+        // The session the window keeps, read before the run starts.
+        QObject::connect(&store, &SessionStore::loaded, &app,
+                         [&](const std::optional<session::Session>& stored) {
+                             if (stored)
+                                 request.cookie = stored->cookie.toUtf8();
+                             run.start(request);
+                         });
+        store.load();
+    }
     // A refusal arrives before the loop runs.
     if (status != Finished)
         return status;

@@ -7,6 +7,7 @@
 #include "collect/PastedLink.h"
 #include "net/Fetch.h"
 #include "net/Hosts.h"
+#include "net/Session.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -130,7 +131,10 @@ void CollectionRun::start(const Request& request) {
 
     // The Tmall item page is read the plain way, without the cache header.
     const bool getBody = intake.path == links::FetchPath::GetBody;
-    reply_ = fetch::get({request_.link, getBody ? kGetBodyHeaders : fetch::Headers{}}, this);
+    const QString itemAddress =
+        request.cookie.isEmpty() ? request_.link : session::secured(request_.link);
+    reply_ = fetch::get({itemAddress, getBody ? kGetBodyHeaders : fetch::Headers{}, request.cookie},
+                        this);
     connect(reply_, &fetch::Reply::finished, this, &CollectionRun::itemPageArrived);
     qCInfo(lcCollect).noquote() << "run started for item" << item_.itemId << "page" << request.page
                                 << (request.allPages ? "on" : "");
@@ -165,6 +169,14 @@ void CollectionRun::stopCollecting() {
 
 void CollectionRun::itemPageArrived(const fetch::Result& reply) {
     reply_ = nullptr;
+    if (reply.failure == fetch::Failure::LoginRequired) {
+        const Stop login = loginStop(reply);
+        if (request_.allPages)
+            endPages(login, false);
+        else
+            stop(login);
+        return;
+    }
     if (!reply.isPage() || reply.body.isEmpty()) {
         stop({StopKind::Failed, texts::ItemPageFailed, texts::StatusItemPageFailed,
               unreadReason(reply), false});
@@ -184,7 +196,9 @@ void CollectionRun::requestRatingPage() {
         item_.page = QString::number(page_);
     item_.ratingAddress = itempage::ratingAddress(item_.market, hosts::rateHost(), item_.sellerId,
                                                   item_.itemId, item_.page);
-    reply_ = fetch::get({item_.ratingAddress, kGetBodyHeaders}, this);
+    if (!request_.cookie.isEmpty())
+        item_.ratingAddress = session::secured(item_.ratingAddress);
+    reply_ = fetch::get({item_.ratingAddress, kGetBodyHeaders, request_.cookie}, this);
     connect(reply_, &fetch::Reply::finished, this, &CollectionRun::ratingPageArrived);
     Q_EMIT ratingPageRequested(item_);
     if (request_.allPages)
@@ -194,6 +208,14 @@ void CollectionRun::requestRatingPage() {
 void CollectionRun::ratingPageArrived(const fetch::Result& reply) {
     reply_ = nullptr;
     const bool unread = !reply.isPage() || reply.body.isEmpty();
+    if (reply.failure == fetch::Failure::LoginRequired) {
+        const Stop login = loginStop(reply);
+        if (request_.allPages)
+            endPages(login, false);
+        else
+            stop(login);
+        return;
+    }
     if (request_.allPages) {
         if (unread) {
             retryOrEnd(texts::RatingPageFailed, unreadReason(reply));
@@ -221,6 +243,10 @@ void CollectionRun::ratingPageArrived(const fetch::Result& reply) {
     }
     ratingPage_ = reply.body;
     harvestSinglePage();
+}
+
+CollectionRun::Stop CollectionRun::loginStop(const fetch::Result& reply) {
+    return {StopKind::Failed, texts::LoginExpired, texts::StatusLoginNeeded, reply.reason, false};
 }
 
 void CollectionRun::harvestSinglePage() {

@@ -37,6 +37,9 @@ public:
         std::chrono::milliseconds maxPause{6000};
         // Continues a stopped run: a first page without ratings is then the normal end.
         bool continuing = false;
+        // The shopper's session (a Cookie header value); with one, the real marketplaces are
+        // read over https.
+        QByteArray cookie = {};
     };
 
     // What the run read from the item page, and which rating page it reads.
@@ -138,6 +141,7 @@ private:
     void countDown();
     void endPages(std::optional<Stop> stop, bool lastPageReached);
     void stop(Stop stop);
+    static Stop loginStop(const fetch::Result& reply);
     void reportProgress(int secondsToNext);
 
     Request request_;

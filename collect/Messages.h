@@ -29,6 +29,8 @@ inline const QString StatusAccessRefused = QStringLiteral("访问被拒绝..");
 inline const QString PageNotUnderstood = QStringLiteral("无法识别评价页面,请检查链接或稍后再试!");
 inline const QString StatusPageNotUnderstood = QStringLiteral("页面无法识别..");
 inline const QString StatusStopped = QStringLiteral("已停止采集..");
+inline const QString LoginExpired = QStringLiteral("登录信息已失效,请重新登录!");
+inline const QString StatusLoginNeeded = QStringLiteral("需要登录..");
 inline QString statusPageRefused(qint64 page) {
     return QStringLiteral("第%1页被拒绝访问..").arg(page);
 }

@@ -1,5 +1,7 @@
 #include "net/Fetch.h"
 
+#include "net/Session.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLoggingCategory>
@@ -148,6 +150,8 @@ QString describe(Failure failure) {
         return QStringLiteral("redirect refused");
     case Failure::CutOff:
         return QStringLiteral("transfer cut off before it finished");
+    case Failure::LoginRequired:
+        return QStringLiteral("redirected to the marketplace's login page");
     case Failure::Network:
         return QStringLiteral("transfer failed");
     }
@@ -199,8 +203,10 @@ Reply::Reply(const Request& request, QObject* parent)
     }
 
     QNetworkRequest networkRequest(url);
+    // Each redirect is checked: never to the login page, never from https to http, and never
+    // with the session to a host that may not have it.
     networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                                QNetworkRequest::NoLessSafeRedirectPolicy);
+                                QNetworkRequest::UserVerifiedRedirectPolicy);
     networkRequest.setMaximumRedirectsAllowed(kMaxRedirects);
     networkRequest.setAttribute(QNetworkRequest::CookieLoadControlAttribute,
                                 QNetworkRequest::Manual);
@@ -208,6 +214,10 @@ Reply::Reply(const Request& request, QObject* parent)
                                 QNetworkRequest::Manual);
     for (const auto& [name, value] : request.headers)
         networkRequest.setRawHeader(name, value);
+    if (!request.cookie.isEmpty() && session::mayCarry(url)) {
+        networkRequest.setRawHeader("Cookie", request.cookie);
+        hasCookie_ = true;
+    }
 
     reply_ = manager().get(networkRequest);
     timer_ = new QTimer(this);
@@ -217,6 +227,7 @@ Reply::Reply(const Request& request, QObject* parent)
     connect(reply_, &QNetworkReply::metaDataChanged, this, &Reply::checkLength);
     connect(reply_, &QNetworkReply::readyRead, this, &Reply::takeBytes);
     connect(reply_, &QNetworkReply::finished, this, &Reply::transferEnded);
+    connect(reply_, &QNetworkReply::redirected, this, &Reply::checkRedirect);
     timer_->start(limit);
 }
 
@@ -241,6 +252,25 @@ void Reply::cancel() {
     release();
     qCDebug(lcNet).noquote() << "GET" << loggable(address_) << "cancelled";
     deleteLater();
+}
+
+void Reply::checkRedirect(const QUrl& target) {
+    const QUrl from = reply_ ? reply_->url() : QUrl();
+    if (session::isLoginPage(target)) {
+        fail(Failure::LoginRequired, describe(Failure::LoginRequired));
+        return;
+    }
+    if (from.scheme() == u"https" && target.scheme() != u"https") {
+        fail(Failure::RefusedRedirect,
+             describe(Failure::RefusedRedirect) + QStringLiteral(": from https to http"));
+        return;
+    }
+    if (hasCookie_ && !session::mayCarry(target)) {
+        fail(Failure::RefusedRedirect,
+             describe(Failure::RefusedRedirect) + QStringLiteral(": the session may not go there"));
+        return;
+    }
+    Q_EMIT reply_->redirectAllowed();
 }
 
 void Reply::checkLength() {

@@ -24,6 +24,8 @@ inline constexpr qint64 MaxBodyBytes = 64 * 1024 * 1024;
 struct Request {
     QString address;
     Headers headers;
+    // The shopper's session: sent only where session::mayCarry() allows, also after redirects.
+    QByteArray cookie = {};
 };
 
 // Why a transfer gave no page.
@@ -36,6 +38,7 @@ enum class Failure {
     Tls,             // the secure connection could not be set up
     RefusedRedirect, // a redirect from https to http, or too many redirects
     CutOff,          // the transfer was ended from our side before it finished
+    LoginRequired,   // a redirect to the marketplace's login page, not followed
     Network,         // any other transfer failure
 };
 
@@ -77,6 +80,7 @@ private:
     void checkLength();
     void takeBytes();
     void transferEnded();
+    void checkRedirect(const QUrl& target);
     void fail(Failure failure, const QString& reason);
     void finish(Result result);
     void release();
@@ -87,6 +91,7 @@ private:
     Failure failure_ = Failure::None;
     QString reason_;
     QString address_;
+    bool hasCookie_ = false;
     qint64 startedMs_ = 0;
     bool done_ = false;
 };

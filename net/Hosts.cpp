@@ -11,10 +11,18 @@ QString setting(const char* variable, const char* fallback) {
 }
 } // namespace
 
-QString taobaoHost() { return setting("VANTOR_TAOBAO_HOST", "item.taobao.com"); }
-QString tmallHost() { return setting("VANTOR_TMALL_HOST", "detail.tmall.com"); }
-QString rateHost() { return setting("VANTOR_RATE_HOST", "rate.taobao.com"); }
-QString updateHost() { return setting("VANTOR_UPDATE_HOST", "dl.mavro-soft.com"); }
+QString taobaoHost() {
+    return setting("VANTOR_TAOBAO_HOST", "item.taobao.com");
+}
+QString tmallHost() {
+    return setting("VANTOR_TMALL_HOST", "detail.tmall.com");
+}
+QString rateHost() {
+    return setting("VANTOR_RATE_HOST", "rate.taobao.com");
+}
+QString updateHost() {
+    return setting("VANTOR_UPDATE_HOST", "dl.mavro-soft.com");
+}
 
 QString forumUrl() {
     QString url = setting("VANTOR_FORUM_URL", "http://bbs.mavro-soft.com");

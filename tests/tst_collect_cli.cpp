@@ -1,5 +1,6 @@
 #include "tools/SampleMarket.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -28,6 +29,10 @@ private Q_SLOTS:
     void exitStatuses_data();
     void exitStatuses();
     void tableFormats();
+    void sessionGoesOnlyWhereItShould();
+    void storedSessionUsed();
+    void loginPageEndsTheRun_data();
+    void loginPageEndsTheRun();
     void pages_data();
     void pages();
     void refusalTellsHowToResume();
@@ -50,6 +55,8 @@ private:
 
     SampleMarket market;
     QString host;
+    QTemporaryDir configHome;
+    bool logging = false; // the collector logs every request and stop
 };
 
 void TestCollectCli::initTestCase() {
@@ -77,6 +84,10 @@ void TestCollectCli::initTestCase() {
     held.refusedFromPage = 0;
     held.heldFromPage = 2;
     market.addItem(held);
+    SampleItem loginWall = refusing;
+    loginWall.id = QStringLiteral("610000000023");
+    loginWall.ratingFault = SampleItem::Fault::LoginRedirect;
+    market.addItem(loginWall);
     SampleItem errorPage = refusing;
     errorPage.id = QStringLiteral("610000000013");
     errorPage.ratingFault = SampleItem::Fault::ErrorStatus;
@@ -111,6 +122,87 @@ void TestCollectCli::jsonLists() {
         followUps += row["follow_up"].toString().isEmpty() ? 0 : 1;
     }
     QVERIFY(followUps > 0);
+}
+
+static const QByteArray kSecret = "t=s3cr3t-V4LUE; _tb_token_=tok9";
+
+void TestCollectCli::sessionGoesOnlyWhereItShould() {
+    QTemporaryDir dir;
+    QFile cookies(dir.filePath(QStringLiteral("cookies.txt")));
+    QVERIFY(cookies.open(QIODevice::WriteOnly));
+    cookies.write("# Netscape HTTP Cookie File\n"
+                  ".taobao.com\tTRUE\t/\tTRUE\t1900000000\tt\ts3cr3t-V4LUE\n"
+                  ".taobao.com\tTRUE\t/\tTRUE\t1900000000\t_tb_token_\ttok9\n"
+                  ".example.com\tTRUE\t/\tFALSE\t0\tother\tnever\n");
+    cookies.close();
+    market.requests.clear();
+    logging = true;
+    const Outcome run =
+        collect({"--cookies", cookies.fileName(), "--format", "json", link("520000000001")});
+    logging = false;
+    QCOMPARE(run.status, 0);
+    // The item page and the rating page, both on the hosts set for the run.
+    QCOMPARE(market.requests.size(), 2);
+    for (const SampleMarket::Request& r : market.requests)
+        QCOMPARE(r.header("Cookie"), kSecret);
+    // Never in what the collector writes or logs.
+    QVERIFY(!run.out.contains(u"s3cr3t") && !run.err.contains(u"s3cr3t"));
+    QVERIFY(!run.out.contains(u"tok9") && !run.err.contains(u"tok9"));
+    QVERIFY(run.err.contains(u"vantor.net"));
+
+    // Without the option nothing is sent; with --no-cookies neither.
+    market.requests.clear();
+    QCOMPARE(collect({"--no-cookies", link("520000000001")}).status, 0);
+    QCOMPARE(collect({link("520000000001")}).status, 0);
+    for (const SampleMarket::Request& r : market.requests)
+        QCOMPARE(r.header("Cookie"), QByteArray());
+    QCOMPARE(collect({"--cookies", dir.filePath(QStringLiteral("none.txt")), link("1")}).status, 2);
+}
+
+void TestCollectCli::storedSessionUsed() {
+    // The window keeps its session in the private file of this configuration folder.
+    QDir(configHome.path()).mkpath(QStringLiteral("Mavro/Vantor"));
+    QFile stored(configHome.filePath(QStringLiteral("Mavro/Vantor/session")));
+    QVERIFY(stored.open(QIODevice::WriteOnly));
+    stored.write(kSecret);
+    stored.close();
+    QFile settings(configHome.filePath(QStringLiteral("Mavro/Vantor.conf")));
+    QVERIFY(settings.open(QIODevice::WriteOnly));
+    settings.write("[session]\nplace=2\n");
+    settings.close();
+    market.requests.clear();
+    QCOMPARE(collect({link("520000000001")}).status, 0);
+    QCOMPARE(market.requests.size(), 2);
+    for (const SampleMarket::Request& r : market.requests)
+        QCOMPARE(r.header("Cookie"), kSecret);
+    market.requests.clear();
+    QCOMPARE(collect({"--no-cookies", link("520000000001")}).status, 0);
+    for (const SampleMarket::Request& r : market.requests)
+        QCOMPARE(r.header("Cookie"), QByteArray());
+    QVERIFY(QFile::remove(stored.fileName()) && QFile::remove(settings.fileName()));
+}
+
+void TestCollectCli::loginPageEndsTheRun_data() {
+    QTest::addColumn<bool>("withSession");
+    QTest::newRow("no session") << false;
+    QTest::newRow("an expired session") << true;
+}
+
+void TestCollectCli::loginPageEndsTheRun() {
+    QFETCH(bool, withSession);
+    QTemporaryDir dir;
+    QFile header(dir.filePath(QStringLiteral("cookie.txt")));
+    QVERIFY(header.open(QIODevice::WriteOnly));
+    header.write("Cookie: " + kSecret + "\n");
+    header.close();
+    QStringList arguments = {link("610000000023")};
+    if (withSession)
+        arguments = QStringList{"--cookies", header.fileName()} + arguments;
+    const Outcome run = collect(arguments);
+    QCOMPARE(run.status, 4);
+    QVERIFY2(run.err.contains(u"登录信息已失效,请重新登录!"), qPrintable(run.err));
+    QCOMPARE(run.out, QString());
+    QVERIFY(!run.err.contains(u"s3cr3t"));
 }
 
 void TestCollectCli::tableFormats() {
@@ -250,6 +342,11 @@ TestCollectCli::Outcome TestCollectCli::collect(const QStringList& arguments) {
     env.insert(QStringLiteral("VANTOR_TAOBAO_HOST"), host);
     env.insert(QStringLiteral("VANTOR_TMALL_HOST"), QStringLiteral("localhost") + host.mid(9));
     env.insert(QStringLiteral("VANTOR_RATE_HOST"), host);
+    // A configuration folder of the test's own, where a session may be kept in a file.
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome.path());
+    env.insert(QStringLiteral("VANTOR_SESSION_STORE"), QStringLiteral("file"));
+    if (logging)
+        env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("vantor.*=true"));
     process.setProcessEnvironment(env);
     process.start(QStringLiteral(VANTOR_COLLECT_PATH), arguments);
     if (!process.waitForStarted())

@@ -234,6 +234,14 @@ void SampleMarket::serve(QTcpSocket* socket, SampleItem::Fault fault, const Answ
     case Fault::Empty:
         serve(socket, Fault::None, {200, "text/html", {}, {}});
         return;
+    case Fault::LoginRedirect:
+        serve(socket, Fault::None,
+              {302,
+               "text/plain",
+               "moved",
+               {{"Location", "https://login.taobao.com/member/login.jhtml?redirectURL=" +
+                                 QUrl::toPercentEncoding(QString::fromLatin1(target))}}});
+        return;
     case Fault::Hold:
         held_.append({QPointer<QTcpSocket>(socket), answer});
         return;

@@ -16,17 +16,18 @@ class QTcpSocket;
 struct SampleItem {
     enum class Fault {
         None,
-        ErrorStatus,  // status 500 with a body of its own
-        NeverAnswer,  // the request is read and never answered
-        CloseMidBody, // the connection closes halfway through the announced body
-        Refusal,      // the marketplace's anti-robot reply
-        Empty,        // status 200 with an empty body
-        Hold,         // answered only once releaseHeld() is called
-        RedirectLoop, // status 302 back to the same address
-        Downgrade,    // status 302 to the same target over plain http on downgradeHost
-        BadCharset,   // the page declared UTF-8 with bytes that are not UTF-8 in front
-        HugeLength,   // announces a body over 64 MiB and sends the start of it
-        HugeStream,   // no length, a body that never ends until the client hangs up
+        ErrorStatus,   // status 500 with a body of its own
+        NeverAnswer,   // the request is read and never answered
+        CloseMidBody,  // the connection closes halfway through the announced body
+        Refusal,       // the marketplace's anti-robot reply
+        Empty,         // status 200 with an empty body
+        Hold,          // answered only once releaseHeld() is called
+        RedirectLoop,  // status 302 back to the same address
+        Downgrade,     // status 302 to the same target over plain http on downgradeHost
+        BadCharset,    // the page declared UTF-8 with bytes that are not UTF-8 in front
+        HugeLength,    // announces a body over 64 MiB and sends the start of it
+        HugeStream,    // no length, a body that never ends until the client hangs up
+        LoginRedirect, // status 302 to the marketplace's login page
     };
 
     // How the rating pages are written: the loose key list, or one of the JSON lists.

@@ -1,0 +1,111 @@
+#include "net/Session.h"
+
+#include <QtGlobal>
+
+#include <algorithm>
+
+namespace session {
+
+namespace {
+
+bool underDomain(QStringView host, QStringView domain) {
+    return host.compare(domain, Qt::CaseInsensitive) == 0 ||
+           (host.size() > domain.size() && host[host.size() - domain.size() - 1] == u'.' &&
+            host.right(domain.size()).compare(domain, Qt::CaseInsensitive) == 0);
+}
+
+// The marketplace domain a cookies.txt domain field belongs to, if any.
+QString marketplaceDomain(QStringView domain) {
+    if (domain.startsWith(u'.'))
+        domain = domain.sliced(1);
+    for (QStringView market : {QStringView(u"taobao.com"), QStringView(u"tmall.com")}) {
+        if (underDomain(domain, market))
+            return market.toString();
+    }
+    return {};
+}
+
+std::optional<Session> fromCookiesTxt(QStringView text) {
+    Session out;
+    QStringList pairs;
+    for (QStringView line : text.split(u'\n')) {
+        line = line.trimmed();
+        if (line.startsWith(u"#HttpOnly_"))
+            line = line.sliced(10);
+        else if (line.isEmpty() || line.startsWith(u'#'))
+            continue;
+        const QList<QStringView> fields = line.split(u'\t');
+        if (fields.size() < 7)
+            continue;
+        const QString domain = marketplaceDomain(fields[0]);
+        if (domain.isEmpty() || fields[5].isEmpty())
+            continue;
+        pairs << fields[5].toString() + u'=' + fields[6].toString();
+        if (!out.domains.contains(domain))
+            out.domains << domain;
+    }
+    if (pairs.isEmpty())
+        return std::nullopt;
+    out.cookie = pairs.join(QStringLiteral("; "));
+    return out;
+}
+
+QStringList setHosts() {
+    QStringList hosts;
+    for (const char* variable : {"VANTOR_TAOBAO_HOST", "VANTOR_TMALL_HOST", "VANTOR_RATE_HOST"}) {
+        const QString value = qEnvironmentVariable(variable);
+        if (!value.isEmpty())
+            hosts << value.toLower();
+    }
+    return hosts;
+}
+
+QString hostWithPort(const QUrl& url) {
+    const QString host = url.host().toLower();
+    return url.port() < 0 ? host : host + u':' + QString::number(url.port());
+}
+
+} // namespace
+
+std::optional<Session> fromText(QStringView text) {
+    if (text.contains(u'\t'))
+        return fromCookiesTxt(text);
+    QStringView line = text.trimmed();
+    if (line.startsWith(u"cookie:", Qt::CaseInsensitive))
+        line = line.sliced(7).trimmed();
+    // One header line: a line break or a control character has no place in it.
+    if (line.isEmpty() || !line.contains(u'=') ||
+        std::any_of(line.begin(), line.end(), [](QChar c) { return c.unicode() < 0x20; }))
+        return std::nullopt;
+    return Session{line.toString(), {QStringLiteral("taobao.com"), QStringLiteral("tmall.com")}};
+}
+
+bool isMarketplaceHost(QStringView host) {
+    return underDomain(host, u"taobao.com") || underDomain(host, u"tmall.com");
+}
+
+bool mayCarry(const QUrl& url) {
+    const QString scheme = url.scheme().toLower();
+    if (scheme != u"http" && scheme != u"https")
+        return false;
+    if (setHosts().contains(hostWithPort(url)))
+        return true;
+    return scheme == u"https" && isMarketplaceHost(url.host());
+}
+
+QString secured(const QString& address) {
+    const QUrl url(address);
+    if (url.scheme().toLower() != u"http" || !isMarketplaceHost(url.host()) ||
+        setHosts().contains(hostWithPort(url)) ||
+        !address.startsWith(u"http://", Qt::CaseInsensitive))
+        return address;
+    // The rest of the address stays exactly as it was built.
+    return QStringLiteral("https://") + address.sliced(7);
+}
+
+bool isLoginPage(const QUrl& url) {
+    const QString host = url.host().toLower();
+    return host == u"login.taobao.com" || host == u"login.tmall.com";
+}
+
+} // namespace session

@@ -1,0 +1,39 @@
+// The shopper's own login session: the Cookie header of a logged-in browser, where it may go,
+// and how it is read from what the user gives.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+#include <QUrl>
+
+#include <optional>
+
+namespace session {
+
+struct Session {
+    QString cookie;      // the Cookie header value; a secret, never logged or shown
+    QStringList domains; // the marketplace domains it holds cookies for, for display
+};
+
+// The session in `text`: a cookies.txt file (the Netscape format browser extensions export),
+// whose lines for taobao.com, tmall.com and their subdomains become one header, or one Cookie
+// header line with or without a leading "Cookie:". None when nothing usable is in it.
+std::optional<Session> fromText(QStringView text);
+
+// Whether a request to `url` may carry the session: https to a host under taobao.com or
+// tmall.com, or any scheme to a host (with its port) that the VANTOR_TAOBAO_HOST,
+// VANTOR_TMALL_HOST or VANTOR_RATE_HOST variables set.
+bool mayCarry(const QUrl& url);
+
+// Whether the host belongs to the real marketplaces (under taobao.com or tmall.com).
+bool isMarketplaceHost(QStringView host);
+
+// The address with https in place of http on a real marketplace host, so that a session never
+// travels in the clear; any other address as it is.
+QString secured(const QString& address);
+
+// A redirect to the marketplace's login page: the session expired, or there is none.
+bool isLoginPage(const QUrl& url);
+
+} // namespace session

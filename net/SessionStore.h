@@ -1,0 +1,45 @@
+// Where the shopper's session is kept between runs: the system's credential store, or, where
+// that cannot be written, a file in the user's configuration folder that only the user can read.
+#pragma once
+
+#include "net/Session.h"
+
+#include <QDateTime>
+#include <QObject>
+
+#include <optional>
+
+class SessionStore : public QObject {
+    Q_OBJECT
+public:
+    enum class Place { None, CredentialStore, PrivateFile };
+
+    // What is known of the stored session without reading the secret.
+    struct Info {
+        Place place = Place::None;
+        QStringList domains;
+        QDateTime since;
+    };
+
+    explicit SessionStore(QObject* parent = nullptr);
+
+    // Reads the stored session; loaded() reports it, also when there is none.
+    void load();
+    // Keeps the session; saved() reports where, or that it could not be kept.
+    void save(const session::Session& session);
+    // Forgets the session wherever it is kept; cleared() follows.
+    void clear();
+
+    static Info info();
+    // The private file's path.
+    static QString filePath();
+
+Q_SIGNALS:
+    void loaded(const std::optional<session::Session>& session);
+    void saved(SessionStore::Place place);
+    void cleared();
+
+private:
+    void saveToFile(const session::Session& session);
+    std::optional<session::Session> readFile() const;
+};

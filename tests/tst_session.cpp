@@ -1,0 +1,163 @@
+#include "net/Session.h"
+#include "net/SessionStore.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTest>
+
+// The shopper's session: reading it, where it may go, and where it is kept.
+class TestSession : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void fromText_data();
+    void fromText();
+    void scope_data();
+    void scope();
+    void secured_data();
+    void secured();
+    void loginPage();
+    void privateFile();
+};
+
+void TestSession::initTestCase() {
+    QStandardPaths::setTestModeEnabled(true);
+    QCoreApplication::setOrganizationName(QStringLiteral("VantorTests"));
+    QCoreApplication::setApplicationName(QStringLiteral("tst_session"));
+    qputenv("VANTOR_SESSION_STORE", "file");
+    qputenv("VANTOR_TAOBAO_HOST", "127.0.0.1:8080");
+    qunsetenv("VANTOR_TMALL_HOST");
+    qunsetenv("VANTOR_RATE_HOST");
+}
+
+void TestSession::fromText_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("cookie"); // empty: nothing usable
+    QTest::addColumn<QStringList>("domains");
+    const QStringList both = {"taobao.com", "tmall.com"};
+    QTest::newRow("header value") << "t=abc; _tb_token_=x1"
+                                  << "t=abc; _tb_token_=x1" << both;
+    QTest::newRow("with Cookie:") << "Cookie: t=abc; cna=z\r\n"
+                                  << "t=abc; cna=z" << both;
+    QTest::newRow("lower case, blanks") << "  cookie:t=abc  "
+                                        << "t=abc" << both;
+    QTest::newRow("cookies.txt") << "# Netscape HTTP Cookie File\n"
+                                    ".taobao.com\tTRUE\t/\tTRUE\t1900000000\tt\tabc\n"
+                                    "#HttpOnly_.tmall.com\tTRUE\t/\tTRUE\t1900000000\tsid\ts1\n"
+                                    "www.taobao.com\tFALSE\t/\tFALSE\t0\tcna\tz\n"
+                                    ".example.com\tTRUE\t/\tFALSE\t0\tother\tno\n"
+                                    ".nottaobao.com\tTRUE\t/\tFALSE\t0\tfake\tno\n"
+                                 << "t=abc; sid=s1; cna=z" << both;
+    QTest::newRow("cookies.txt, one marketplace") << ".tmall.com\tTRUE\t/\tTRUE\t0\tsid\ts1\n"
+                                                  << "sid=s1" << QStringList{"tmall.com"};
+    QTest::newRow("cookies.txt, other sites only") << ".example.com\tTRUE\t/\tFALSE\t0\tother\tno\n"
+                                                   << "" << QStringList();
+    QTest::newRow("two lines") << "t=abc\nx=y"
+                               << "" << QStringList();
+    QTest::newRow("no pair") << "Cookie:"
+                             << "" << QStringList();
+    QTest::newRow("empty") << ""
+                           << "" << QStringList();
+}
+
+void TestSession::fromText() {
+    QFETCH(QString, text);
+    QFETCH(QString, cookie);
+    QFETCH(QStringList, domains);
+    const std::optional<session::Session> read = session::fromText(text);
+    QCOMPARE(read.has_value(), !cookie.isEmpty());
+    if (read) {
+        QCOMPARE(read->cookie, cookie);
+        QCOMPARE(read->domains, domains);
+    }
+}
+
+void TestSession::scope_data() {
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("carries");
+    QTest::newRow("https item page") << "https://item.taobao.com/item.htm?id=1" << true;
+    QTest::newRow("https rating host") << "https://rate.taobao.com/detail_rate.htm" << true;
+    QTest::newRow("https tmall") << "https://detail.tmall.com/item.htm?id=1" << true;
+    QTest::newRow("plain http to a marketplace") << "http://item.taobao.com/item.htm" << false;
+    QTest::newRow("another domain") << "https://example.com/taobao.com" << false;
+    QTest::newRow("a look-alike") << "https://taobao.com.example.com/" << false;
+    QTest::newRow("a suffix look-alike") << "https://nottaobao.com/" << false;
+    QTest::newRow("the update server")
+        << "http://dl.mavro-soft.com/zivuvizorov/vantor/jc.txt" << false;
+    QTest::newRow("a host set for tests") << "http://127.0.0.1:8080/item.htm" << true;
+    QTest::newRow("same address, other port") << "http://127.0.0.1:8081/item.htm" << false;
+    QTest::newRow("not a web address") << "file:///etc/passwd" << false;
+}
+
+void TestSession::scope() {
+    QFETCH(QString, address);
+    QFETCH(bool, carries);
+    QCOMPARE(session::mayCarry(QUrl(address)), carries);
+}
+
+void TestSession::secured_data() {
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("secured");
+    QTest::newRow("taobao item") << "http://item.taobao.com/item.htm?id=1&x=%E4"
+                                 << "https://item.taobao.com/item.htm?id=1&x=%E4";
+    QTest::newRow("rating address") << "http://rate.taobao.com//detail_rate.htm?a=1"
+                                    << "https://rate.taobao.com//detail_rate.htm?a=1";
+    QTest::newRow("already https") << "https://detail.tmall.com/item.htm"
+                                   << "https://detail.tmall.com/item.htm";
+    QTest::newRow("a host set for tests keeps its scheme") << "http://127.0.0.1:8080/item.htm"
+                                                           << "http://127.0.0.1:8080/item.htm";
+    QTest::newRow("another site") << "http://example.com/"
+                                  << "http://example.com/";
+}
+
+void TestSession::secured() {
+    QFETCH(QString, address);
+    QFETCH(QString, secured);
+    QCOMPARE(session::secured(address), secured);
+}
+
+void TestSession::loginPage() {
+    QVERIFY(session::isLoginPage(QUrl("https://login.taobao.com/member/login.jhtml?x=1")));
+    QVERIFY(session::isLoginPage(QUrl("https://LOGIN.tmall.com/")));
+    QVERIFY(!session::isLoginPage(QUrl("https://item.taobao.com/login")));
+}
+
+void TestSession::privateFile() {
+    SessionStore store;
+    QSignalSpy saved(&store, &SessionStore::saved);
+    store.save({QStringLiteral("t=secret-value"), {QStringLiteral("taobao.com")}});
+    QCOMPARE(saved.size(), 1);
+    QCOMPARE(saved[0][0].value<SessionStore::Place>(), SessionStore::Place::PrivateFile);
+    QFile file(SessionStore::filePath());
+    QVERIFY(file.exists());
+#ifdef Q_OS_UNIX
+    QCOMPARE(file.permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+             QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+#endif
+    // What is known without the secret.
+    const SessionStore::Info info = SessionStore::info();
+    QCOMPARE(info.place, SessionStore::Place::PrivateFile);
+    QCOMPARE(info.domains, QStringList{"taobao.com"});
+    QVERIFY(info.since.isValid());
+
+    QSignalSpy loaded(&store, &SessionStore::loaded);
+    store.load();
+    QTRY_COMPARE(loaded.size(), 1);
+    const auto read = loaded[0][0].value<std::optional<session::Session>>();
+    QVERIFY(read);
+    QCOMPARE(read->cookie, "t=secret-value");
+
+    QSignalSpy cleared(&store, &SessionStore::cleared);
+    store.clear();
+    QTRY_COMPARE(cleared.size(), 1);
+    QVERIFY(!file.exists());
+    QCOMPARE(SessionStore::info().place, SessionStore::Place::None);
+    store.load();
+    QTRY_COMPARE(loaded.size(), 2);
+    QVERIFY(!loaded[1][0].value<std::optional<session::Session>>());
+}
+
+QTEST_GUILESS_MAIN(TestSession)
+#include "tst_session.moc"
