@@ -203,31 +203,22 @@ Reply::Reply(const Request& request, QObject* parent)
     }
 
     QNetworkRequest networkRequest(url);
-    // Each redirect is checked: never to the login page, never from https to http, and never
-    // with the session to a host that may not have it.
-    networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                                QNetworkRequest::UserVerifiedRedirectPolicy);
-    networkRequest.setMaximumRedirectsAllowed(kMaxRedirects);
     networkRequest.setAttribute(QNetworkRequest::CookieLoadControlAttribute,
                                 QNetworkRequest::Manual);
     networkRequest.setAttribute(QNetworkRequest::CookieSaveControlAttribute,
                                 QNetworkRequest::Manual);
     for (const auto& [name, value] : request.headers)
         networkRequest.setRawHeader(name, value);
-    if (!request.cookie.isEmpty() && session::mayCarry(url)) {
-        networkRequest.setRawHeader("Cookie", request.cookie);
-        hasCookie_ = true;
-    }
-
-    reply_ = manager().get(networkRequest);
+    cookie_ = request.cookie;
+    // Every redirect is followed here, each one checked before anything is sent: never to the
+    // login page, never from https to http, and the session only where it may go.
+    networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                                QNetworkRequest::ManualRedirectPolicy);
     timer_ = new QTimer(this);
     timer_->setSingleShot(true);
     connect(timer_, &QTimer::timeout, this,
             [this] { fail(Failure::TimeLimit, describe(Failure::TimeLimit)); });
-    connect(reply_, &QNetworkReply::metaDataChanged, this, &Reply::checkLength);
-    connect(reply_, &QNetworkReply::readyRead, this, &Reply::takeBytes);
-    connect(reply_, &QNetworkReply::finished, this, &Reply::transferEnded);
-    connect(reply_, &QNetworkReply::redirected, this, &Reply::checkRedirect);
+    send(networkRequest, url);
     timer_->start(limit);
 }
 
@@ -254,23 +245,45 @@ void Reply::cancel() {
     deleteLater();
 }
 
-void Reply::checkRedirect(const QUrl& target) {
-    const QUrl from = reply_ ? reply_->url() : QUrl();
+void Reply::send(QNetworkRequest request, const QUrl& url) {
+    request.setUrl(url);
+    if (!cookie_.isEmpty()) {
+        hasCookie_ = session::mayCarry(url);
+        request.setRawHeader("Cookie", hasCookie_ ? cookie_ : QByteArray());
+    }
+    request_ = request;
+    currentUrl_ = url;
+    reply_ = manager().get(request);
+    connect(reply_, &QNetworkReply::metaDataChanged, this, &Reply::checkLength);
+    connect(reply_, &QNetworkReply::readyRead, this, &Reply::takeBytes);
+    connect(reply_, &QNetworkReply::finished, this, &Reply::transferEnded);
+}
+
+bool Reply::followRedirect() {
+    const int status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QByteArray location = reply_->rawHeader("Location");
+    if (status < 300 || status > 308 || status == 304 || location.isEmpty())
+        return false;
+    const QUrl target = currentUrl_.resolved(QUrl::fromEncoded(location));
     if (session::isLoginPage(target)) {
         fail(Failure::LoginRequired, describe(Failure::LoginRequired));
-        return;
+        return true;
     }
-    if (from.scheme() == u"https" && target.scheme() != u"https") {
-        fail(Failure::RefusedRedirect,
-             describe(Failure::RefusedRedirect) + QStringLiteral(": from https to http"));
-        return;
+    QString refused;
+    if (++redirects_ > kMaxRedirects)
+        refused = QStringLiteral(": too many redirects");
+    else if (currentUrl_.scheme() == u"https" && target.scheme() != u"https")
+        refused = QStringLiteral(": from https to http");
+    else if (target.scheme() != u"http" && target.scheme() != u"https")
+        refused = QStringLiteral(": not a web address");
+    if (!refused.isEmpty()) {
+        fail(Failure::RefusedRedirect, describe(Failure::RefusedRedirect) + refused);
+        return true;
     }
-    if (hasCookie_ && !session::mayCarry(target)) {
-        fail(Failure::RefusedRedirect,
-             describe(Failure::RefusedRedirect) + QStringLiteral(": the session may not go there"));
-        return;
-    }
-    Q_EMIT reply_->redirectAllowed();
+    release();
+    body_.clear();
+    send(request_, target);
+    return true;
 }
 
 void Reply::checkLength() {
@@ -318,6 +331,8 @@ void Reply::transferEnded() {
         fail(Failure::CutOff, describe(Failure::CutOff));
         return;
     }
+    if (reply_->isFinished() && reply_->error() == QNetworkReply::NoError && followRedirect())
+        return;
     const QNetworkReply::NetworkError error = reply_->error();
     const QVariant status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!reply_->isFinished()) {

@@ -4,10 +4,12 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QNetworkRequest>
 #include <QObject>
 #include <QPair>
 #include <QPointer>
 #include <QString>
+#include <QUrl>
 
 #include <chrono>
 
@@ -80,7 +82,9 @@ private:
     void checkLength();
     void takeBytes();
     void transferEnded();
-    void checkRedirect(const QUrl& target);
+    void send(QNetworkRequest request, const QUrl& url);
+    // Follows a redirect of a request with the session; false when the reply is no redirect.
+    bool followRedirect();
     void fail(Failure failure, const QString& reason);
     void finish(Result result);
     void release();
@@ -92,6 +96,10 @@ private:
     QString reason_;
     QString address_;
     bool hasCookie_ = false;
+    QByteArray cookie_;
+    QNetworkRequest request_;
+    QUrl currentUrl_; // the address the transfer is at, after the redirects so far
+    int redirects_ = 0;
     qint64 startedMs_ = 0;
     bool done_ = false;
 };

@@ -30,6 +30,9 @@ private Q_SLOTS:
     void finishesOnceAfterReturn();
     void cancelSilences();
     void abortAllCutsOff();
+    void sessionStaysInScope();
+    void loginPageNotFollowed_data();
+    void loginPageNotFollowed();
 
 private:
     // Runs one fetch to its end.
@@ -208,6 +211,53 @@ void TestFetch::abortAllCutsOff() {
     QTRY_VERIFY(result.has_value());
     QCOMPARE(result->failure, fetch::Failure::CutOff);
     QCOMPARE(result->body, QString());
+}
+
+void TestFetch::sessionStaysInScope() {
+    // 127.0.0.1 with this port is a marketplace host for the test; localhost is another host.
+    qputenv("VANTOR_TAOBAO_HOST", QStringLiteral("127.0.0.1:%1").arg(port).toUtf8());
+    const QString elsewhere = QStringLiteral("http://localhost:%1/utf8").arg(port);
+    market.requests.clear();
+    std::optional<fetch::Result> result;
+    fetch::Reply* redirected =
+        fetch::get({url("/redirect?to=" + QString::fromLatin1(QUrl::toPercentEncoding(elsewhere))),
+                    {},
+                    "t=secret"});
+    connect(redirected, &fetch::Reply::finished, this, [&](const fetch::Result& r) { result = r; });
+    QTRY_VERIFY(result.has_value());
+    QVERIFY(result->isPage());
+    QCOMPARE(market.requests.size(), 2);
+    QCOMPARE(market.requests[0].header("Cookie"), "t=secret");
+    // Followed, but without the session.
+    QCOMPARE(market.requests[1].target, "/utf8");
+    QCOMPARE(market.requests[1].header("Cookie"), QByteArray());
+    // No session for any other address, whatever the caller gives.
+    market.requests.clear();
+    qunsetenv("VANTOR_TAOBAO_HOST");
+    std::optional<fetch::Result> plain;
+    fetch::Reply* reply = fetch::get({url("/utf8"), {}, "t=secret"});
+    connect(reply, &fetch::Reply::finished, this, [&](const fetch::Result& r) { plain = r; });
+    QTRY_VERIFY(plain.has_value());
+    QCOMPARE(market.requests[0].header("Cookie"), QByteArray());
+}
+
+void TestFetch::loginPageNotFollowed_data() {
+    QTest::addColumn<QByteArray>("cookie");
+    QTest::newRow("no session") << QByteArray();
+    QTest::newRow("a session") << QByteArray("t=secret");
+}
+
+void TestFetch::loginPageNotFollowed() {
+    QFETCH(QByteArray, cookie);
+    qputenv("VANTOR_TAOBAO_HOST", QStringLiteral("127.0.0.1:%1").arg(port).toUtf8());
+    const QString login = QStringLiteral("https://login.taobao.com/member/login.jhtml");
+    std::optional<fetch::Result> result;
+    fetch::Reply* reply = fetch::get(
+        {url("/redirect?to=" + QString::fromLatin1(QUrl::toPercentEncoding(login))), {}, cookie});
+    connect(reply, &fetch::Reply::finished, this, [&](const fetch::Result& r) { result = r; });
+    QTRY_VERIFY(result.has_value());
+    QCOMPARE(result->failure, fetch::Failure::LoginRequired);
+    qunsetenv("VANTOR_TAOBAO_HOST");
 }
 
 QTEST_GUILESS_MAIN(TestFetch)
