@@ -187,7 +187,7 @@ int main(int argc, char** argv) {
         QObject::connect(&run, &CollectionRun::ratingPageRequested, &app,
                          [&](const CollectionRun::Item& item) { collected.item = item; });
         QObject::connect(&run, &CollectionRun::pageHarvested, &app,
-                         [&](const CollectionRun::Result& result) {
+                         [&, showProgress](const CollectionRun::Result& result) {
                              placePageOnTop(collected.rows, result.rows, result.records);
                              collected.good += result.good;
                              collected.neutral += result.neutral;

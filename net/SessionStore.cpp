@@ -86,6 +86,7 @@ void SessionStore::save(const session::Session& session) {
         QFile::remove(filePath());
         remember(Place::CredentialStore, session.domains);
         Q_EMIT saved(Place::CredentialStore);
+        Q_EMIT loaded(session);
     });
     job->start();
 }
@@ -107,6 +108,7 @@ void SessionStore::saveToFile(const session::Session& session) {
     }
     remember(Place::PrivateFile, session.domains);
     Q_EMIT saved(Place::PrivateFile);
+    Q_EMIT loaded(session);
 }
 
 std::optional<session::Session> SessionStore::readFile() const {
@@ -124,6 +126,7 @@ void SessionStore::clear() {
     QSettings settings;
     const bool inCredentialStore = info().place == Place::CredentialStore;
     settings.remove(QStringLiteral("session"));
+    Q_EMIT loaded(std::nullopt);
     if (!inCredentialStore || !credentialStoreWanted()) {
         QTimer::singleShot(0, this, [this] { Q_EMIT cleared(); });
         return;

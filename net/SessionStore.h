@@ -25,9 +25,10 @@ public:
 
     // Reads the stored session; loaded() reports it, also when there is none.
     void load();
-    // Keeps the session; saved() reports where, or that it could not be kept.
+    // Keeps the session; saved() reports where, or that it could not be kept, and loaded()
+    // follows with the session now in use.
     void save(const session::Session& session);
-    // Forgets the session wherever it is kept; cleared() follows.
+    // Forgets the session wherever it is kept: loaded() reports none at once, cleared() follows.
     void clear();
 
     static Info info();

@@ -24,6 +24,15 @@ LinkPanel::LinkPanel(QWidget* window, QWidget* pageContainer) : QObject(window),
     linkBox_ = place(new QLineEdit(frame), "Text1", twipsRect(120, 360, 4455, 270));
     auto* paste = place(new QPushButton(QStringLiteral("粘贴地址"), frame), "Command6",
                         twipsRect(4920, 240, 1215, 495));
+    // The frame's own menu reaches the login session.
+    frame->setContextMenuPolicy(Qt::CustomContextMenu);
+    auto* sessionMenu = new QMenu(window);
+    sessionMenu->setObjectName(QStringLiteral("sessionMenu"));
+    QAction* sessionEntry = sessionMenu->addAction(QStringLiteral("登录信息…"));
+    sessionEntry->setObjectName(QStringLiteral("sessionSettings"));
+    connect(frame, &QWidget::customContextMenuRequested, sessionMenu,
+            [frame, sessionMenu](QPoint at) { sessionMenu->popup(frame->mapToGlobal(at)); });
+    connect(sessionEntry, &QAction::triggered, this, &LinkPanel::sessionSettingsRequested);
 
     place(new QLabel(QStringLiteral("请输入您要查询的页数(程序默认显示第一页)："), pageContainer),
           "Label2", textLine(twipsRect(120, 360, 3780, 180)));

@@ -33,6 +33,7 @@ Q_SIGNALS:
     void collectRequested();
     void collectAllRequested();
     void stopRequested();
+    void sessionSettingsRequested();
 
 private:
     void pasteLink();

@@ -9,6 +9,7 @@
 #include "shell/Pacing.h"
 #include "shell/Place.h"
 #include "shell/ResultPanel.h"
+#include "shell/SessionDialog.h"
 #include "shell/ShellTexts.h"
 #include "shell/StatusBar.h"
 #include "shell/SummaryPanel.h"
@@ -98,6 +99,14 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     connect(resultPanel_, &ResultPanel::statusTextChanged, this, &MainWindow::setStatusText);
     connect(resultPanel_, &ResultPanel::restartRequested, this, &MainWindow::restartProgram);
 
+    sessionStore_ = new SessionStore(this);
+    connect(sessionStore_, &SessionStore::loaded, this,
+            [this](const std::optional<session::Session>& stored) {
+                sessionCookie_ = stored ? stored->cookie.toUtf8() : QByteArray();
+            });
+    connect(linkPanel_, &LinkPanel::sessionSettingsRequested, this, &MainWindow::editSession);
+    sessionStore_->load();
+
     updateChecker_ = new UpdateChecker(this);
     updateChecker_->setObjectName(QStringLiteral("UpdateChecker"));
     connect(updateChecker_, &UpdateChecker::finished, this, &MainWindow::updateCheckFinished);
@@ -144,8 +153,15 @@ void MainWindow::setStatusText(const QString& text) {
 void MainWindow::startCollection() {
     resumable_.reset();
     continuing_ = false;
-    run_->start(
-        {linkPanel_->link(), linkPanel_->pageText(), dropAnonymousBox_->isChecked(), titlePiece_});
+    CollectionRun::Request request{linkPanel_->link(), linkPanel_->pageText(),
+                                   dropAnonymousBox_->isChecked(), titlePiece_};
+    request.cookie = sessionCookie_;
+    run_->start(request);
+}
+
+void MainWindow::editSession() {
+    SessionDialog dialog(sessionStore_, this);
+    dialog.exec();
 }
 
 void MainWindow::startAllPages() {
@@ -159,6 +175,7 @@ void MainWindow::startAllPages() {
     continuing_ = resumable_ && resumable_->link == request.link &&
                   request.page.trimmed() == QString::number(resumable_->nextPage);
     request.continuing = continuing_;
+    request.cookie = sessionCookie_;
     run_->start(request);
 }
 

@@ -15,6 +15,7 @@ class QCheckBox;
 class QCloseEvent;
 class QShowEvent;
 class ResultPanel;
+class SessionStore;
 class StatusBar;
 class SummaryPanel;
 
@@ -63,7 +64,12 @@ private:
     // Asks before the window closes; false keeps it open.
     bool confirmClose();
 
+    void editSession();
+
     LinkPanel* linkPanel_ = nullptr;
+    SessionStore* sessionStore_ = nullptr;
+    // The shopper's session for the runs; empty when none is kept.
+    QByteArray sessionCookie_;
     ResultPanel* resultPanel_ = nullptr;
     SummaryPanel* summaryPanel_ = nullptr;
     StatusBar* statusBar_ = nullptr;

@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
@@ -27,6 +28,8 @@ void TestSession::initTestCase() {
     QCoreApplication::setOrganizationName(QStringLiteral("VantorTests"));
     QCoreApplication::setApplicationName(QStringLiteral("tst_session"));
     qputenv("VANTOR_SESSION_STORE", "file");
+    QSettings().clear();
+    QFile::remove(SessionStore::filePath());
     qputenv("VANTOR_TAOBAO_HOST", "127.0.0.1:8080");
     qunsetenv("VANTOR_TMALL_HOST");
     qunsetenv("VANTOR_RATE_HOST");

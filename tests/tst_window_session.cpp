@@ -1,0 +1,129 @@
+#include "MainWindowControls.h"
+#include "ModalHelper.h"
+#include "WindowMarket.h"
+#include "net/SessionStore.h"
+#include "shell/MainWindow.h"
+#include "shell/MessageBox.h"
+#include "tools/SamplePages.h"
+
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTest>
+
+#include <memory>
+
+// The shopper's session in the window: the dialog, the runs that carry it, an expired one.
+class TestWindowSession : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void keptUsedAndCleared();
+    void expiredSession();
+
+private:
+    // Opens the dialog from the link frame's menu and runs `inside` while it shows.
+    void inDialog(const std::function<void(QWidget*)>& inside);
+    QStringList cookiesSent() const;
+
+    WindowMarket market;
+    std::unique_ptr<MainWindow> w;
+    std::unique_ptr<MainWindowControls> ui;
+    std::unique_ptr<MessageBox::Recorder> boxes;
+};
+
+void TestWindowSession::initTestCase() {
+    QStandardPaths::setTestModeEnabled(true);
+    QCoreApplication::setOrganizationName(QStringLiteral("VantorTests"));
+    QCoreApplication::setApplicationName(QStringLiteral("tst_window_session"));
+    qputenv("VANTOR_SESSION_STORE", "file");
+    // Nothing kept from an earlier run of the suite.
+    QSettings().clear();
+    QFile::remove(SessionStore::filePath());
+    QVERIFY(market.start());
+    SampleItem wall;
+    wall.id = QStringLiteral("740000000001");
+    wall.sellerId = QStringLiteral("3");
+    wall.title = QStringLiteral("需要登录");
+    wall.ratingFault = SampleItem::Fault::LoginRedirect;
+    market.market.addItem(wall);
+}
+
+void TestWindowSession::init() {
+    boxes = std::make_unique<MessageBox::Recorder>();
+    w = std::make_unique<MainWindow>();
+    ui = std::make_unique<MainWindowControls>(*w);
+    ui->Command1->setEnabled(true);
+    ui->Text1->setEnabled(true);
+}
+
+void TestWindowSession::cleanup() {
+    QVERIFY2(boxes->unanswered.isEmpty(), qPrintable(boxes->unanswered.join(u'|')));
+    w.reset();
+    boxes.reset();
+}
+
+void TestWindowSession::inDialog(const std::function<void(QWidget*)>& inside) {
+    whenModalShows(inside);
+    ui->find<QAction>("sessionSettings")->trigger();
+}
+
+QStringList TestWindowSession::cookiesSent() const {
+    QStringList out;
+    for (const SampleMarket::Request& r : market.market.requests)
+        out << QString::fromUtf8(r.header("Cookie"));
+    return out;
+}
+
+void TestWindowSession::keptUsedAndCleared() {
+    QString before, after, input;
+    inDialog([&](QWidget* dialog) {
+        auto* state = dialog->findChild<QLabel*>(QStringLiteral("sessionState"));
+        before = state->text();
+        dialog->findChild<QPlainTextEdit*>(QStringLiteral("sessionInput"))
+            ->setPlainText(QStringLiteral("Cookie: t=win-secret; cna=abc"));
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("sessionSave")),
+                          Qt::LeftButton);
+        after = state->text();
+        input = dialog->findChild<QPlainTextEdit*>(QStringLiteral("sessionInput"))->toPlainText();
+    });
+    QCOMPARE(before, "未保存登录信息。");
+    QVERIFY2(after.contains(u"taobao.com, tmall.com") && after.contains(u"仅本用户可读的文件"),
+             qPrintable(after));
+    // The dialog never shows the session.
+    QVERIFY(!after.contains(u"win-secret"));
+    QCOMPARE(input, QString());
+
+    // The next run carries it, to the item page and the rating page.
+    market.market.requests.clear();
+    QVERIFY(market.collectText(*w, ratingPage({{"好", "甲", "1", "1"}})));
+    QCOMPARE(cookiesSent(), QStringList(2, QStringLiteral("t=win-secret; cna=abc")));
+
+    inDialog([](QWidget* dialog) {
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("sessionClear")),
+                          Qt::LeftButton);
+        QTRY_COMPARE(dialog->findChild<QLabel*>(QStringLiteral("sessionState"))->text(),
+                     "未保存登录信息。");
+    });
+    market.market.requests.clear();
+    QVERIFY(market.collectText(*w, ratingPage({{"好", "乙", "1", "1"}})));
+    QCOMPARE(cookiesSent(), QStringList(2, QString()));
+}
+
+void TestWindowSession::expiredSession() {
+    ui->Text1->setText(QStringLiteral("http://%1/item.htm?id=740000000001").arg(market.host));
+    QTest::mouseClick(ui->Command1, Qt::LeftButton);
+    QTRY_VERIFY(!ui->run->isRunning());
+    QCOMPARE(boxes->texts(), QStringList{"登录信息已失效,请重新登录!"});
+    QCOMPARE(boxes->boxes[0].icon, MessageBox::Icon::Warning);
+    QCOMPARE(boxes->boxes[0].title, "Mavro系列软件");
+    QCOMPARE(w->statusText(), "需要登录..");
+    QVERIFY(ui->Command1->isEnabled());
+    QVERIFY(ui->Text1->isEnabled());
+}
+
+QTEST_MAIN(TestWindowSession)
+#include "tst_window_session.moc"
