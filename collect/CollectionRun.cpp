@@ -249,6 +249,48 @@ CollectionRun::Stop CollectionRun::loginStop(const fetch::Result& reply) {
     return {StopKind::Failed, texts::LoginExpired, texts::StatusLoginNeeded, reply.reason, false};
 }
 
+std::optional<harvest::Outcome> CollectionRun::readRecords(const harvest::Delimiters& found,
+                                                           harvest::Anonymous anonymous,
+                                                           Result& result) {
+    std::optional<ratingforms::JsonList> list;
+    if (found.jsonListKey)
+        list = ratingforms::readJsonList(ratingPage_);
+    if (list) {
+        result.lastPage = list->lastPage;
+        if (list->lastPageNumber > 0)
+            knownLastPage_ = list->lastPageNumber;
+        if (request_.allPages) {
+            // The marketplace shifts its pages while new ratings arrive: one already listed
+            // goes.
+            list->ratings.removeIf([this](const ratingforms::Rating& r) {
+                return !r.id.isEmpty() && listedIds_.contains(r.id);
+            });
+            for (const ratingforms::Rating& r : list->ratings) {
+                if (!r.id.isEmpty())
+                    listedIds_.insert(r.id);
+            }
+        }
+        result.records = list->ratings.size();
+        return harvest::harvestRatings(list->ratings, anonymous);
+    }
+    if (!found.anyRecordKey())
+        return std::nullopt;
+    harvest::Pieces pieces;
+    result.records = qint64(found.nick.size());
+    return harvest::harvestPage(ratingPage_, found, result.records, pieces, anonymous);
+}
+
+void CollectionRun::takeRows(Result& result, harvest::Outcome outcome) const {
+    result.item = item_;
+    result.rows = std::move(outcome.rows);
+    for (ResultRow& row : result.rows)
+        row.page = item_.page;
+    result.good = outcome.good;
+    result.neutral = outcome.neutral;
+    result.bad = outcome.bad;
+    result.buyerNames = std::move(outcome.buyerNames);
+}
+
 void CollectionRun::harvestSinglePage() {
     const harvest::Delimiters found = harvest::findDelimiters(ratingPage_);
     if (found.nullMarker) {
@@ -258,32 +300,13 @@ void CollectionRun::harvestSinglePage() {
     const harvest::Anonymous anonymous =
         request_.dropAnonymous ? harvest::Anonymous::Drop : harvest::Anonymous::Keep;
     Result result;
-    harvest::Outcome outcome;
-    std::optional<ratingforms::JsonList> list;
-    if (found.jsonListKey)
-        list = ratingforms::readJsonList(ratingPage_);
-    if (list) {
-        outcome = harvest::harvestRatings(list->ratings, anonymous);
-        result.lastPage = list->lastPage;
-        result.records = list->ratings.size();
-    } else if (found.anyRecordKey()) {
-        harvest::Pieces pieces;
-        outcome =
-            harvest::harvestPage(ratingPage_, found, qint64(found.nick.size()), pieces, anonymous);
-        result.records = qint64(found.nick.size());
-    } else {
+    std::optional<harvest::Outcome> outcome = readRecords(found, anonymous, result);
+    if (!outcome) {
         stop({StopKind::Failed, texts::PageNotUnderstood, texts::StatusPageNotUnderstood,
               QStringLiteral("rating page not understood"), true});
         return;
     }
-    result.item = item_;
-    result.rows = std::move(outcome.rows);
-    for (ResultRow& row : result.rows)
-        row.page = item_.page;
-    result.good = outcome.good;
-    result.neutral = outcome.neutral;
-    result.bad = outcome.bad;
-    result.buyerNames = std::move(outcome.buyerNames);
+    takeRows(result, std::move(*outcome));
     qCInfo(lcCollect).noquote() << "run for item" << item_.itemId << "finished with"
                                 << result.records << "records";
     Q_EMIT finished(result);
@@ -303,33 +326,12 @@ void CollectionRun::harvestNextPage() {
         return;
     }
     Result result;
-    harvest::Outcome outcome;
-    std::optional<ratingforms::JsonList> list;
-    if (found.jsonListKey)
-        list = ratingforms::readJsonList(ratingPage_);
-    if (list) {
-        result.lastPage = list->lastPage;
-        if (list->lastPageNumber > 0)
-            knownLastPage_ = list->lastPageNumber;
-        // The marketplace shifts its pages while new ratings arrive: one already listed goes.
-        list->ratings.removeIf([this](const ratingforms::Rating& r) {
-            return !r.id.isEmpty() && listedIds_.contains(r.id);
-        });
-        for (const ratingforms::Rating& r : list->ratings) {
-            if (!r.id.isEmpty())
-                listedIds_.insert(r.id);
-        }
-        outcome = harvest::harvestRatings(list->ratings, harvest::Anonymous::Keep);
-        result.records = list->ratings.size();
-    } else if (found.anyRecordKey()) {
-        harvest::Pieces pieces;
-        outcome = harvest::harvestPage(ratingPage_, found, qint64(found.nick.size()), pieces,
-                                       harvest::Anonymous::Keep);
-        result.records = qint64(found.nick.size());
-    } else {
+    std::optional<harvest::Outcome> read = readRecords(found, harvest::Anonymous::Keep, result);
+    if (!read) {
         retryOrEnd(texts::PageNotUnderstood, QStringLiteral("rating page not understood"));
         return;
     }
+    harvest::Outcome& outcome = *read;
 
     // The marketplace answering past its end gives the page before again.
     const QByteArray print = fingerprint(outcome.rows);
@@ -343,14 +345,7 @@ void CollectionRun::harvestNextPage() {
         outcome.rows.removeIf(harvest::isAnonymous);
 
     if (result.records > 0) {
-        result.item = item_;
-        result.rows = std::move(outcome.rows);
-        for (ResultRow& row : result.rows)
-            row.page = item_.page;
-        result.good = outcome.good;
-        result.neutral = outcome.neutral;
-        result.bad = outcome.bad;
-        result.buyerNames = std::move(outcome.buyerNames);
+        takeRows(result, std::move(outcome));
         ratings_ += result.records;
         if (firstAdded_ == 0)
             firstAdded_ = page_;

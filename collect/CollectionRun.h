@@ -2,6 +2,7 @@
 // page of the item one after another.
 #pragma once
 
+#include "collect/Harvest.h"
 #include "collect/Links.h"
 #include "collect/RatingForms.h"
 #include "collect/ResultList.h"
@@ -134,6 +135,12 @@ private:
     void itemPageArrived(const fetch::Result& reply);
     void requestRatingPage();
     void ratingPageArrived(const fetch::Result& reply);
+    // The rating page's records, from a JSON list or the loose keys; none for a page that is
+    // neither.
+    std::optional<harvest::Outcome> readRecords(const harvest::Delimiters& found,
+                                                harvest::Anonymous anonymous, Result& result);
+    // Moves a harvest's rows and counts into the page's result.
+    void takeRows(Result& result, harvest::Outcome outcome) const;
     void harvestSinglePage();
     void harvestNextPage();
     void retryOrEnd(const QString& message, const QString& reason);

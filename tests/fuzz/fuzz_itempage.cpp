@@ -28,11 +28,14 @@ void checkAddress(links::Market market, const QString& sellerId, const QString& 
         url.hasFragment())
         std::abort();
     const QUrlQuery query(url);
+    // Compared as the bytes the server receives: QUrl's own decoding turns Unicode
+    // noncharacters into replacement characters.
     auto value = [&query](const char* key) {
-        return query.queryItemValue(QString::fromLatin1(key), QUrl::FullyDecoded);
+        return QByteArray::fromPercentEncoding(
+            query.queryItemValue(QString::fromLatin1(key), QUrl::FullyEncoded).toLatin1());
     };
-    if (value("userNumId") != sellerId || value("auctionNumId") != itemId ||
-        value("currentPage") != pageText || value("siteID") != u"7")
+    if (value("userNumId") != sellerId.toUtf8() || value("auctionNumId") != itemId.toUtf8() ||
+        value("currentPage") != pageText.toUtf8() || value("siteID") != "7")
         std::abort();
 }
 
