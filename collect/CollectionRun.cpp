@@ -169,14 +169,8 @@ void CollectionRun::stopCollecting() {
 
 void CollectionRun::itemPageArrived(const fetch::Result& reply) {
     reply_ = nullptr;
-    if (reply.failure == fetch::Failure::LoginRequired) {
-        const Stop login = loginStop(reply);
-        if (request_.allPages)
-            endPages(login, false);
-        else
-            stop(login);
+    if (endedAtLogin(reply))
         return;
-    }
     if (!reply.isPage() || reply.body.isEmpty()) {
         stop({StopKind::Failed, texts::ItemPageFailed, texts::StatusItemPageFailed,
               unreadReason(reply), false});
@@ -208,14 +202,8 @@ void CollectionRun::requestRatingPage() {
 void CollectionRun::ratingPageArrived(const fetch::Result& reply) {
     reply_ = nullptr;
     const bool unread = !reply.isPage() || reply.body.isEmpty();
-    if (reply.failure == fetch::Failure::LoginRequired) {
-        const Stop login = loginStop(reply);
-        if (request_.allPages)
-            endPages(login, false);
-        else
-            stop(login);
+    if (endedAtLogin(reply))
         return;
-    }
     if (request_.allPages) {
         if (unread) {
             retryOrEnd(texts::RatingPageFailed, unreadReason(reply));
@@ -245,8 +233,17 @@ void CollectionRun::ratingPageArrived(const fetch::Result& reply) {
     harvestSinglePage();
 }
 
-CollectionRun::Stop CollectionRun::loginStop(const fetch::Result& reply) {
-    return {StopKind::Failed, texts::LoginExpired, texts::StatusLoginNeeded, reply.reason, false};
+bool CollectionRun::endedAtLogin(const fetch::Result& reply) {
+    if (reply.failure != fetch::Failure::LoginRequired)
+        return false;
+    // A run over many pages keeps its rows and can continue after a new login.
+    const Stop login{StopKind::Failed, texts::LoginExpired, texts::StatusLoginNeeded, reply.reason,
+                     false};
+    if (request_.allPages)
+        endPages(login, false);
+    else
+        stop(login);
+    return true;
 }
 
 std::optional<harvest::Outcome> CollectionRun::readRecords(const harvest::Delimiters& found,

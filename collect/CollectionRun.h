@@ -148,7 +148,8 @@ private:
     void countDown();
     void endPages(std::optional<Stop> stop, bool lastPageReached);
     void stop(Stop stop);
-    static Stop loginStop(const fetch::Result& reply);
+    // Ends the run when the marketplace sent the request to its login page.
+    bool endedAtLogin(const fetch::Result& reply);
     void reportProgress(int secondsToNext);
 
     Request request_;
