@@ -22,16 +22,21 @@ namespace {
 QString gLink;
 QString gPagesLink;
 
-// One collection in the window; the longest gap between the probe's ticks, in milliseconds.
-qint64 longestStall(MainWindow& window) {
+// Clicks `button` with `link` in the link box and runs until the run ends; the longest gap
+// between the 5 ms probe's ticks meanwhile, in milliseconds.
+qint64 longestStall(MainWindow& window, QPushButton* button, const QString& link) {
     const MainWindowControls ui(window);
     ui.Command1->setEnabled(true);
     ui.Text1->setEnabled(true);
-    ui.Text1->setText(gLink);
+    button->setEnabled(true);
+    ui.Text1->setText(link);
     QEventLoop loop;
+    // A run ends in one of three ways.
     QObject::connect(ui.run, &CollectionRun::finished, &loop, &QEventLoop::quit,
                      Qt::QueuedConnection);
     QObject::connect(ui.run, &CollectionRun::stopped, &loop, &QEventLoop::quit,
+                     Qt::QueuedConnection);
+    QObject::connect(ui.run, &CollectionRun::pagesEnded, &loop, &QEventLoop::quit,
                      Qt::QueuedConnection);
     QElapsedTimer sinceTick;
     qint64 longest = 0;
@@ -41,7 +46,7 @@ qint64 longestStall(MainWindow& window) {
                      [&] { longest = std::max(longest, sinceTick.restart()); });
     sinceTick.start();
     probe.start();
-    ui.Command1->click();
+    button->click();
     loop.exec();
     return std::max(longest, sinceTick.elapsed());
 }
@@ -53,10 +58,10 @@ void BM_WindowStall(benchmark::State& state) {
     window.show();
     // The sample marketplace answers from this thread and builds the page on its first
     // request; the window paints for the first time. Neither belongs to a run.
-    longestStall(window);
+    longestStall(window, ui.Command1, gLink);
     qint64 longest = 0;
     for (auto _ : state) {
-        longest = std::max(longest, longestStall(window));
+        longest = std::max(longest, longestStall(window, ui.Command1, gLink));
         if (ui.resultList->count() == 0 || !boxes.boxes.isEmpty())
             state.SkipWithError("run did not fill the list");
     }
@@ -73,26 +78,8 @@ void BM_WindowPagesStall(benchmark::State& state) {
     CollectionRun::setWaitScale(0);
     qint64 longest = 0;
     for (auto _ : state) {
-        ui.Command1->setEnabled(true);
-        ui.Text1->setEnabled(true);
-        all->setEnabled(true);
-        ui.Text1->setText(gPagesLink);
         ui.Text6->setText(QStringLiteral("1"));
-        QEventLoop loop;
-        QObject::connect(ui.run, &CollectionRun::pagesEnded, &loop, &QEventLoop::quit,
-                         Qt::QueuedConnection);
-        QObject::connect(ui.run, &CollectionRun::stopped, &loop, &QEventLoop::quit,
-                         Qt::QueuedConnection);
-        QElapsedTimer sinceTick;
-        QTimer probe;
-        probe.setInterval(5);
-        QObject::connect(&probe, &QTimer::timeout, &loop,
-                         [&] { longest = std::max(longest, sinceTick.restart()); });
-        sinceTick.start();
-        probe.start();
-        all->click();
-        loop.exec();
-        longest = std::max(longest, sinceTick.elapsed());
+        longest = std::max(longest, longestStall(window, all, gPagesLink));
         if (ui.buyerNames().count(u"\r\n") != 1000 || !boxes.boxes.isEmpty())
             state.SkipWithError("the run did not collect the 50 pages");
     }
