@@ -164,9 +164,8 @@ void ResultPanel::showCommentBalloon() {
     balloon_->setParentControl(list_);
     const ResultRow& row = model_->item(position);
     balloon_->setTitle(comments::balloonTitle(row.cell(ResultList::Nickname)));
-    commentText_ =
-        comments::balloonText(row.cell(ResultList::Rating), row.cell(ResultList::Comment));
-    balloon_->setText(commentText_);
+    balloon_->setText(
+        comments::balloonText(row.cell(ResultList::Rating), row.cell(ResultList::Comment)));
     balloon_->create();
 }
 
@@ -195,12 +194,11 @@ void ResultPanel::viewComment() {
         return;
     }
     const ResultRow& row = model_->item(position);
-    commentText_ = comments::clean(row.cell(ResultList::Comment));
     if (!viewer_)
         viewer_ = new CommentViewer(window_);
     viewer_->setCaption(
         comments::viewerCaption(row.cell(ResultList::Nickname), row.cell(ResultList::Rating)));
-    viewer_->setComment(commentText_);
+    viewer_->setComment(comments::clean(row.cell(ResultList::Comment)));
     viewer_->showModal();
 }
 

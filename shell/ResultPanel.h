@@ -70,8 +70,6 @@ private:
     // Made on first use.
     BalloonTip* balloon_ = nullptr;
     CommentViewer* viewer_ = nullptr;
-    // The comment most recently prepared for the balloon or the viewer.
-    QString commentText_;
     QString buyerNames_;
     QString itemTitle_;
     bool exportLeavesOutGathered_ = true;
