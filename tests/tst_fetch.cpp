@@ -226,11 +226,19 @@ void TestFetch::sessionStaysInScope() {
     connect(redirected, &fetch::Reply::finished, this, [&](const fetch::Result& r) { result = r; });
     QTRY_VERIFY(result.has_value());
     QVERIFY(result->isPage());
-    QCOMPARE(market.requests.size(), 2);
-    QCOMPARE(market.requests[0].header("Cookie"), "t=secret");
-    // Followed, but without the session.
-    QCOMPARE(market.requests[1].target, "/utf8");
-    QCOMPARE(market.requests[1].header("Cookie"), QByteArray());
+    // Qt may send a request twice when a kept connection turns out closed, and a request of an
+    // earlier test may still come in: each request is judged by where it went.
+    int followed = 0;
+    for (const SampleMarket::Request& r : market.requests) {
+        if (r.target.startsWith(u"/redirect")) {
+            QCOMPARE(r.header("Cookie"), "t=secret");
+        } else if (r.target == u"/utf8") {
+            // Followed, but without the session.
+            QCOMPARE(r.header("Cookie"), QByteArray());
+            ++followed;
+        }
+    }
+    QVERIFY(followed > 0);
     // No session for any other address, whatever the caller gives.
     market.requests.clear();
     qunsetenv("VANTOR_TAOBAO_HOST");
@@ -238,7 +246,11 @@ void TestFetch::sessionStaysInScope() {
     fetch::Reply* reply = fetch::get({url("/utf8"), {}, "t=secret"});
     connect(reply, &fetch::Reply::finished, this, [&](const fetch::Result& r) { plain = r; });
     QTRY_VERIFY(plain.has_value());
-    QCOMPARE(market.requests[0].header("Cookie"), QByteArray());
+    QVERIFY(!market.requests.isEmpty());
+    for (const SampleMarket::Request& r : market.requests) {
+        if (r.target == u"/utf8")
+            QCOMPARE(r.header("Cookie"), QByteArray());
+    }
 }
 
 void TestFetch::loginPageNotFollowed_data() {
