@@ -1,17 +1,15 @@
 #include "results/TableExport.h"
 
 #include "results/CommentText.h"
+#include "results/ReplaceFile.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
-#include <QStringEncoder>
-#include <QTemporaryFile>
 
 #include <xlsxwriter.h>
 
 #include <algorithm>
-#include <filesystem>
 
 namespace tableexport {
 
@@ -26,33 +24,91 @@ const QStringList kHeader = {QStringLiteral("序号"),     QStringLiteral("评�
 constexpr int kCommentColumn = 2;
 constexpr int kFollowUpColumn = 9;
 constexpr int kMaxColumnWidth = 60;
+constexpr qsizetype kCsvBlock = 1024 * 1024;
 
 QString without(QString text, QStringView characters) {
     text.removeIf([characters](QChar c) { return characters.contains(c); });
     return text;
 }
 
-// A cell that must be quoted: it holds a comma, a quote or a line break.
-bool needsQuotes(QStringView cell) {
-    for (const QChar c : cell) {
-        const char16_t u = c.unicode();
-        if (u == u',' || u == u'"' || u == u'\n' || u == u'\r')
-            return true;
-    }
-    return false;
-}
-
 // A cell a spreadsheet would run as a formula gets a leading '.
 bool looksLikeFormula(QStringView cell) {
-    return !cell.isEmpty() && QStringView(u"=+-@").contains(cell.front());
+    if (cell.isEmpty())
+        return false;
+    const char16_t first = cell.front().unicode();
+    return first == u'=' || first == u'+' || first == u'-' || first == u'@';
 }
 
-// The cell quoted, quotes doubled.
-QString quotedCell(const QString& cell) {
-    QString text = cell;
-    text.replace(QStringLiteral("\""), QStringLiteral("\"\""));
-    return (looksLikeFormula(cell) ? QStringLiteral("\"'") : QStringLiteral("\"")) + text +
-           u'"';
+// Writes the UTF-8 of a cell's text at out, at most 3 bytes a UTF-16 unit, and returns the
+// end. Unquoted, a comma, quote or line break stops it with nullptr: the cell must be quoted.
+// Quoted, each quote is doubled. A lone surrogate becomes '?', as QString::toUtf8() writes it.
+// Qt's own encoder and a separate scan for the marks were the slower part of a large export.
+template <bool quoted> char* encodeCell(char* out, QStringView text) {
+    const char16_t* c = text.utf16();
+    const char16_t* const end = c + text.size();
+    for (; c != end; ++c) {
+        const char32_t u = *c;
+        if (u < 0x80) {
+            // All four marks sort below '-', so most characters pass one test.
+            if (u < u'-' && (u == u',' || u == u'"' || u == u'\n' || u == u'\r')) {
+                if constexpr (!quoted)
+                    return nullptr;
+                if (u == u'"')
+                    *out++ = '"';
+            }
+            *out++ = char(u);
+        } else if (u < 0x800) {
+            *out++ = char(0xC0 | (u >> 6));
+            *out++ = char(0x80 | (u & 0x3F));
+        } else if (!QChar::isSurrogate(u)) {
+            *out++ = char(0xE0 | (u >> 12));
+            *out++ = char(0x80 | ((u >> 6) & 0x3F));
+            *out++ = char(0x80 | (u & 0x3F));
+        } else if (QChar::isHighSurrogate(u) && c + 1 != end && QChar::isLowSurrogate(c[1])) {
+            const char32_t code = QChar::surrogateToUcs4(char16_t(u), *++c);
+            *out++ = char(0xF0 | (code >> 18));
+            *out++ = char(0x80 | ((code >> 12) & 0x3F));
+            *out++ = char(0x80 | ((code >> 6) & 0x3F));
+            *out++ = char(0x80 | (code & 0x3F));
+        } else {
+            *out++ = '?';
+        }
+    }
+    return out;
+}
+
+// Bytes enough for a row of the CSV in the worst case: three bytes a UTF-16 unit, the guard,
+// quotes and separators.
+qsizetype csvRoom(const QStringList& row) {
+    qsizetype room = 2;
+    for (const QString& cell : row)
+        room += 3 * cell.size() + 4;
+    return room;
+}
+
+// Writes a row of the CSV at out and returns the end.
+char* csvRow(char* out, const QStringList& row) {
+    for (qsizetype c = 0; c < row.size(); ++c) {
+        if (c > 0)
+            *out++ = ',';
+        const QString& cell = row[c];
+        const char guard = looksLikeFormula(cell) ? '\'' : '\0';
+        char* const start = out;
+        if (guard)
+            *out++ = guard;
+        out = encodeCell<false>(out, cell);
+        if (out)
+            continue;
+        out = start;
+        *out++ = '"';
+        if (guard)
+            *out++ = guard;
+        out = encodeCell<true>(out, cell);
+        *out++ = '"';
+    }
+    *out++ = '\r';
+    *out++ = '\n';
+    return out;
 }
 
 // Display width of a text in Excel's character units: wide characters count twice.
@@ -67,92 +123,10 @@ int displayWidth(const QString& text) {
     return widest;
 }
 
-} // namespace
-
-QList<QStringList> ratingTable(const QList<RatingCells>& ratings) {
-    QList<QStringList> table;
-    table.reserve(ratings.size() + 1);
-    table.append(kHeader);
-    for (const RatingCells& r : ratings) {
-        QString variant = r.variant;
-        variant.replace(QStringLiteral("&nbsp;"), QStringLiteral(" "));
-        table.append({r.number, r.rating, comments::cellText(r.comment), r.nick, r.credit, r.title,
-                      r.page, r.date, variant, comments::cellText(r.followUp)});
-    }
-    return table;
-}
-
-QString suggestedFileName(const QString& title, const QString& extension) {
-    const QString name = without(title, u"\\/:*?\"<>|");
-    return (name.isEmpty() ? QStringLiteral("评价") : name + QStringLiteral("-评价")) + u'.' +
-           extension;
-}
-
-QString sheetName(const QString& title) {
-    const QString name = without(title, u"[]:*?/\\").left(31);
-    return name.isEmpty() ? QStringLiteral("评价") : name;
-}
-
-QByteArray csvBytes(const QList<QStringList>& table) {
-    // Each cell is encoded straight into the bytes, which have room for the worst case.
-    QStringEncoder utf8(QStringEncoder::Utf8);
-    qsizetype room = 3;
-    for (const QStringList& row : table) {
-        for (const QString& cell : row)
-            room += utf8.requiredSpace(2 * cell.size() + 4);
-        room += 2;
-    }
-    QByteArray bytes(room, Qt::Uninitialized);
-    char* out = bytes.data();
-    *out++ = '\xEF';
-    *out++ = '\xBB';
-    *out++ = '\xBF';
-    for (const QStringList& row : table) {
-        for (qsizetype c = 0; c < row.size(); ++c) {
-            if (c > 0)
-                *out++ = ',';
-            const QString& cell = row[c];
-            if (needsQuotes(cell)) {
-                out = utf8.appendToBuffer(out, quotedCell(cell));
-                continue;
-            }
-            if (looksLikeFormula(cell))
-                *out++ = '\'';
-            out = utf8.appendToBuffer(out, cell);
-        }
-        *out++ = '\r';
-        *out++ = '\n';
-    }
-    bytes.truncate(out - bytes.constData());
-    return bytes;
-}
-
-bool writeCsv(const QString& path, const QList<QStringList>& table) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    const QByteArray bytes = csvBytes(table);
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
-}
-
-bool writeXlsx(const QString& path, const QString& sheet, const QList<QStringList>& table) {
-    const QFileInfo target(path);
-    if (target.isDir() || !target.dir().exists())
-        return false;
-    QString temporary;
-    {
-        // Only a free name is taken here; the workbook writes the file itself.
-        QTemporaryFile name(target.absolutePath() + QStringLiteral("/.vantor-XXXXXX.xlsx"));
-        if (!name.open())
-            return false;
-        temporary = name.fileName();
-    }
-    const QByteArray temporaryPath = QFile::encodeName(temporary);
-    lxw_workbook* workbook = workbook_new(temporaryPath.constData());
+// The workbook written to `file` by libxlsxwriter, which opens the file itself.
+bool writeWorkbook(const QString& file, const QString& sheet, const QList<QStringList>& table) {
+    const QByteArray filePath = QFile::encodeName(file);
+    lxw_workbook* workbook = workbook_new(filePath.constData());
     if (!workbook)
         return false;
     lxw_worksheet* worksheet = workbook_add_worksheet(workbook, sheet.toUtf8().constData());
@@ -185,17 +159,85 @@ bool writeXlsx(const QString& path, const QString& sheet, const QList<QStringLis
         worksheet_autofilter(worksheet, 0, 0, lxw_row_t(std::max<qsizetype>(0, table.size() - 1)),
                              lxw_col_t(columns - 1));
     }
-    written = workbook_close(workbook) == LXW_NO_ERROR && written;
-    std::error_code error;
-    if (written)
-        std::filesystem::rename(std::filesystem::path(temporaryPath.toStdString()),
-                                std::filesystem::path(QFile::encodeName(path).toStdString()),
-                                error);
-    if (!written || error) {
-        QFile::remove(temporary);
-        return false;
+    return workbook_close(workbook) == LXW_NO_ERROR && written;
+}
+
+} // namespace
+
+QList<QStringList> ratingTable(const QList<RatingCells>& ratings) {
+    QList<QStringList> table;
+    table.reserve(ratings.size() + 1);
+    table.append(kHeader);
+    for (const RatingCells& r : ratings) {
+        QString variant = r.variant;
+        variant.replace(QStringLiteral("&nbsp;"), QStringLiteral(" "));
+        table.append({r.number, r.rating, comments::cellText(r.comment), r.nick, r.credit, r.title,
+                      r.page, r.date, variant, comments::cellText(r.followUp)});
     }
-    return true;
+    return table;
+}
+
+QString suggestedFileName(const QString& title, const QString& extension) {
+    const QString name = without(title, u"\\/:*?\"<>|");
+    return (name.isEmpty() ? QStringLiteral("评价") : name + QStringLiteral("-评价")) + u'.' +
+           extension;
+}
+
+QString sheetName(const QString& title) {
+    const QString name = without(title, u"[]:*?/\\").left(31);
+    return name.isEmpty() ? QStringLiteral("评价") : name;
+}
+
+bool writeCsvTo(QIODevice& device, const QList<QStringList>& table) {
+    // The bytes go out in blocks, so no copy of the whole file is held in memory.
+    QByteArray block(kCsvBlock, Qt::Uninitialized);
+    char* out = encodeCell<false>(block.data(), u"\uFEFF");
+    const auto writeBlock = [&] {
+        const qsizetype size = out - block.constData();
+        out = block.data();
+        return device.write(block.constData(), size) == size;
+    };
+    for (const QStringList& row : table) {
+        const qsizetype room = csvRoom(row);
+        if (block.constEnd() - out < room) {
+            if (!writeBlock())
+                return false;
+            if (block.size() < room) {
+                block.resize(room);
+                out = block.data();
+            }
+        }
+        out = csvRow(out, row);
+    }
+    return writeBlock();
+}
+
+QByteArray csvBytes(const QList<QStringList>& table) {
+    qsizetype room = 3;
+    for (const QStringList& row : table)
+        room += csvRoom(row);
+    QByteArray bytes;
+    bytes.reserve(room);
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    writeCsvTo(buffer, table);
+    return bytes;
+}
+
+bool writeCsv(const QString& path, const QList<QStringList>& table) {
+    return replaceFile(path, [&table](const QString& temporary) {
+        QFile file(temporary);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || !writeCsvTo(file, table))
+            return false;
+        file.close();
+        return file.error() == QFileDevice::NoError;
+    });
+}
+
+bool writeXlsx(const QString& path, const QString& sheet, const QList<QStringList>& table) {
+    return replaceFile(path, [&sheet, &table](const QString& temporary) {
+        return writeWorkbook(temporary, sheet, table);
+    });
 }
 
 } // namespace tableexport

@@ -2,6 +2,7 @@
 // and .xlsx.
 #pragma once
 
+#include <QIODevice>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -31,11 +32,16 @@ QString suggestedFileName(const QString& title, const QString& extension);
 // The sheet name: the title without []:*?/\, at most 31 characters; "评价" when empty.
 QString sheetName(const QString& title);
 
-// UTF-8 with a byte-order mark, CR LF line ends, RFC 4180 quoting; a cell starting with
-// =, +, - or @ gets a leading ' so that no spreadsheet runs it as a formula.
+// Writes the table to `device` as CSV: UTF-8 with a byte-order mark, CR LF line ends,
+// RFC 4180 quoting; a cell starting with =, +, - or @ gets a leading ' so that no spreadsheet
+// runs it as a formula. False when the device refuses a write.
+bool writeCsvTo(QIODevice& device, const QList<QStringList>& table);
+
+// The CSV's bytes, as writeCsvTo() writes them.
 QByteArray csvBytes(const QList<QStringList>& table);
 
-// Writes the CSV through a save file: a failed write leaves an earlier file untouched.
+// Writes the CSV beside the path and renames it into place: a failed write leaves an earlier
+// file untouched.
 bool writeCsv(const QString& path, const QList<QStringList>& table);
 
 // Writes the workbook: one sheet, a bold frozen header row with an autofilter, columns as wide

@@ -18,10 +18,14 @@ private Q_SLOTS:
     void listText();
     void names();
     void tableColumns();
+    void csvCells_data();
+    void csvCells();
+    void csvLargerThanBlocks();
     void readBack_data();
     void readBack();
     void failedWrites_data();
     void failedWrites();
+    void replacedFileKeepsPermissions();
 
 private:
     static QJsonObject readBack(const QString& kind, const QString& path);
@@ -74,6 +78,45 @@ QJsonObject TestTableExport::readBack(const QString& kind, const QString& path) 
         return {};
     }
     return QJsonDocument::fromJson(process.readAllStandardOutput()).object();
+}
+
+void TestTableExport::csvCells_data() {
+    QTest::addColumn<QString>("cell");
+    QTest::addColumn<QByteArray>("written");
+    QTest::newRow("plain Chinese") << "质量很好" << QByteArray("质量很好");
+    QTest::newRow("two-byte letters") << "café ü" << QByteArray("café ü");
+    QTest::newRow("emoji pair") << "好😀" << QByteArray("好😀");
+    QTest::newRow("quotes doubled") << "a\"b\"" << QByteArray("\"a\"\"b\"\"\"");
+    QTest::newRow("carriage return") << "a\rb" << QByteArray("\"a\rb\"");
+    QTest::newRow("formula guard") << "-_-" << QByteArray("'-_-");
+    QTest::newRow("guard inside quotes") << "=1,2" << QByteArray("\"'=1,2\"");
+    QTest::newRow("lone surrogate")
+        << QStringLiteral("x") + QChar(0xD800) + u'y' << QByteArray("x?y");
+    QTest::newRow("lone low surrogate at the end")
+        << QStringLiteral("x") + QChar(0xDC00) << QByteArray("x?");
+}
+
+void TestTableExport::csvCells() {
+    QFETCH(QString, cell);
+    QFETCH(QByteArray, written);
+    QCOMPARE(tableexport::csvBytes({{cell, "z"}}), "\xEF\xBB\xBF" + written + ",z\r\n");
+}
+
+void TestTableExport::csvLargerThanBlocks() {
+    // A cell longer than a write block, and enough rows to fill several blocks.
+    QList<QStringList> table = {{QString(500000, u'评'), "-1"}};
+    QByteArray expected = "\xEF\xBB\xBF" + QString(500000, u'评').toUtf8() + ",'-1\r\n";
+    for (int r = 0; r < 40000; ++r) {
+        table.append({QString::number(r), "好评,\"很好\""});
+        expected += QByteArray::number(r) + ",\"好评,\"\"很好\"\"\"\r\n";
+    }
+    QCOMPARE(tableexport::csvBytes(table), expected);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("large.csv"));
+    QVERIFY(tableexport::writeCsv(path, table));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), expected);
 }
 
 void TestTableExport::readBack_data() {
@@ -154,6 +197,27 @@ void TestTableExport::failedWrites() {
     QVERIFY(plain.open(QIODevice::ReadOnly));
     QCOMPARE(plain.readAll(), "kept");
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"plain"});
+}
+
+void TestTableExport::replacedFileKeepsPermissions() {
+    const QList<QStringList> table = tableexport::ratingTable({});
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("kept.csv"));
+    QFile earlier(path);
+    QVERIFY(earlier.open(QIODevice::WriteOnly));
+    earlier.close();
+    const QFile::Permissions chosen = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup;
+    QVERIFY(earlier.setPermissions(chosen));
+    QVERIFY(tableexport::writeCsv(path, table));
+    // The user's flags mirror the owner's, so only owner, group and others are compared.
+    const QFile::Permissions compared(0x7077);
+    QCOMPARE(QFile::permissions(path) & compared, chosen);
+    // A new file gets what any new file of the user gets, as a plain QFile makes it.
+    const QString fresh = dir.filePath(QStringLiteral("fresh.xlsx"));
+    QFile plain(dir.filePath(QStringLiteral("plain")));
+    QVERIFY(plain.open(QIODevice::WriteOnly));
+    QVERIFY(tableexport::writeXlsx(fresh, QStringLiteral("评价"), table));
+    QCOMPARE(QFile::permissions(fresh), plain.permissions());
 }
 
 QTEST_GUILESS_MAIN(TestTableExport)
