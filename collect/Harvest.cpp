@@ -119,11 +119,19 @@ struct Cut {
         }
         return {};
     }
+
+    // The value as a view; cleaned into `scratch` when something has to come out of it.
+    QStringView view(QString& scratch) const {
+        if (cleaning == Cleaning::None)
+            return value;
+        scratch = text();
+        return scratch;
+    }
 };
 
 // Anonymous buyers are shown with stars in their nicknames.
-bool starredNick(const QString& nick) {
-    return std::find(nick.cbegin(), nick.cend(), u'*') != nick.cend();
+bool starredNick(QStringView nick) {
+    return std::find(nick.begin(), nick.end(), u'*') != nick.end();
 }
 
 Cut cut(QStringView piece) {
@@ -250,20 +258,19 @@ Outcome harvestPage(QStringView page, const Delimiters& found, qint64 records, P
     // Each record goes on top of the one before, so the rows fill from the bottom up.
     out.rows.resize(records);
     qsizetype top = records;
-    constexpr qint64 kAhead = 8;
+    constexpr qint64 kAhead = 4;
+    QString cleanedNick;
     QString cleanedRating;
     for (qint64 i = 1; i <= records; ++i) {
         nicks.prefetch(i + kAhead);
         comments.prefetch(i + kAhead);
         credits.prefetch(i + kAhead);
         ratings.prefetch(i + kAhead);
-        const QString nick = cutValue(nicks.piece(i));
-        const Cut ratingCut = cut(ratings.piece(i));
-        QStringView rating = ratingCut.value;
-        if (ratingCut.cleaning != Cleaning::None) {
-            cleanedRating = ratingCut.text();
-            rating = cleanedRating;
-        }
+        dates.prefetch(i + kAhead);
+        variants.prefetch(i + kAhead);
+        // Views until the row is kept: a dropped row needs no strings of its own.
+        const QStringView nick = cut(nicks.piece(i)).view(cleanedNick);
+        const QStringView rating = cut(ratings.piece(i)).view(cleanedRating);
         out.buyerNames.append(u"\r\n").append(nick);
         if (rating == u"1")
             ++out.good;
@@ -282,7 +289,7 @@ Outcome harvestPage(QStringView page, const Delimiters& found, qint64 records, P
         ResultRow& row = out.rows[--top];
         row.cells[ResultList::Number] = QString::number(records - i + 1);
         row.cells[ResultList::Comment] = cutValue(comment);
-        row.cells[ResultList::Nickname] = nick;
+        row.cells[ResultList::Nickname] = nick.toString();
         row.cells[ResultList::Credit] = cutValue(credit);
         row.cells[ResultList::Rating] = ratingWord(rating);
         row.date = cutValue(date);
