@@ -1,9 +1,6 @@
 #include "collect/RatingForms.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QJsonValue>
+#include <simdjson.h>
 
 #include <cmath>
 
@@ -11,29 +8,52 @@ namespace ratingforms {
 
 namespace {
 
-// A JSON value as the text a cell shows: strings as they stand, whole numbers in digits.
-QString text(const QJsonValue& value) {
-    if (value.isString())
-        return value.toString();
-    if (value.isDouble()) {
-        const double number = value.toDouble();
-        if (std::isfinite(number) && number == std::trunc(number) && std::fabs(number) < 9.0e15)
-            return QString::number(qint64(number));
-        return QString::number(number);
+using simdjson::dom::element;
+using simdjson::dom::element_type;
+using Found = simdjson::simdjson_result<element>;
+
+// A number as a cell shows it: whole numbers in digits, others as Qt writes a double.
+QString numberText(double number) {
+    if (std::isfinite(number) && number == std::trunc(number) && std::fabs(number) < 9.0e15)
+        return QString::number(qint64(number));
+    return QString::number(number);
+}
+
+// A JSON value as the text a cell shows: strings as they stand, whole numbers in digits. A
+// value that is not there, or that is an object, an array or null, gives no text.
+QString text(const Found& found) {
+    element value;
+    if (found.get(value) != simdjson::SUCCESS)
+        return {};
+    switch (value.type()) {
+    case element_type::STRING: {
+        const std::string_view string = value.get_string().value_unsafe();
+        return QString::fromUtf8(string.data(), qsizetype(string.size()));
     }
-    if (value.isBool())
-        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    return {};
+    case element_type::INT64: {
+        const int64_t number = value.get_int64().value_unsafe();
+        return std::llabs(number) < 9'000'000'000'000'000 ? QString::number(number)
+                                                          : numberText(double(number));
+    }
+    case element_type::UINT64:
+        return numberText(double(value.get_uint64().value_unsafe()));
+    case element_type::DOUBLE:
+        return numberText(value.get_double().value_unsafe());
+    case element_type::BOOL:
+        return value.get_bool().value_unsafe() ? QStringLiteral("true") : QStringLiteral("false");
+    default:
+        return {};
+    }
 }
 
 // A page number, from a number or a string of digits; none otherwise.
-std::optional<qint64> pageNumber(const QJsonValue& value) {
+std::optional<qint64> pageNumber(const Found& value) {
     bool ok = false;
     const qint64 number = text(value).toLongLong(&ok);
     return ok ? std::optional<qint64>(number) : std::nullopt;
 }
 
-LastPage lastPageOf(qsizetype ratings, const QJsonValue& current, const QJsonValue& last) {
+LastPage lastPageOf(qsizetype ratings, const Found& current, const Found& last) {
     if (ratings == 0)
         return LastPage::Yes;
     const std::optional<qint64> page = pageNumber(current);
@@ -43,38 +63,31 @@ LastPage lastPageOf(qsizetype ratings, const QJsonValue& current, const QJsonVal
     return *page >= *lastPage ? LastPage::Yes : LastPage::No;
 }
 
-Rating taobaoRating(const QJsonObject& item) {
+// An item of the list that is not an object gives a rating with no fields.
+Rating taobaoRating(const element& item) {
     Rating r;
-    const QJsonObject user = item.value(u"user").toObject();
-    r.nick = text(user.value(u"nick"));
-    r.comment = text(item.value(u"content"));
-    r.rating = text(item.value(u"rate"));
-    r.credit = text(user.value(u"rank"));
-    r.date = text(item.value(u"date"));
-    r.variant = text(item.value(u"auction").toObject().value(u"sku"));
-    const QJsonValue append = item.value(u"append");
-    if (append.isObject())
-        r.followUp = text(append.toObject().value(u"content"));
-    if (r.followUp.isEmpty()) {
-        const QJsonArray appends = item.value(u"appendList").toArray();
-        if (!appends.isEmpty())
-            r.followUp = text(appends.first().toObject().value(u"content"));
-    }
-    r.id = text(item.value(u"rateId"));
+    r.nick = text(item["user"]["nick"]);
+    r.comment = text(item["content"]);
+    r.rating = text(item["rate"]);
+    r.credit = text(item["user"]["rank"]);
+    r.date = text(item["date"]);
+    r.variant = text(item["auction"]["sku"]);
+    r.followUp = text(item["append"]["content"]);
+    if (r.followUp.isEmpty())
+        r.followUp = text(item["appendList"].at(0)["content"]);
+    r.id = text(item["rateId"]);
     return r;
 }
 
-Rating tmallRating(const QJsonObject& item) {
+Rating tmallRating(const element& item) {
     Rating r;
-    r.nick = text(item.value(u"displayUserNick"));
-    r.comment = text(item.value(u"rateContent"));
-    r.credit = text(item.value(u"tamllSweetLevel"));
-    r.date = text(item.value(u"rateDate"));
-    r.variant = text(item.value(u"auctionSku"));
-    const QJsonValue append = item.value(u"appendComment");
-    if (append.isObject())
-        r.followUp = text(append.toObject().value(u"content"));
-    r.id = text(item.value(u"id"));
+    r.nick = text(item["displayUserNick"]);
+    r.comment = text(item["rateContent"]);
+    r.credit = text(item["tamllSweetLevel"]);
+    r.date = text(item["rateDate"]);
+    r.variant = text(item["auctionSku"]);
+    r.followUp = text(item["appendComment"]["content"]);
+    r.id = text(item["id"]);
     return r;
 }
 
@@ -88,34 +101,32 @@ std::optional<JsonList> readJsonList(QStringView page) {
     const qsizetype last = page.lastIndexOf(u'}');
     if (first < 0 || last < first)
         return std::nullopt;
-    QJsonParseError error;
-    const QJsonDocument document =
-        QJsonDocument::fromJson(page.sliced(first, last - first + 1).toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
+    // simdjson reads a page many times faster than QJsonDocument, which was most of the cost
+    // of reading a page in a run of many pages.
+    const QByteArray json = page.sliced(first, last - first + 1).toUtf8();
+    simdjson::dom::parser parser;
+    simdjson::dom::object top;
+    if (parser.parse(json.constData(), size_t(json.size())).get(top) != simdjson::SUCCESS)
         return std::nullopt;
-    const QJsonObject top = document.object();
 
     JsonList list;
-    if (top.value(u"comments").isArray()) {
+    simdjson::dom::array items;
+    if (top["comments"].get(items) == simdjson::SUCCESS) {
         list.form = Form::TaobaoJson;
-        const QJsonArray comments = top.value(u"comments").toArray();
-        list.ratings.reserve(comments.size());
-        for (const QJsonValue& item : comments)
-            list.ratings.append(taobaoRating(item.toObject()));
-        list.lastPage =
-            lastPageOf(list.ratings.size(), top.value(u"currentPageNum"), top.value(u"maxPage"));
+        list.ratings.reserve(qsizetype(items.size()));
+        for (const element item : items)
+            list.ratings.append(taobaoRating(item));
+        list.lastPage = lastPageOf(list.ratings.size(), top["currentPageNum"], top["maxPage"]);
         return list;
     }
-    const QJsonObject detail = top.value(u"rateDetail").toObject();
-    if (detail.value(u"rateList").isArray()) {
+    const Found detail = top["rateDetail"];
+    if (detail["rateList"].get(items) == simdjson::SUCCESS) {
         list.form = Form::TmallJson;
-        const QJsonArray rates = detail.value(u"rateList").toArray();
-        list.ratings.reserve(rates.size());
-        for (const QJsonValue& item : rates)
-            list.ratings.append(tmallRating(item.toObject()));
-        const QJsonObject paginator = detail.value(u"paginator").toObject();
-        list.lastPage =
-            lastPageOf(list.ratings.size(), paginator.value(u"page"), paginator.value(u"lastPage"));
+        list.ratings.reserve(qsizetype(items.size()));
+        for (const element item : items)
+            list.ratings.append(tmallRating(item));
+        list.lastPage = lastPageOf(list.ratings.size(), detail["paginator"]["page"],
+                                   detail["paginator"]["lastPage"]);
         return list;
     }
     return std::nullopt;

@@ -18,6 +18,9 @@ private Q_SLOTS:
     void notAJsonList();
     void taobaoList();
     void tmallList();
+    void fieldText_data();
+    void fieldText();
+    void itemsThatAreNotObjects();
     void lastPage_data();
     void lastPage();
     void rowsOfAJsonList();
@@ -91,6 +94,58 @@ void TestRatingForms::tmallList() {
     // A follow-up that is not an object gives none.
     QCOMPARE(list->ratings[1].followUp, QString());
     QCOMPARE(list->lastPage, LastPage::No);
+}
+
+void TestRatingForms::fieldText_data() {
+    QTest::addColumn<QString>("json");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("escapes") << R"("\u4e2d\"文\\\n\ud83d\ude00")"
+                             << "中\"文\\\n😀";
+    QTest::newRow("whole number") << "1234"
+                                  << "1234";
+    QTest::newRow("whole number written with a fraction") << "5.0"
+                                                          << "5";
+    QTest::newRow("exponent") << "1e3"
+                              << "1000";
+    QTest::newRow("fraction") << "2.5"
+                              << "2.5";
+    QTest::newRow("negative") << "-1"
+                              << "-1";
+    QTest::newRow("beyond exact doubles") << "12345678901234567"
+                                          << "1.23457e+16";
+    QTest::newRow("beyond 64 bits") << "18446744073709551615"
+                                    << "1.84467e+19";
+    QTest::newRow("true") << "true"
+                          << "true";
+    QTest::newRow("null") << "null"
+                          << "";
+    QTest::newRow("object") << R"({"a":1})"
+                            << "";
+    QTest::newRow("array") << "[1]"
+                           << "";
+}
+
+void TestRatingForms::fieldText() {
+    QFETCH(QString, json);
+    QFETCH(QString, text);
+    const auto list = ratingforms::readJsonList(QStringLiteral("{\"comments\":[{\"content\":") +
+                                                json + QStringLiteral("}]}"));
+    QVERIFY(list);
+    QCOMPARE(list->ratings.size(), 1);
+    QCOMPARE(list->ratings.first().comment, text);
+}
+
+void TestRatingForms::itemsThatAreNotObjects() {
+    // Each item counts as a rating; one that is not an object has no fields.
+    const auto list =
+        ratingforms::readJsonList(u"{\"comments\":[1,{\"content\":\"a\",\"append\":\"x\","
+                                  u"\"appendList\":[{\"content\":\"b\"}]},null]}");
+    QVERIFY(list);
+    QCOMPARE(list->ratings.size(), 3);
+    QCOMPARE(list->ratings[0].comment, QString());
+    QCOMPARE(list->ratings[1].comment, "a");
+    QCOMPARE(list->ratings[1].followUp, "b");
+    QCOMPARE(list->ratings[2].nick, QString());
 }
 
 void TestRatingForms::lastPage_data() {
