@@ -385,6 +385,12 @@ void CollectionRun::pauseBeforeNextPage() {
     const qint64 low = scaled(request_.minPause);
     const qint64 high = std::max(low, scaled(request_.maxPause));
     const qint64 pause = low + qint64(QRandomGenerator::global()->bounded(quint64(high - low + 1)));
+    if (pause == 0) {
+        // No pause asked for: the page arrived through the event loop, so asking for the next
+        // one here nests nothing.
+        requestRatingPage();
+        return;
+    }
     wait_->disconnect(this);
     connect(wait_, &QTimer::timeout, this, [this] {
         countdown_->stop();
