@@ -10,6 +10,8 @@
 #include <xlsxwriter.h>
 
 #include <algorithm>
+#include <cstring>
+#include <vector>
 
 namespace tableexport {
 
@@ -86,25 +88,50 @@ qsizetype csvRoom(const QStringList& row) {
     return room;
 }
 
+// Writes a cell of the CSV at out and returns the end.
+char* csvCell(char* out, const QString& cell) {
+    const char guard = looksLikeFormula(cell) ? '\'' : '\0';
+    char* const start = out;
+    if (guard)
+        *out++ = guard;
+    out = encodeCell<false>(out, cell);
+    if (out)
+        return out;
+    out = start;
+    *out++ = '"';
+    if (guard)
+        *out++ = guard;
+    out = encodeCell<true>(out, cell);
+    *out++ = '"';
+    return out;
+}
+
+// A column's last cell as written. The title, the page and the rating words are one string
+// for many rows: a cell that shares its text with the one above is copied from its bytes.
+struct WrittenCell {
+    const QChar* text = nullptr;
+    qsizetype size = 0;
+    const char* bytes = nullptr; // none once the block holding them has gone out
+    qsizetype length = 0;
+};
+
 // Writes a row of the CSV at out and returns the end.
-char* csvRow(char* out, const QStringList& row) {
+char* csvRow(char* out, const QStringList& row, std::vector<WrittenCell>& above) {
+    if (above.size() < size_t(row.size()))
+        above.resize(size_t(row.size()));
     for (qsizetype c = 0; c < row.size(); ++c) {
         if (c > 0)
             *out++ = ',';
         const QString& cell = row[c];
-        const char guard = looksLikeFormula(cell) ? '\'' : '\0';
-        char* const start = out;
-        if (guard)
-            *out++ = guard;
-        out = encodeCell<false>(out, cell);
-        if (out)
+        WrittenCell& last = above[size_t(c)];
+        if (last.bytes && cell.constData() == last.text && cell.size() == last.size) {
+            std::memcpy(out, last.bytes, size_t(last.length));
+            out += last.length;
             continue;
-        out = start;
-        *out++ = '"';
-        if (guard)
-            *out++ = guard;
-        out = encodeCell<true>(out, cell);
-        *out++ = '"';
+        }
+        char* const start = out;
+        out = csvCell(out, cell);
+        last = {cell.constData(), cell.size(), start, out - start};
     }
     *out++ = '\r';
     *out++ = '\n';
@@ -192,9 +219,12 @@ bool writeCsvTo(QIODevice& device, const QList<QStringList>& table) {
     // The bytes go out in blocks, so no copy of the whole file is held in memory.
     QByteArray block(kCsvBlock, Qt::Uninitialized);
     char* out = encodeCell<false>(block.data(), u"\uFEFF");
+    std::vector<WrittenCell> above;
     const auto writeBlock = [&] {
         const qsizetype size = out - block.constData();
         out = block.data();
+        for (WrittenCell& cell : above)
+            cell.bytes = nullptr;
         return device.write(block.constData(), size) == size;
     };
     for (const QStringList& row : table) {
@@ -207,7 +237,7 @@ bool writeCsvTo(QIODevice& device, const QList<QStringList>& table) {
                 out = block.data();
             }
         }
-        out = csvRow(out, row);
+        out = csvRow(out, row, above);
     }
     return writeBlock();
 }

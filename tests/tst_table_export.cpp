@@ -103,13 +103,17 @@ void TestTableExport::csvCells() {
 }
 
 void TestTableExport::csvLargerThanBlocks() {
-    // A cell longer than a write block, and enough rows to fill several blocks.
-    QList<QStringList> table = {{QString(500000, u'评'), "-1"}};
-    QByteArray expected = "\xEF\xBB\xBF" + QString(500000, u'评').toUtf8() + ",'-1\r\n";
-    for (int r = 0; r < 40000; ++r) {
-        table.append({QString::number(r), "好评,\"很好\""});
+    // Enough rows to fill several write blocks, then a cell longer than a block. The second
+    // column is one string for all rows, as the title column is.
+    QList<QStringList> table;
+    QByteArray expected = "\xEF\xBB\xBF";
+    const QString shared = QStringLiteral("好评,\"很好\"");
+    for (int r = 0; r < 100000; ++r) {
+        table.append({QString::number(r), shared});
         expected += QByteArray::number(r) + ",\"好评,\"\"很好\"\"\"\r\n";
     }
+    table.append({QString(500000, u'评'), "-1"});
+    expected += QString(500000, u'评').toUtf8() + ",'-1\r\n";
     QCOMPARE(tableexport::csvBytes(table), expected);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("large.csv"));
