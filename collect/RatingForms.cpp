@@ -32,8 +32,9 @@ QString text(const Found& found) {
     }
     case element_type::INT64: {
         const int64_t number = value.get_int64().value_unsafe();
-        return std::llabs(number) < 9'000'000'000'000'000 ? QString::number(number)
-                                                          : numberText(double(number));
+        constexpr int64_t kExact = 9'000'000'000'000'000;
+        return number > -kExact && number < kExact ? QString::number(number)
+                                                   : numberText(double(number));
     }
     case element_type::UINT64:
         return numberText(double(value.get_uint64().value_unsafe()));

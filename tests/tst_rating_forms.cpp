@@ -115,6 +115,8 @@ void TestRatingForms::fieldText_data() {
                                           << "1.23457e+16";
     QTest::newRow("beyond 64 bits") << "18446744073709551615"
                                     << "1.84467e+19";
+    QTest::newRow("lowest 64-bit") << "-9223372036854775808"
+                                   << "-9.22337e+18";
     QTest::newRow("true") << "true"
                           << "true";
     QTest::newRow("null") << "null"
