@@ -2,6 +2,7 @@
 
 #include <simdjson.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace ratingforms {
@@ -92,6 +93,32 @@ Rating tmallRating(const element& item) {
     return r;
 }
 
+// The UTF-8 that simdjson reads. It refuses control characters inside strings, which Qt's
+// reader took as they stand; they are written as \u escapes, which read back as the same
+// characters.
+QByteArray jsonBytes(QStringView json) {
+    const auto control = [](QChar c) { return c.unicode() < 0x20; };
+    if (std::none_of(json.begin(), json.end(), control))
+        return json.toUtf8();
+    QString escaped;
+    escaped.reserve(json.size() + 16);
+    bool inString = false;
+    for (qsizetype i = 0; i < json.size(); ++i) {
+        const QChar c = json[i];
+        if (inString && control(c)) {
+            escaped += QStringLiteral("\\u%1").arg(int(c.unicode()), 4, 16, QChar(u'0'));
+            continue;
+        }
+        escaped += c;
+        if (c == u'"') {
+            inString = !inString;
+        } else if (inString && c == u'\\' && i + 1 < json.size()) {
+            escaped += json[++i];
+        }
+    }
+    return escaped.toUtf8();
+}
+
 } // namespace
 
 std::optional<JsonList> readJsonList(QStringView page) {
@@ -104,7 +131,7 @@ std::optional<JsonList> readJsonList(QStringView page) {
         return std::nullopt;
     // simdjson reads a page many times faster than QJsonDocument, which was most of the cost
     // of reading a page in a run of many pages.
-    const QByteArray json = page.sliced(first, last - first + 1).toUtf8();
+    const QByteArray json = jsonBytes(page.sliced(first, last - first + 1));
     simdjson::dom::parser parser;
     simdjson::dom::object top;
     if (parser.parse(json.constData(), size_t(json.size())).get(top) != simdjson::SUCCESS)

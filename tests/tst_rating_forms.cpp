@@ -117,6 +117,8 @@ void TestRatingForms::fieldText_data() {
                                     << "1.84467e+19";
     QTest::newRow("lowest 64-bit") << "-9223372036854775808"
                                    << "-9.22337e+18";
+    QTest::newRow("line break and tab as they stand") << "\"a\nb\tc\\\\\""
+                                                      << "a\nb\tc\\";
     QTest::newRow("true") << "true"
                           << "true";
     QTest::newRow("null") << "null"
@@ -130,8 +132,9 @@ void TestRatingForms::fieldText_data() {
 void TestRatingForms::fieldText() {
     QFETCH(QString, json);
     QFETCH(QString, text);
-    const auto list = ratingforms::readJsonList(QStringLiteral("{\"comments\":[{\"content\":") +
-                                                json + QStringLiteral("}]}"));
+    // Line breaks outside the strings, as a pretty-printed page has them.
+    const auto list = ratingforms::readJsonList(
+        QStringLiteral("{\n\t\"comments\": [{\"content\":") + json + QStringLiteral("}]\r\n}"));
     QVERIFY(list);
     QCOMPARE(list->ratings.size(), 1);
     QCOMPARE(list->ratings.first().comment, text);
