@@ -9,12 +9,22 @@
 
 namespace {
 
-// A new, empty file with a free name beside the target, or an empty path. Made with NewOnly,
-// it has the permissions the user's new files get.
+// A path as the file system takes it: wide on Windows, the local 8-bit encoding elsewhere.
+std::filesystem::path nativePath(const QString& path) {
+#ifdef Q_OS_WIN
+    return std::filesystem::path(path.toStdWString());
+#else
+    return std::filesystem::path(QFile::encodeName(path).toStdString());
+#endif
+}
+
+// A new, empty file with a free name beside the target, or an empty path. The name is plain
+// ASCII, so any library can open it; made with NewOnly, the file has the permissions the
+// user's new files get.
 QString newFileBeside(const QFileInfo& target) {
     for (int attempt = 0; attempt < 16; ++attempt) {
-        const QString name = target.absolutePath() + QStringLiteral("/.") + target.fileName() +
-                             u'.' + QString::number(QRandomGenerator::global()->generate(), 36) +
+        const QString name = target.absolutePath() + QStringLiteral("/.vantor-") +
+                             QString::number(QRandomGenerator::global()->generate64(), 36) +
                              QStringLiteral(".tmp");
         QFile file(name);
         if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
@@ -28,8 +38,11 @@ QString newFileBeside(const QFileInfo& target) {
 } // namespace
 
 bool replaceFile(const QString& path, const std::function<bool(const QString& temporary)>& write) {
-    const QFileInfo target(path);
-    if (target.isDir() || !target.dir().exists())
+    QFileInfo target(path);
+    // A link is followed: the file it points to is the one replaced.
+    if (target.isSymLink())
+        target = QFileInfo(target.symLinkTarget());
+    if (target.isDir() || !target.dir().exists() || (target.exists() && !target.isWritable()))
         return false;
     const QString temporary = newFileBeside(target);
     if (temporary.isEmpty())
@@ -39,8 +52,7 @@ bool replaceFile(const QString& path, const std::function<bool(const QString& te
         written = QFile::setPermissions(temporary, target.permissions());
     std::error_code error;
     if (written)
-        std::filesystem::rename(std::filesystem::path(QFile::encodeName(temporary).toStdString()),
-                                std::filesystem::path(QFile::encodeName(path).toStdString()),
+        std::filesystem::rename(nativePath(temporary), nativePath(target.absoluteFilePath()),
                                 error);
     if (!written || error) {
         QFile::remove(temporary);

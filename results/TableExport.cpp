@@ -152,7 +152,12 @@ int displayWidth(const QString& text) {
 
 // The workbook written to `file` by libxlsxwriter, which opens the file itself.
 bool writeWorkbook(const QString& file, const QString& sheet, const QList<QStringList>& table) {
+#if defined(Q_OS_WIN) && defined(Q_CC_MSVC)
+    // libxlsxwriter's MSVC build opens UTF-8 names as wide ones.
+    const QByteArray filePath = file.toUtf8();
+#else
     const QByteArray filePath = QFile::encodeName(file);
+#endif
     lxw_workbook* workbook = workbook_new(filePath.constData());
     if (!workbook)
         return false;

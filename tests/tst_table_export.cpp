@@ -25,7 +25,7 @@ private Q_SLOTS:
     void readBack();
     void failedWrites_data();
     void failedWrites();
-    void replacedFileKeepsPermissions();
+    void replacedFileKeepsPermissionsAndLinks();
 
 private:
     static QJsonObject readBack(const QString& kind, const QString& path);
@@ -203,7 +203,7 @@ void TestTableExport::failedWrites() {
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"plain"});
 }
 
-void TestTableExport::replacedFileKeepsPermissions() {
+void TestTableExport::replacedFileKeepsPermissionsAndLinks() {
     const QList<QStringList> table = tableexport::ratingTable({});
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("kept.csv"));
@@ -222,6 +222,17 @@ void TestTableExport::replacedFileKeepsPermissions() {
     QVERIFY(plain.open(QIODevice::WriteOnly));
     QVERIFY(tableexport::writeXlsx(fresh, QStringLiteral("评价"), table));
     QCOMPARE(QFile::permissions(fresh), plain.permissions());
+    // A link is followed: the file it points to gets the table, and the link stays.
+    const QString link = dir.filePath(QStringLiteral("link.csv"));
+    QVERIFY(QFile::link(path, link));
+    QVERIFY(tableexport::writeCsv(
+        link, tableexport::ratingTable({{"1", "好评", "c", "n", "", "", "", "", "", ""}})));
+    QVERIFY(QFileInfo(link).isSymLink());
+    QFile linked(path);
+    QVERIFY(linked.open(QIODevice::ReadOnly));
+    QVERIFY(linked.readAll().contains(",c,n,"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+             QStringList({"fresh.xlsx", "kept.csv", "link.csv", "plain"}));
 }
 
 QTEST_GUILESS_MAIN(TestTableExport)
