@@ -119,6 +119,10 @@ void TestRatingForms::fieldText_data() {
                                    << "-9.22337e+18";
     QTest::newRow("line break and tab as they stand") << "\"a\nb\tc\\\\\""
                                                       << "a\nb\tc\\";
+    QTest::newRow("half a surrogate pair")
+        << "\"x\\ud83dy\"" << QStringLiteral("x") + QChar(0xD83D) + u'y';
+    QTest::newRow("beyond any integer") << "123456789012345678901234567890"
+                                        << "1.23457e+29";
     QTest::newRow("true") << "true"
                           << "true";
     QTest::newRow("null") << "null"
