@@ -62,9 +62,9 @@ void BM_Run(benchmark::State& state) {
     for (auto _ : state) {
         run.start({itemLink(records), QStringLiteral("1"), true, QString()});
         loop.exec();
+        state.PauseTiming();
         if (!finished || kept.buyerNames.count(u"\r\n") != records)
             state.SkipWithError("run did not finish");
-        state.PauseTiming();
         kept = {};
         state.ResumeTiming();
     }
