@@ -7,6 +7,7 @@
 
 #include <simdjson.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace ratingforms {
@@ -129,6 +130,11 @@ LastPage lastPageOf(qsizetype ratings, const Value& current, const Value& last) 
     return *page >= *lastPage ? LastPage::Yes : LastPage::No;
 }
 
+// The item's last page as the list names it; 0 when it names none.
+template <typename Value> qint64 lastPageNumber(const Value& last) {
+    return std::max<qint64>(0, pageNumber(last).value_or(0));
+}
+
 template <typename Value> Rating taobaoRating(const Value& item) {
     Rating r;
     r.nick = item["user"]["nick"].text();
@@ -163,6 +169,7 @@ template <typename Value> std::optional<JsonList> listOf(const Value& top) {
             [&list](const Value& item) { list.ratings.append(taobaoRating(item)); })) {
         list.form = Form::TaobaoJson;
         list.lastPage = lastPageOf(list.ratings.size(), top["currentPageNum"], top["maxPage"]);
+        list.lastPageNumber = lastPageNumber(top["maxPage"]);
         return list;
     }
     const Value detail = top["rateDetail"];
@@ -171,6 +178,7 @@ template <typename Value> std::optional<JsonList> listOf(const Value& top) {
         list.form = Form::TmallJson;
         list.lastPage = lastPageOf(list.ratings.size(), detail["paginator"]["page"],
                                    detail["paginator"]["lastPage"]);
+        list.lastPageNumber = lastPageNumber(detail["paginator"]["lastPage"]);
         return list;
     }
     return std::nullopt;

@@ -120,22 +120,25 @@ void TestCollectionPages::lastPage_data() {
     QTest::addColumn<QStringList>("added");
     QTest::addColumn<bool>("reached");
     QTest::addColumn<int>("ratingRequests");
+    // The last page the progress names while page 2 is read: a JSON list names it.
+    QTest::addColumn<qint64>("namedLast");
 
     SampleItem nullEnd = item("710000000001", 3);
     nullEnd.nullMarkerAfterLastPage = true;
     QTest::newRow("null marker after the last page")
-        << nullEnd << qint64(0) << QStringList{"1", "2", "3"} << true << 4;
+        << nullEnd << qint64(0) << QStringList{"1", "2", "3"} << true << 4 << qint64(0);
     QTest::newRow("json list names its last page")
         << item("710000000002", 3, Form::TaobaoJson) << qint64(0) << QStringList{"1", "2", "3"}
-        << true << 3;
+        << true << 3 << qint64(3);
     SampleItem emptyEnd = item("710000000003", 2, Form::TmallJson);
     emptyEnd.claimedPages = 9;
     QTest::newRow("json list empty past the end")
-        << emptyEnd << qint64(0) << QStringList{"1", "2"} << true << 3;
+        << emptyEnd << qint64(0) << QStringList{"1", "2"} << true << 3 << qint64(9);
     QTest::newRow("loose list repeats its last page")
-        << item("710000000004", 3) << qint64(0) << QStringList{"1", "2", "3"} << true << 4;
+        << item("710000000004", 3) << qint64(0) << QStringList{"1", "2", "3"} << true << 4
+        << qint64(0);
     QTest::newRow("up to the page wanted")
-        << item("710000000005", 5) << qint64(2) << QStringList{"1", "2"} << false << 2;
+        << item("710000000005", 5) << qint64(2) << QStringList{"1", "2"} << false << 2 << qint64(0);
 }
 
 void TestCollectionPages::lastPage() {
@@ -144,6 +147,7 @@ void TestCollectionPages::lastPage() {
     QFETCH(QStringList, added);
     QFETCH(bool, reached);
     QFETCH(int, ratingRequests);
+    QFETCH(qint64, namedLast);
     market.addItem(sample);
     QVERIFY(collect(sample.id, 1, last));
     QVERIFY(!stop);
@@ -161,6 +165,12 @@ void TestCollectionPages::lastPage() {
         records += page.records;
     }
     QCOMPARE(progress.last().ratings, records);
+    const auto readingPage2 =
+        std::find_if(progress.cbegin(), progress.cend(), [](const CollectionRun::Progress& p) {
+            return p.page == 2 && p.secondsToNext < 0;
+        });
+    QVERIFY(readingPage2 != progress.cend());
+    QCOMPARE(readingPage2->lastPage, namedLast);
 }
 
 void TestCollectionPages::noRatingsOnTheFirstPage() {

@@ -160,29 +160,36 @@ void TestRatingForms::itemsThatAreNotObjects() {
 void TestRatingForms::lastPage_data() {
     QTest::addColumn<QString>("page");
     QTest::addColumn<LastPage>("last");
+    QTest::addColumn<qint64>("number");
     QTest::newRow("taobao, before the last") << "{\"currentPageNum\":1,\"maxPage\":2,"
                                                 "\"comments\":[{\"content\":\"x\"}]}"
-                                             << LastPage::No;
+                                             << LastPage::No << qint64(2);
     QTest::newRow("taobao, page numbers as text") << "{\"currentPageNum\":\"3\",\"maxPage\":\"3\","
                                                      "\"comments\":[{\"content\":\"x\"}]}"
-                                                  << LastPage::Yes;
-    QTest::newRow("taobao, past the last, empty") << fixture("taobao_empty.json") << LastPage::Yes;
+                                                  << LastPage::Yes << qint64(3);
+    QTest::newRow("taobao, past the last, empty")
+        << fixture("taobao_empty.json") << LastPage::Yes << qint64(3);
     QTest::newRow("taobao, no page numbers")
-        << "{\"comments\":[{\"content\":\"x\"}]}" << LastPage::Unknown;
+        << "{\"comments\":[{\"content\":\"x\"}]}" << LastPage::Unknown << qint64(0);
+    QTest::newRow("taobao, a last page below 1")
+        << "{\"currentPageNum\":1,\"maxPage\":-4,\"comments\":[{\"content\":\"x\"}]}"
+        << LastPage::Yes << qint64(0);
     QTest::newRow("tmall, on the last")
         << "{\"rateDetail\":{\"paginator\":{\"page\":4,\"lastPage\":4},\"rateList\":[{}]}}"
-        << LastPage::Yes;
+        << LastPage::Yes << qint64(4);
     QTest::newRow("tmall, empty list")
         << "{\"rateDetail\":{\"paginator\":{\"page\":1,\"lastPage\":4},\"rateList\":[]}}"
-        << LastPage::Yes;
+        << LastPage::Yes << qint64(4);
 }
 
 void TestRatingForms::lastPage() {
     QFETCH(QString, page);
     QFETCH(LastPage, last);
+    QFETCH(qint64, number);
     const auto list = ratingforms::readJsonList(page);
     QVERIFY(list);
     QCOMPARE(list->lastPage, last);
+    QCOMPARE(list->lastPageNumber, number);
 }
 
 void TestRatingForms::rowsOfAJsonList() {
