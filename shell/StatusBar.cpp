@@ -8,9 +8,16 @@
 #include <QStatusBar>
 #include <QTime>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <climits>
+
+namespace {
+
+constexpr int kProgressHeight = 4;
+
+} // namespace
 
 StatusBar::StatusBar(QWidget* window) : QObject(window) {
     setObjectName(QStringLiteral("StatusBar"));
@@ -25,14 +32,26 @@ StatusBar::StatusBar(QWidget* window) : QObject(window) {
         return label;
     };
     panel("S1Panel1", QStringLiteral("提示："), 2540, 0);
-    // The status line takes the room the fixed panels leave.
-    statusLine_ = panel("S1Panel2", texts::StatusChecking, 12806, 1);
-    progress_ = new QProgressBar(bar_);
+    // The status line takes the room the fixed panels leave. The progress is a thin line under
+    // it rather than a bar beside it, so a run's longest texts still fit.
+    auto* statusPanel = new QWidget(bar_);
+    auto* layout = new QVBoxLayout(statusPanel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    statusLine_ = new QLabel(texts::StatusChecking, statusPanel);
+    statusLine_->setObjectName(QStringLiteral("S1Panel2"));
+    layout->addWidget(statusLine_, 1);
+    progress_ = new QProgressBar(statusPanel);
     progress_->setObjectName(QStringLiteral("S1Progress"));
-    progress_->setFixedWidth(twips(1800));
+    progress_->setFixedHeight(kProgressHeight);
     progress_->setTextVisible(false);
-    bar_->addPermanentWidget(progress_);
+    // The line keeps its room while hidden, so the text does not move when it appears.
+    QSizePolicy keepRoom = progress_->sizePolicy();
+    keepRoom.setRetainSizeWhenHidden(true);
+    progress_->setSizePolicy(keepRoom);
     progress_->hide();
+    layout->addWidget(progress_);
+    bar_->addPermanentWidget(statusPanel, 1);
     panel("S1Panel3", QStringLiteral("QQ:") + texts::SupportContact, 2540, 0);
     clock_ = panel("S1Panel4", QString(), 2540, 0);
 

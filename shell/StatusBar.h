@@ -17,7 +17,7 @@ public:
 
     QString statusText() const;
     void setStatusText(const QString& text);
-    // A progress bar beside the status line: `value` of `maximum`, or busy when the maximum is
+    // A progress line under the status line: `value` of `maximum`, or busy when the maximum is
     // unknown (0).
     void showProgress(qint64 value, qint64 maximum);
     void hideProgress();
