@@ -99,8 +99,11 @@ void CollectionRun::start(const Request& request) {
     page_ = 0;
     firstAdded_ = lastAdded_ = ratings_ = knownLastPage_ = 0;
     attempts_ = 0;
-    previousFingerprint_.clear();
-    listedIds_.clear();
+    // A run that continues a stopped one still knows its last page and the ratings listed.
+    if (!request.continuing) {
+        previousFingerprint_.clear();
+        listedIds_.clear();
+    }
     if (request.allPages) {
         const std::optional<qint64> first = wholePage(request.page);
         if (!first || (request.lastPageWanted != 0 && request.lastPageWanted < *first)) {
@@ -172,8 +175,13 @@ void CollectionRun::itemPageArrived(const fetch::Result& reply) {
     if (endedAtLogin(reply))
         return;
     if (!reply.isPage() || reply.body.isEmpty()) {
-        stop({StopKind::Failed, texts::ItemPageFailed, texts::StatusItemPageFailed,
-              unreadReason(reply), false});
+        const Stop failed{StopKind::Failed, texts::ItemPageFailed, texts::StatusItemPageFailed,
+                          unreadReason(reply), false};
+        // A run over many pages keeps what it had and can be continued from its first page.
+        if (request_.allPages)
+            endPages(failed, false);
+        else
+            stop(failed);
         return;
     }
     itemPage_ = reply.body;

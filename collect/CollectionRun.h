@@ -36,7 +36,9 @@ public:
         // The pause between two pages is drawn from this range.
         std::chrono::milliseconds minPause{3000};
         std::chrono::milliseconds maxPause{6000};
-        // Continues a stopped run: a first page without ratings is then the normal end.
+        // Continues a stopped run of the same item: a first page without ratings, or one that
+        // repeats the stopped run's last page or lists only ratings it listed, is then the
+        // normal end.
         bool continuing = false;
         // The shopper's session (a Cookie header value); with one, the real marketplaces are
         // read over https.
@@ -123,7 +125,8 @@ Q_SIGNALS:
     void ratingPageRequested(const CollectionRun::Item& item);
     // A single page's run ended with its rows.
     void finished(const CollectionRun::Result& result);
-    // The run ended before any rating page was harvested, or a single page's run failed.
+    // The run ended before any rating page was harvested, or a single page's run failed. A run
+    // over many pages whose item page cannot be read ends with pagesEnded instead.
     void stopped(const CollectionRun::Stop& stop);
     // A run over many pages harvested a page whose rows go into the list.
     void pageHarvested(const CollectionRun::Result& page);

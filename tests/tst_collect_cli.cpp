@@ -35,7 +35,8 @@ private Q_SLOTS:
     void loginPageEndsTheRun();
     void pages_data();
     void pages();
-    void refusalTellsHowToResume();
+    void stopTellsHowToResume_data();
+    void stopTellsHowToResume();
     void pagesRefused_data();
     void pagesRefused();
 #ifdef Q_OS_UNIX
@@ -273,18 +274,39 @@ void TestCollectCli::pages() {
     QVERIFY(rows.last()["no"].toString().toInt() <= records);
 }
 
-void TestCollectCli::refusalTellsHowToResume() {
-    const Outcome run =
-        collect({"--pages", "1-", "--delay", "0", "--format", "json", link("610000000021")});
+void TestCollectCli::stopTellsHowToResume_data() {
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QString>("pages");
+    QTest::addColumn<QJsonValue>("collected");
+    QTest::addColumn<int>("stoppedAt");
+    QTest::addColumn<int>("names");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("refused at page 2")
+        << "610000000021"
+        << "1-" << QJsonValue(QStringLiteral("1-1")) << 2 << 20 << "淘宝拒绝了访问,请稍后再试!";
+    QTest::newRow("item page cut off")
+        << "610000000002"
+        << "3-" << QJsonValue(QJsonValue::Null) << 3 << 0 << "商品页面读取失败!";
+}
+
+void TestCollectCli::stopTellsHowToResume() {
+    QFETCH(QString, id);
+    QFETCH(QString, pages);
+    QFETCH(QJsonValue, collected);
+    QFETCH(int, stoppedAt);
+    QFETCH(int, names);
+    QFETCH(QString, message);
+    const Outcome run = collect({"--pages", pages, "--delay", "0", "--format", "json", link(id)});
     QCOMPARE(run.status, 4);
     const QJsonObject json = QJsonDocument::fromJson(run.out.toUtf8()).object();
-    QCOMPARE(json["pages"].toString(), "1-1");
-    QCOMPARE(json["stopped_at"].toInt(), 2);
+    QCOMPARE(json["pages"], collected);
+    QCOMPARE(json["stopped_at"].toInt(), stoppedAt);
     QCOMPARE(json["last_page_reached"].toBool(), false);
     QVERIFY(json["advice"].isNull());
-    QCOMPARE(json["buyer_names"].toArray().size(), 20);
-    QVERIFY2(run.err.startsWith(u"淘宝拒绝了访问,请稍后再试!"), qPrintable(run.err));
-    QVERIFY2(run.err.contains(u"resume with --pages 2-"), qPrintable(run.err));
+    QCOMPARE(json["buyer_names"].toArray().size(), names);
+    QVERIFY2(run.err.startsWith(message), qPrintable(run.err));
+    QVERIFY2(run.err.contains(QStringLiteral("resume with --pages %1-").arg(stoppedAt)),
+             qPrintable(run.err));
 }
 
 void TestCollectCli::pagesRefused_data() {

@@ -29,6 +29,8 @@ private Q_SLOTS:
     void pagesNotAWholeNumber_data();
     void pagesNotAWholeNumber();
     void ratingsListedTwiceGo();
+    void resumeKnowsWhatWasListed_data();
+    void resumeKnowsWhatWasListed();
 
 private:
     SampleItem item(const QString& id, int pages, Form form = Form::Loose) const;
@@ -325,6 +327,48 @@ void TestCollectionPages::ratingsListedTwiceGo() {
     }
     QCOMPARE(records, 30);
     QCOMPARE(pages[1].records, 10);
+}
+
+void TestCollectionPages::resumeKnowsWhatWasListed_data() {
+    QTest::addColumn<SampleItem>("sample");
+    QTest::addColumn<qint64>("stoppedAfter");
+    QTest::addColumn<QStringList>("resumed");
+    QTest::newRow("loose list repeats its last page")
+        << item("710000000041", 3) << qint64(3) << QStringList{};
+    SampleItem shifting = item("710000000042", 3, Form::TaobaoJson);
+    shifting.repeatedRatings = 2;
+    QTest::newRow("ratings shifted onto the next page")
+        << shifting << qint64(2) << QStringList{"3"};
+}
+
+void TestCollectionPages::resumeKnowsWhatWasListed() {
+    // A run stopped after a page, then continued from the next one, lists what one run would.
+    QFETCH(SampleItem, sample);
+    QFETCH(qint64, stoppedAfter);
+    QFETCH(QStringList, resumed);
+    market.addItem(sample);
+    CollectionRun run;
+    watch(run);
+    CollectionRun::Request first = request(sample.id, 1);
+    first.lastPageWanted = stoppedAfter;
+    run.start(first);
+    QTRY_VERIFY(ending);
+    QVERIFY(!ending->lastPageReached);
+    QList<CollectionRun::Result> listed = pages;
+
+    init();
+    CollectionRun::Request next = request(sample.id, stoppedAfter + 1);
+    next.continuing = true;
+    run.start(next);
+    QTRY_VERIFY(ending);
+    QVERIFY(!ending->stop);
+    QVERIFY(ending->lastPageReached);
+    QCOMPARE(pageNumbers(pages), resumed);
+    listed += pages;
+    qint64 records = 0;
+    for (const CollectionRun::Result& page : listed)
+        records += page.records;
+    QCOMPARE(records, 30);
 }
 
 QTEST_GUILESS_MAIN(TestCollectionPages)
