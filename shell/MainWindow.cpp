@@ -184,7 +184,8 @@ void MainWindow::collectionStarted(const CollectionRun::Item& item) {
     if (!continuing_) {
         resetCollection();
         totals_ = {};
-        totals_.fromFirstPage = linkPanel_->pageText().trimmed() == u"1";
+        bool whole = false;
+        totals_.fromFirstPage = linkPanel_->pageText().trimmed().toLongLong(&whole) == 1 && whole;
     }
     linkPanel_->setInputEnabled(false);
     if (run_->isCollectingAllPages())
@@ -262,6 +263,9 @@ void MainWindow::pagesEnded(const CollectionRun::PagesEnding& ending) {
         return;
     }
     setStatusText(texts::StatusCollected);
+    // The box shows the last page collected, not the one past the end that told the run so.
+    if (totals_.lastPage != 0)
+        linkPanel_->setPageText(QString::number(totals_.lastPage));
     if (ending.lastPageReached && totals_.fromFirstPage) {
         if (const std::optional<QString> advice =
                 buyingAdvice(totals_.good, totals_.neutral, totals_.bad))

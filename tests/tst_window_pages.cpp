@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <memory>
 
+Q_DECLARE_METATYPE(SampleItem)
+
 // A run over every page of an item in the main window.
 class TestWindowPages : public QObject {
     Q_OBJECT
@@ -26,6 +28,8 @@ private Q_SLOTS:
     void wholeItemGivesAdvice();
     void stopKeepsRowsAndResumes();
     void refusalKeepsRowsAndResumes();
+    void pageBoxAtTheEnd_data();
+    void pageBoxAtTheEnd();
     void anotherStartResets();
     void pacingDialog();
 
@@ -189,13 +193,61 @@ void TestWindowPages::refusalKeepsRowsAndResumes() {
     QCOMPARE(ui->xxfw->text(), "采集范围:第1-2页");
     QCOMPARE(ui->buyerNames().count(u"\r\n"), 20);
 
+    // The item page fails on the first try to continue: the rows and the resume stay.
     refusing.refusedFromPage = 0;
+    refusing.itemFault = SampleItem::Fault::Empty;
+    market.market.addItem(refusing);
+    clickAll();
+    QTRY_COMPARE(all()->text(), "连续采集");
+    QCOMPARE(boxes->texts().last(), "商品页面读取失败!");
+    QCOMPARE(w->statusText(), "商品页面读取失败..");
+    QCOMPARE(ui->Text6->text(), "3");
+    QCOMPARE(ui->xxfw->text(), "采集范围:第1-2页");
+    QCOMPARE(ui->buyerNames().count(u"\r\n"), 20);
+
+    refusing.itemFault = SampleItem::Fault::None;
     market.market.addItem(refusing);
     clickAll();
     QTRY_COMPARE(w->statusText(), "采集完毕..");
     QCOMPARE(ui->xxfw->text(), "采集范围:第1-4页");
     QCOMPARE(ui->buyerNames().count(u"\r\n"), 40);
     QVERIFY(ui->jy->text().startsWith(u"购买建议:好评率"));
+}
+
+void TestWindowPages::pageBoxAtTheEnd_data() {
+    QTest::addColumn<SampleItem>("sample");
+    QTest::addColumn<QString>("firstPage");
+    QTest::newRow("json list names its last page")
+        << pagedItem(QStringLiteral("720000000011"), 3) << "1";
+    SampleItem emptyEnd = pagedItem(QStringLiteral("720000000012"), 3);
+    emptyEnd.claimedPages = 9;
+    QTest::newRow("json list empty past the end") << emptyEnd << "1";
+    SampleItem nullEnd = pagedItem(QStringLiteral("720000000013"), 3);
+    nullEnd.form = SampleItem::Form::Loose;
+    nullEnd.nullMarkerAfterLastPage = true;
+    QTest::newRow("null marker past the end") << nullEnd << "1";
+    SampleItem repeating = nullEnd;
+    repeating.id = QStringLiteral("720000000014");
+    repeating.nullMarkerAfterLastPage = false;
+    QTest::newRow("last page repeated") << repeating << "1";
+    QTest::newRow("first page written 01")
+        << pagedItem(QStringLiteral("720000000015"), 3) << " 01 ";
+}
+
+void TestWindowPages::pageBoxAtTheEnd() {
+    // However the marketplace shows the end, the box holds the last page collected and the
+    // whole item gets its advice.
+    QFETCH(SampleItem, sample);
+    QFETCH(QString, firstPage);
+    market.market.addItem(sample);
+    ui->Text1->setText(link(sample.id));
+    ui->Text6->setText(firstPage);
+    clickAll();
+    QTRY_COMPARE(w->statusText(), "采集完毕..");
+    QVERIFY(boxes->boxes.isEmpty());
+    QCOMPARE(ui->Text6->text(), "3");
+    QCOMPARE(ui->xxfw->text(), "采集范围:第1-3页");
+    QVERIFY2(ui->jy->text().startsWith(u"购买建议:好评率"), qPrintable(ui->jy->text()));
 }
 
 void TestWindowPages::anotherStartResets() {
