@@ -35,5 +35,12 @@ vantor_demo() {
     echo "  http://localhost:$port/item.htm?id=530000000002   (Tmall)"
     echo "  http://127.0.0.1:$port/item.htm?id=540000000007   (Taobao, JSON rating list)"
     echo "  http://localhost:$port/item.htm?id=550000000008   (Tmall, JSON rating list)"
+    echo "For 连续采集 (every page of an item):"
+    echo "  http://127.0.0.1:$port/item.htm?id=560000000009   (50 pages)"
+    echo "  http://127.0.0.1:$port/item.htm?id=570000000010   (3 pages, then no ratings)"
+    echo "  http://127.0.0.1:$port/item.htm?id=570000000011   (3 pages, then an empty list)"
+    echo "  http://127.0.0.1:$port/item.htm?id=570000000012   (3 pages, then page 3 again)"
+    echo "  http://127.0.0.1:$port/item.htm?id=570000000013   (refused from page 3 on)"
+    echo "  http://127.0.0.1:$port/item.htm?id=570000000014   (page 2 fails twice, then answers)"
     "$build/shell/vantor" "$@"
 }

@@ -118,7 +118,40 @@ QList<SampleItem> SampleMarket::catalogue() {
     manyPages.title = QStringLiteral("五十页评价 热销保温杯");
     manyPages.pages = 50;
 
-    return {taobao, tmall, untitled, unrated, large, huge, taobaoJson, tmallJson, manyPages};
+    // Runs over every page, each ending or stopping its own way.
+    SampleItem nullEnd = taobao;
+    nullEnd.id = QStringLiteral("570000000010");
+    nullEnd.sellerId = QStringLiteral("2200000010");
+    nullEnd.title = QStringLiteral("三页评价 末页之后无评价");
+    nullEnd.nullMarkerAfterLastPage = true;
+
+    SampleItem emptyEnd = taobaoJson;
+    emptyEnd.id = QStringLiteral("570000000011");
+    emptyEnd.sellerId = QStringLiteral("2200000011");
+    emptyEnd.title = QStringLiteral("三页评价 末页之后空列表");
+    emptyEnd.claimedPages = 9;
+
+    SampleItem repeating = taobao;
+    repeating.id = QStringLiteral("570000000012");
+    repeating.sellerId = QStringLiteral("2200000012");
+    repeating.title = QStringLiteral("三页评价 末页之后重复末页");
+
+    SampleItem refusing = taobaoJson;
+    refusing.id = QStringLiteral("570000000013");
+    refusing.sellerId = QStringLiteral("2200000013");
+    refusing.title = QStringLiteral("五页评价 第3页起拒绝访问");
+    refusing.pages = 5;
+    refusing.refusedFromPage = 3;
+
+    SampleItem failing = taobaoJson;
+    failing.id = QStringLiteral("570000000014");
+    failing.sellerId = QStringLiteral("2200000014");
+    failing.title = QStringLiteral("三页评价 第2页两次读取失败");
+    failing.failingPage = 2;
+    failing.failures = 2;
+
+    return {taobao,    tmall,     untitled, unrated,  large,     huge,     taobaoJson,
+            tmallJson, manyPages, nullEnd,  emptyEnd, repeating, refusing, failing};
 }
 
 void SampleMarket::addItem(const SampleItem& item) {
