@@ -355,6 +355,8 @@ void MainWindow::restartProgram() {
                          MessageBox::Icon::Information,
                          MessageBox::Buttons::YesNo) != MessageBox::Answer::Yes)
         return;
+    // A run in flight would otherwise report its cut-off fetch while the program ends.
+    cancelCollection();
     Launcher::startProgram(programFile());
     Launcher::endNow();
 }

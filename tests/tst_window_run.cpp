@@ -198,20 +198,28 @@ void TestMainWindowRun::resetCancelsRun() {
 }
 
 void TestMainWindowRun::closingCancelsRun_data() {
+    QTest::addColumn<bool>("restart");
     QTest::addColumn<MessageBox::Answer>("answer");
-    QTest::newRow("yes") << MessageBox::Answer::Yes;
-    QTest::newRow("no") << MessageBox::Answer::No;
+    QTest::newRow("closed, yes") << false << MessageBox::Answer::Yes;
+    QTest::newRow("closed, no") << false << MessageBox::Answer::No;
+    QTest::newRow("restarted") << true << MessageBox::Answer::Yes;
 }
 
 void TestMainWindowRun::closingCancelsRun() {
+    QFETCH(bool, restart);
     QFETCH(MessageBox::Answer, answer);
     ui->Text1->setText(QStringLiteral("http://%1/item.htm?id=610000000009").arg(market.host));
     click(ui->Command1);
     QTRY_COMPARE(market.market.requests.size(), 2);
     boxes->answers << answer;
-    w->close();
+    if (restart)
+        ui->cq->trigger();
+    else
+        w->close();
     QVERIFY(!ui->run->isRunning());
     QVERIFY(ui->Command1->isEnabled());
+    // What the application's end does to fetches still under way.
+    fetch::abortAll();
     market.market.releaseHeld();
     QTest::qWait(200);
     QCOMPARE(boxes->boxes.size(), 1);
