@@ -9,6 +9,9 @@
 
 namespace {
 
+// As many links as a path may pass through on Linux.
+constexpr int kMaxLinks = 40;
+
 // A path as the file system takes it: wide on Windows, the local 8-bit encoding elsewhere.
 std::filesystem::path nativePath(const QString& path) {
 #ifdef Q_OS_WIN
@@ -39,9 +42,12 @@ QString newFileBeside(const QFileInfo& target) {
 
 bool replaceFile(const QString& path, const std::function<bool(const QString& temporary)>& write) {
     QFileInfo target(path);
-    // A link is followed: the file it points to is the one replaced.
-    if (target.isSymLink())
+    // A link is followed, through links to links: the file it points to is the one replaced.
+    for (int hops = 0; target.isSymLink(); ++hops) {
+        if (hops == kMaxLinks)
+            return false;
         target = QFileInfo(target.symLinkTarget());
+    }
     if (target.isDir() || !target.dir().exists() || (target.exists() && !target.isWritable()))
         return false;
     const QString temporary = newFileBeside(target);

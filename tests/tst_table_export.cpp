@@ -231,8 +231,18 @@ void TestTableExport::replacedFileKeepsPermissionsAndLinks() {
     QFile linked(path);
     QVERIFY(linked.open(QIODevice::ReadOnly));
     QVERIFY(linked.readAll().contains(",c,n,"));
+    linked.close();
+    // So is a link to that link.
+    const QString outer = dir.filePath(QStringLiteral("outer.csv"));
+    QVERIFY(QFile::link(link, outer));
+    QVERIFY(tableexport::writeCsv(
+        outer, tableexport::ratingTable({{"2", "差评", "d", "m", "", "", "", "", "", ""}})));
+    QVERIFY(QFileInfo(outer).isSymLink());
+    QVERIFY(QFileInfo(link).isSymLink());
+    QVERIFY(linked.open(QIODevice::ReadOnly));
+    QVERIFY(linked.readAll().contains(",d,m,"));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
-             QStringList({"fresh.xlsx", "kept.csv", "link.csv", "plain"}));
+             QStringList({"fresh.xlsx", "kept.csv", "link.csv", "outer.csv", "plain"}));
 }
 
 QTEST_GUILESS_MAIN(TestTableExport)
