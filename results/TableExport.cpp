@@ -26,6 +26,7 @@ const QStringList kHeader = {QStringLiteral("序号"),     QStringLiteral("评�
 constexpr int kCommentColumn = 2;
 constexpr int kFollowUpColumn = 9;
 constexpr int kMaxColumnWidth = 60;
+constexpr qsizetype kMaxSheetName = 31;
 constexpr qsizetype kCsvBlock = 1024 * 1024;
 
 QString without(QString text, QStringView characters) {
@@ -150,15 +151,35 @@ int displayWidth(const QString& text) {
     return widest;
 }
 
-// The workbook written to `file` by libxlsxwriter, which opens the file itself.
-bool writeWorkbook(const QString& file, const QString& sheet, const QList<QStringList>& table) {
+// A path as libxlsxwriter opens it.
+QByteArray workbookPath(const QString& path) {
 #if defined(Q_OS_WIN) && defined(Q_CC_MSVC)
     // libxlsxwriter's MSVC build opens UTF-8 names as wide ones.
-    const QByteArray filePath = file.toUtf8();
+    return path.toUtf8();
 #else
-    const QByteArray filePath = QFile::encodeName(file);
+    return QFile::encodeName(path);
 #endif
-    lxw_workbook* workbook = workbook_new(filePath.constData());
+}
+
+// A cell's text as the workbook's XML can hold it: U+FFFE and U+FFFF are not characters there.
+QByteArray workbookText(const QString& cell) {
+    if (!cell.contains(QChar(0xFFFE)) && !cell.contains(QChar(0xFFFF)))
+        return cell.toUtf8();
+    QString text = cell;
+    text.replace(QChar(0xFFFE), QChar::ReplacementCharacter);
+    text.replace(QChar(0xFFFF), QChar::ReplacementCharacter);
+    return text.toUtf8();
+}
+
+// The workbook written to `file` by libxlsxwriter, which opens the file itself.
+bool writeWorkbook(const QString& file, const QString& sheet, const QList<QStringList>& table) {
+    const QByteArray filePath = workbookPath(file);
+    // libxlsxwriter does not check the writes of its part files, only of the workbook itself:
+    // kept on the workbook's disk, a disk too full for them is too full for the workbook too.
+    QByteArray partFolder = workbookPath(QFileInfo(file).absolutePath());
+    lxw_workbook_options options{};
+    options.tmpdir = partFolder.data();
+    lxw_workbook* workbook = workbook_new_opt(filePath.constData(), &options);
     if (!workbook)
         return false;
     lxw_worksheet* worksheet = workbook_add_worksheet(workbook, sheet.toUtf8().constData());
@@ -173,11 +194,11 @@ bool writeWorkbook(const QString& file, const QString& sheet, const QList<QStrin
     bool written = worksheet != nullptr;
     for (qsizetype r = 0; written && r < table.size(); ++r) {
         const QStringList& row = table[r];
-        for (int c = 0; c < row.size() && c < columns; ++c) {
+        for (int c = 0; written && c < row.size() && c < columns; ++c) {
             lxw_format* format = r == 0                                          ? bold
                                  : (c == kCommentColumn || c == kFollowUpColumn) ? wrapped
                                                                                  : nullptr;
-            const QByteArray text = row[c].toUtf8();
+            const QByteArray text = workbookText(row[c]);
             written = worksheet_write_string(worksheet, lxw_row_t(r), lxw_col_t(c),
                                              text.constData(), format) == LXW_NO_ERROR;
             widths[c] = std::max(widths[c], displayWidth(row[c]));
@@ -216,7 +237,15 @@ QString suggestedFileName(const QString& title, const QString& extension) {
 }
 
 QString sheetName(const QString& title) {
-    const QString name = without(title, u"[]:*?/\\").left(31);
+    QString name = without(title, u"[]:*?/\\");
+    if (name.size() > kMaxSheetName)
+        // Cut before a character, never between the halves of one.
+        name.truncate(name.at(kMaxSheetName).isLowSurrogate() ? kMaxSheetName - 1 : kMaxSheetName);
+    // Excel takes no sheet name that starts or ends with an apostrophe.
+    while (name.startsWith(u'\''))
+        name.remove(0, 1);
+    while (name.endsWith(u'\''))
+        name.chop(1);
     return name.isEmpty() ? QStringLiteral("评价") : name;
 }
 

@@ -29,7 +29,8 @@ QList<QStringList> ratingTable(const QList<RatingCells>& ratings);
 // extension; "评价" and the extension when nothing of the title is left.
 QString suggestedFileName(const QString& title, const QString& extension);
 
-// The sheet name: the title without []:*?/\, at most 31 characters; "评价" when empty.
+// The sheet name: the title without []:*?/\, cut to 31 UTF-16 units without splitting a
+// character, with no apostrophe at either end; "评价" when empty.
 QString sheetName(const QString& title);
 
 // Writes the table to `device` as CSV: UTF-8 with a byte-order mark, CR LF line ends,

@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -17,6 +18,8 @@ private Q_SLOTS:
     void listText_data();
     void listText();
     void names();
+    void sheetNames_data();
+    void sheetNames();
     void tableColumns();
     void csvCells_data();
     void csvCells();
@@ -51,9 +54,34 @@ void TestTableExport::listText() {
 void TestTableExport::names() {
     QCOMPARE(tableexport::suggestedFileName("a/b:c*d?\"e<f>g|h\\i", "csv"), "abcdefghi-评价.csv");
     QCOMPARE(tableexport::suggestedFileName("/:*", "xlsx"), "评价.xlsx");
-    QCOMPARE(tableexport::sheetName("[新款]:双肩包*?/\\"), "新款双肩包");
-    QCOMPARE(tableexport::sheetName(QString(40, u'包')), QString(31, u'包'));
-    QCOMPARE(tableexport::sheetName("[]"), "评价");
+}
+
+void TestTableExport::sheetNames_data() {
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("sheet");
+    QTest::newRow("characters Excel refuses") << "[新款]:双肩包*?/\\"
+                                              << "新款双肩包";
+    QTest::newRow("long") << QString(40, u'包') << QString(31, u'包');
+    QTest::newRow("nothing left") << "[]"
+                                  << "评价";
+    QTest::newRow("apostrophe first") << "'正品' 连衣裙"
+                                      << "正品' 连衣裙";
+    QTest::newRow("apostrophe last") << "连衣裙 '新款'"
+                                     << "连衣裙 '新款";
+    QTest::newRow("emoji across the cut")
+        << QString(30, u'好') + QStringLiteral("😀") << QString(30, u'好');
+    QTest::newRow("apostrophe at the cut")
+        << QString(30, u'好') + QStringLiteral("'新款") << QString(30, u'好');
+}
+
+void TestTableExport::sheetNames() {
+    // Each name is one the workbook takes.
+    QFETCH(QString, title);
+    QFETCH(QString, sheet);
+    QCOMPARE(tableexport::sheetName(title), sheet);
+    QTemporaryDir dir;
+    QVERIFY(tableexport::writeXlsx(dir.filePath(QStringLiteral("t.xlsx")),
+                                   tableexport::sheetName(title), tableexport::ratingTable({})));
 }
 
 void TestTableExport::tableColumns() {
@@ -136,6 +164,7 @@ void TestTableExport::readBack() {
         {"3", "差评", "-_- 不好\n第二行", "买家@", "", "商品", "1", "", "", ""},
         {"4", "中评", "=_= 一般", "+1", "123456789012", "商品", "2", "", "", ""},
         {"5", "", "@所有人 😀 𠀀𪚥 表情", "昵称", "7", "商品", "2", "2026-11-10", "", "追评"},
+        {"6", "好评", QStringLiteral("不是字符\uFFFE\uFFFF"), "乙", "", "商品", "2", "", "", ""},
     });
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("评价.") + kind);
@@ -153,6 +182,10 @@ void TestTableExport::readBack() {
             // The CSV keeps a formula-like cell from running with a leading quote.
             if (kind == u"csv" && !expected.isEmpty() && QStringView(u"=+-@").contains(expected[0]))
                 expected.prepend(u'\'');
+            // The workbook's XML has no U+FFFE or U+FFFF.
+            if (kind == u"xlsx")
+                expected.replace(QRegularExpression(QStringLiteral("[\uFFFE\uFFFF]")),
+                                 QStringLiteral("\uFFFD"));
             QCOMPARE(cells[c].toString(), expected);
         }
     }
@@ -166,7 +199,7 @@ void TestTableExport::readBack() {
     QCOMPARE(read["sheet"].toString(), "测试商品");
     QCOMPARE(read["sheets"].toInt(), 1);
     QCOMPARE(read["frozen"].toString(), "A2");
-    QCOMPARE(read["filter"].toString(), "A1:J5");
+    QCOMPARE(read["filter"].toString(), "A1:J6");
     QVERIFY(read["header_bold"].toBool());
     // Nothing is left beside the workbook.
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"评价.xlsx"});
@@ -201,6 +234,23 @@ void TestTableExport::failedWrites() {
     QVERIFY(plain.open(QIODevice::ReadOnly));
     QCOMPARE(plain.readAll(), "kept");
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"plain"});
+    if (kind == u"csv")
+        return;
+    // A cell longer than a workbook cell holds, before the row's last cell, fails the export
+    // rather than go missing.
+    const QString earlier = dir.filePath(QStringLiteral("earlier.xlsx"));
+    QVERIFY(writeTo(earlier));
+    QFile before(earlier);
+    QVERIFY(before.open(QIODevice::ReadOnly));
+    const QByteArray kept = before.readAll();
+    before.close();
+    QVERIFY(!tableexport::writeXlsx(earlier, QStringLiteral("评价"),
+                                    tableexport::ratingTable({{"1", "好评", QString(40000, u'长'),
+                                                               "n", "", "", "", "", "", ""}})));
+    QVERIFY(before.open(QIODevice::ReadOnly));
+    QCOMPARE(before.readAll(), kept);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList({"earlier.xlsx", "plain"}));
 }
 
 void TestTableExport::replacedFileKeepsPermissionsAndLinks() {
