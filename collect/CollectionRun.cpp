@@ -145,6 +145,7 @@ void CollectionRun::start(const Request& request) {
 }
 
 void CollectionRun::cancel() {
+    ++generation_;
     const bool running = isRunning();
     if (reply_) {
         reply_->cancel();
@@ -202,8 +203,9 @@ void CollectionRun::requestRatingPage() {
         item_.ratingAddress = session::secured(item_.ratingAddress);
     reply_ = fetch::get({item_.ratingAddress, kGetBodyHeaders, request_.cookie}, this);
     connect(reply_, &fetch::Reply::finished, this, &CollectionRun::ratingPageArrived);
+    const quint64 generation = generation_;
     Q_EMIT ratingPageRequested(item_);
-    if (request_.allPages)
+    if (request_.allPages && generation == generation_)
         reportProgress(-1);
 }
 
@@ -355,8 +357,14 @@ void CollectionRun::harvestNextPage() {
         if (firstAdded_ == 0)
             firstAdded_ = page_;
         lastAdded_ = page_;
+        // A receiver may cancel the run; nothing of it is reported after that.
+        const quint64 generation = generation_;
         Q_EMIT pageHarvested(result);
+        if (generation != generation_)
+            return;
         reportProgress(-1);
+        if (generation != generation_)
+            return;
     }
     if (result.lastPage == ratingforms::LastPage::Yes || result.records == 0) {
         if (result.lastPage == ratingforms::LastPage::Yes)

@@ -173,4 +173,5 @@ private:
     QTimer* wait_ = nullptr;      // the pause before the next page, or before a retry
     QTimer* countdown_ = nullptr; // ticks each second of a pause
     qint64 waitEndsMs_ = 0;
+    quint64 generation_ = 0; // counts cancels, so a run cancelled by a receiver stops there
 };

@@ -31,6 +31,8 @@ private Q_SLOTS:
     void ratingsListedTwiceGo();
     void resumeKnowsWhatWasListed_data();
     void resumeKnowsWhatWasListed();
+    void cancelledByAReceiver_data();
+    void cancelledByAReceiver();
 
 private:
     SampleItem item(const QString& id, int pages, Form form = Form::Loose) const;
@@ -369,6 +371,46 @@ void TestCollectionPages::resumeKnowsWhatWasListed() {
     for (const CollectionRun::Result& page : listed)
         records += page.records;
     QCOMPARE(records, 30);
+}
+
+void TestCollectionPages::cancelledByAReceiver_data() {
+    QTest::addColumn<QString>("signal");
+    QTest::newRow("rating page requested") << "ratingPageRequested";
+    QTest::newRow("page harvested") << "pageHarvested";
+    QTest::newRow("progress") << "progress";
+}
+
+void TestCollectionPages::cancelledByAReceiver() {
+    // A receiver that cancels the run hears nothing more of it, nor does anyone else.
+    QFETCH(QString, signal);
+    CollectionRun run;
+    int afterCancel = 0;
+    bool cancelled = false;
+    const auto count = [&] { afterCancel += cancelled ? 1 : 0; };
+    connect(&run, &CollectionRun::ratingPageRequested, this, count);
+    connect(&run, &CollectionRun::pageHarvested, this, count);
+    connect(&run, &CollectionRun::progress, this, count);
+    connect(&run, &CollectionRun::pagesEnded, this, count);
+    connect(&run, &CollectionRun::stopped, this, count);
+    const auto cancel = [&] {
+        if (!cancelled) {
+            cancelled = true;
+            run.cancel();
+        }
+    };
+    if (signal == u"ratingPageRequested")
+        connect(&run, &CollectionRun::ratingPageRequested, this, cancel);
+    else if (signal == u"pageHarvested")
+        connect(&run, &CollectionRun::pageHarvested, this, cancel);
+    else
+        connect(&run, &CollectionRun::progress, this, cancel);
+    CollectionRun::Request r = request(QStringLiteral("540000000007"), 1);
+    r.maxPause = 0ms;
+    run.start(r);
+    QTRY_VERIFY(cancelled);
+    QVERIFY(!run.isRunning());
+    QTest::qWait(100);
+    QCOMPARE(afterCancel, 0);
 }
 
 QTEST_GUILESS_MAIN(TestCollectionPages)
