@@ -62,13 +62,6 @@ QByteArray fingerprint(const QList<ResultRow>& rows) {
     return hash.result();
 }
 
-// A whole page number of at least 1, blanks around it ignored.
-std::optional<qint64> wholePage(const QString& text) {
-    bool ok = false;
-    const qint64 page = text.trimmed().toLongLong(&ok);
-    return ok && page >= 1 ? std::optional<qint64>(page) : std::nullopt;
-}
-
 } // namespace
 
 CollectionRun::CollectionRun(QObject* parent) : QObject(parent) {
@@ -105,7 +98,7 @@ void CollectionRun::start(const Request& request) {
         listedIds_.clear();
     }
     if (request.allPages) {
-        const std::optional<qint64> first = wholePage(request.page);
+        const std::optional<qint64> first = pagenumber::wholePage(request.page);
         if (!first || (request.lastPageWanted != 0 && request.lastPageWanted < *first)) {
             stop({StopKind::Refused, texts::NotANumber, {}, {}, false});
             return;
@@ -323,7 +316,7 @@ void CollectionRun::harvestNextPage() {
     const harvest::Delimiters found = harvest::findDelimiters(ratingPage_);
     if (found.nullMarker) {
         // The item has no ratings at all, or no more of them.
-        if (page_ == wholePage(request_.page).value_or(0) && !request_.continuing &&
+        if (page_ == pagenumber::wholePage(request_.page).value_or(0) && !request_.continuing &&
             firstAdded_ == 0) {
             countdown_->stop();
             stop({StopKind::NoRatings, texts::NoRatings, {}, {}, true});

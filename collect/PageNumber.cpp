@@ -48,4 +48,10 @@ bool isNumeric(QStringView text) {
     return i == n;
 }
 
+std::optional<qint64> wholePage(const QString& text) {
+    bool ok = false;
+    const qint64 page = text.trimmed().toLongLong(&ok);
+    return ok && page >= 1 ? std::optional<qint64>(page) : std::nullopt;
+}
+
 } // namespace pagenumber

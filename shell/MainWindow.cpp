@@ -1,6 +1,7 @@
 #include "shell/MainWindow.h"
 
 #include "collect/Messages.h"
+#include "collect/PageNumber.h"
 #include "collect/Summary.h"
 #include "net/Hosts.h"
 #include "shell/Launcher.h"
@@ -184,8 +185,7 @@ void MainWindow::collectionStarted(const CollectionRun::Item& item) {
     if (!continuing_) {
         resetCollection();
         totals_ = {};
-        bool whole = false;
-        totals_.fromFirstPage = linkPanel_->pageText().trimmed().toLongLong(&whole) == 1 && whole;
+        totals_.fromFirstPage = pagenumber::wholePage(linkPanel_->pageText()) == 1;
     }
     linkPanel_->setInputEnabled(false);
     if (run_->isCollectingAllPages())
