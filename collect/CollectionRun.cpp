@@ -169,13 +169,8 @@ void CollectionRun::itemPageArrived(const fetch::Result& reply) {
     if (endedAtLogin(reply))
         return;
     if (!reply.isPage() || reply.body.isEmpty()) {
-        const Stop failed{StopKind::Failed, texts::ItemPageFailed, texts::StatusItemPageFailed,
-                          unreadReason(reply), false};
-        // A run over many pages keeps what it had and can be continued from its first page.
-        if (request_.allPages)
-            endPages(failed, false);
-        else
-            stop(failed);
+        endWith({StopKind::Failed, texts::ItemPageFailed, texts::StatusItemPageFailed,
+                 unreadReason(reply), false});
         return;
     }
     itemPage_ = reply.body;
@@ -239,14 +234,16 @@ void CollectionRun::ratingPageArrived(const fetch::Result& reply) {
 bool CollectionRun::endedAtLogin(const fetch::Result& reply) {
     if (reply.failure != fetch::Failure::LoginRequired)
         return false;
-    // A run over many pages keeps its rows and can continue after a new login.
-    const Stop login{StopKind::Failed, texts::LoginExpired, texts::StatusLoginNeeded, reply.reason,
-                     false};
-    if (request_.allPages)
-        endPages(login, false);
-    else
-        stop(login);
+    endWith({StopKind::Failed, texts::LoginExpired, texts::StatusLoginNeeded, reply.reason, false});
     return true;
+}
+
+void CollectionRun::endWith(Stop stop) {
+    // A run over many pages keeps its rows and can be continued from where it stands.
+    if (request_.allPages)
+        endPages(std::move(stop), false);
+    else
+        this->stop(std::move(stop));
 }
 
 std::optional<harvest::Outcome> CollectionRun::readRecords(const harvest::Delimiters& found,

@@ -153,6 +153,9 @@ private:
     void stop(Stop stop);
     // Ends the run when the marketplace sent the request to its login page.
     bool endedAtLogin(const fetch::Result& reply);
+    // Ends the run with `stop`: a run over many pages ends its pages, keeping its rows; a single
+    // page's run stops.
+    void endWith(Stop stop);
     void reportProgress(int secondsToNext);
 
     Request request_;
