@@ -34,12 +34,14 @@ QString without(QString text, QStringView characters) {
     return text;
 }
 
-// A cell a spreadsheet would run as a formula gets a leading '.
+// A cell a spreadsheet would run as a formula gets a leading '. Some spreadsheets skip a
+// leading tab or carriage return before they look for a formula.
 bool looksLikeFormula(QStringView cell) {
     if (cell.isEmpty())
         return false;
     const char16_t first = cell.front().unicode();
-    return first == u'=' || first == u'+' || first == u'-' || first == u'@';
+    return first == u'=' || first == u'+' || first == u'-' || first == u'@' || first == u'\t' ||
+           first == u'\r';
 }
 
 // Writes the UTF-8 of a cell's text at out, at most 3 bytes a UTF-16 unit, and returns the

@@ -34,8 +34,8 @@ QString suggestedFileName(const QString& title, const QString& extension);
 QString sheetName(const QString& title);
 
 // Writes the table to `device` as CSV: UTF-8 with a byte-order mark, CR LF line ends,
-// RFC 4180 quoting; a cell starting with =, +, - or @ gets a leading ' so that no spreadsheet
-// runs it as a formula. False when the device refuses a write.
+// RFC 4180 quoting; a cell starting with =, +, -, @, a tab or a carriage return gets a leading '
+// so that no spreadsheet runs it as a formula. False when the device refuses a write.
 bool writeCsvTo(QIODevice& device, const QList<QStringList>& table);
 
 // The CSV's bytes, as writeCsvTo() writes them.

@@ -4,7 +4,18 @@ usage: read_table.py csv FILE | read_table.py xlsx FILE
 """
 import csv
 import json
+import re
 import sys
+
+# Control characters are written as _xHHHH_; Excel reads them back as the character, openpyxl
+# before 3.1 leaves the escape as it is.
+ESCAPED = re.compile(r"_x([0-9A-Fa-f]{4})_")
+
+
+def unescaped(value):
+    if not isinstance(value, str):
+        return value
+    return ESCAPED.sub(lambda m: chr(int(m.group(1), 16)), value)
 
 
 def read_csv(path):
@@ -27,7 +38,7 @@ def read_xlsx(path):
             # An empty text is left out of the sheet: a blank cell.
             if cell.value is not None:
                 types.add(cell.data_type)
-            cells.append("" if cell.value is None else cell.value)
+            cells.append("" if cell.value is None else unescaped(cell.value))
         rows.append(cells)
     header_bold = all(cell.font.b for cell in sheet[1])
     return {"rows": rows, "sheet": sheet.title, "types": sorted(types),

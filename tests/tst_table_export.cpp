@@ -118,6 +118,11 @@ void TestTableExport::csvCells_data() {
     QTest::newRow("carriage return") << "a\rb" << QByteArray("\"a\rb\"");
     QTest::newRow("formula guard") << "-_-" << QByteArray("'-_-");
     QTest::newRow("guard inside quotes") << "=1,2" << QByteArray("\"'=1,2\"");
+    QTest::newRow("tab first") << "\t=1" << QByteArray("'\t=1");
+    QTest::newRow("carriage return first") << "\r=1" << QByteArray("\"'\r=1\"");
+    QTest::newRow("tab inside, no guard") << "a\t=1" << QByteArray("a\t=1");
+    QTest::newRow("line feed first, no guard") << "\n=1" << QByteArray("\"\n=1\"");
+    QTest::newRow("space first, no guard") << " =1" << QByteArray(" =1");
     QTest::newRow("lone surrogate")
         << QStringLiteral("x") + QChar(0xD800) + u'y' << QByteArray("x?y");
     QTest::newRow("lone low surrogate at the end")
@@ -165,6 +170,7 @@ void TestTableExport::readBack() {
         {"4", "中评", "=_= 一般", "+1", "123456789012", "商品", "2", "", "", ""},
         {"5", "", "@所有人 😀 𠀀𪚥 表情", "昵称", "7", "商品", "2", "2026-11-10", "", "追评"},
         {"6", "好评", QStringLiteral("不是字符\uFFFE\uFFFF"), "乙", "", "商品", "2", "", "", ""},
+        {"7", "好评", "\t=1+1", "\r=2", "", "商品", "2", "", "", ""},
     });
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("评价.") + kind);
@@ -180,7 +186,8 @@ void TestTableExport::readBack() {
         for (qsizetype c = 0; c < table[r].size(); ++c) {
             QString expected = table[r][c];
             // The CSV keeps a formula-like cell from running with a leading quote.
-            if (kind == u"csv" && !expected.isEmpty() && QStringView(u"=+-@").contains(expected[0]))
+            if (kind == u"csv" && !expected.isEmpty() &&
+                QStringView(u"=+-@\t\r").contains(expected[0]))
                 expected.prepend(u'\'');
             // The workbook's XML has no U+FFFE or U+FFFF.
             if (kind == u"xlsx")
@@ -199,7 +206,7 @@ void TestTableExport::readBack() {
     QCOMPARE(read["sheet"].toString(), "测试商品");
     QCOMPARE(read["sheets"].toInt(), 1);
     QCOMPARE(read["frozen"].toString(), "A2");
-    QCOMPARE(read["filter"].toString(), "A1:J6");
+    QCOMPARE(read["filter"].toString(), "A1:J7");
     QVERIFY(read["header_bold"].toBool());
     // Nothing is left beside the workbook.
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"评价.xlsx"});
