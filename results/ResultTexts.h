@@ -16,6 +16,8 @@ inline const QString StatusExported = QStringLiteral("成功导出用户数据..
 inline const QString ExportFailed = QStringLiteral("导出失败!无法写入文件:");
 inline const QString StatusExportFailed = QStringLiteral("导出失败..");
 inline const QString TableExported = QStringLiteral("成功导出评价数据!");
+// Follows TableExported when the workbook holds cut cells; %1 is how many.
+inline const QString TableCellsCut = QStringLiteral("(%1个单元格超过Excel的长度上限,已截断)");
 inline const QString StatusTableExported = QStringLiteral("导出完毕..");
 inline const QString ViewerCaption = QStringLiteral("查看评论");
 inline const QString ViewerLabelStart = QStringLiteral("用户XXX给了一个评价并且说：");

@@ -27,6 +27,7 @@ constexpr int kCommentColumn = 2;
 constexpr int kFollowUpColumn = 9;
 constexpr int kMaxColumnWidth = 60;
 constexpr qsizetype kMaxSheetName = 31;
+constexpr qsizetype kMaxCellText = 32767;
 constexpr qsizetype kCsvBlock = 1024 * 1024;
 
 QString without(QString text, QStringView characters) {
@@ -163,18 +164,30 @@ QByteArray workbookPath(const QString& path) {
 #endif
 }
 
+// As much of a cell as Excel holds: 32,767 UTF-16 units, one less rather than split a
+// character.
+QStringView withinCellLimit(QStringView cell) {
+    if (cell.size() <= kMaxCellText)
+        return cell;
+    const bool pairAtCut =
+        cell[kMaxCellText - 1].isHighSurrogate() && cell[kMaxCellText].isLowSurrogate();
+    return cell.first(pairAtCut ? kMaxCellText - 1 : kMaxCellText);
+}
+
 // A cell's text as the workbook's XML can hold it: U+FFFE and U+FFFF are not characters there.
-QByteArray workbookText(const QString& cell) {
+QByteArray workbookText(QStringView cell) {
     if (!cell.contains(QChar(0xFFFE)) && !cell.contains(QChar(0xFFFF)))
         return cell.toUtf8();
-    QString text = cell;
+    QString text = cell.toString();
     text.replace(QChar(0xFFFE), QChar::ReplacementCharacter);
     text.replace(QChar(0xFFFF), QChar::ReplacementCharacter);
     return text.toUtf8();
 }
 
-// The workbook written to `file` by libxlsxwriter, which opens the file itself.
-bool writeWorkbook(const QString& file, const QString& sheet, const QList<QStringList>& table) {
+// The workbook written to `file` by libxlsxwriter, which opens the file itself; `cutCells`
+// counts the cells cut to Excel's limit.
+bool writeWorkbook(const QString& file, const QString& sheet, const QList<QStringList>& table,
+                   qsizetype& cutCells) {
     const QByteArray filePath = workbookPath(file);
     // libxlsxwriter does not check the writes of its part files, only of the workbook itself:
     // kept on the workbook's disk, a disk too full for them is too full for the workbook too.
@@ -200,7 +213,10 @@ bool writeWorkbook(const QString& file, const QString& sheet, const QList<QStrin
             lxw_format* format = r == 0                                          ? bold
                                  : (c == kCommentColumn || c == kFollowUpColumn) ? wrapped
                                                                                  : nullptr;
-            const QByteArray text = workbookText(row[c]);
+            const QStringView cell = withinCellLimit(row[c]);
+            if (cell.size() < row[c].size())
+                ++cutCells;
+            const QByteArray text = workbookText(cell);
             written = worksheet_write_string(worksheet, lxw_row_t(r), lxw_col_t(c),
                                              text.constData(), format) == LXW_NO_ERROR;
             widths[c] = std::max(widths[c], displayWidth(row[c]));
@@ -300,10 +316,15 @@ bool writeCsv(const QString& path, const QList<QStringList>& table) {
     });
 }
 
-bool writeXlsx(const QString& path, const QString& sheet, const QList<QStringList>& table) {
-    return replaceFile(path, [&sheet, &table](const QString& temporary) {
-        return writeWorkbook(temporary, sheet, table);
+bool writeXlsx(const QString& path, const QString& sheet, const QList<QStringList>& table,
+               qsizetype* cutCells) {
+    qsizetype cut = 0;
+    const bool written = replaceFile(path, [&sheet, &table, &cut](const QString& temporary) {
+        return writeWorkbook(temporary, sheet, table, cut);
     });
+    if (cutCells)
+        *cutCells = cut;
+    return written;
 }
 
 } // namespace tableexport

@@ -47,7 +47,10 @@ bool writeCsv(const QString& path, const QList<QStringList>& table);
 
 // Writes the workbook: one sheet, a bold frozen header row with an autofilter, columns as wide
 // as their longest text up to 60 characters, wrapped comments, every cell a text cell. Written
-// to a temporary file beside the path and renamed into place.
-bool writeXlsx(const QString& path, const QString& sheet, const QList<QStringList>& table);
+// to a temporary file beside the path and renamed into place. A cell longer than Excel holds is
+// cut to 32,767 UTF-16 units (32,766 rather than split a character); `cutCells`, when given,
+// receives how many were.
+bool writeXlsx(const QString& path, const QString& sheet, const QList<QStringList>& table,
+               qsizetype* cutCells = nullptr);
 
 } // namespace tableexport

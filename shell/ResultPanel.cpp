@@ -270,9 +270,10 @@ void ResultPanel::exportTable(TableFormat format) {
     for (int position = 1; position <= model_->count(); ++position)
         cells << tableexport::ratingCells(model_->item(position), itemTitle_);
     const QList<QStringList> table = tableexport::ratingTable(cells);
+    qsizetype cutCells = 0;
     const bool written =
         csv ? tableexport::writeCsv(path, table)
-            : tableexport::writeXlsx(path, tableexport::sheetName(itemTitle_), table);
+            : tableexport::writeXlsx(path, tableexport::sheetName(itemTitle_), table, &cutCells);
     if (!written) {
         MessageBox::show(window_, texts::MessageTitle,
                          texts::ExportFailed + QDir::toNativeSeparators(path),
@@ -280,7 +281,9 @@ void ResultPanel::exportTable(TableFormat format) {
         Q_EMIT statusTextChanged(texts::StatusExportFailed);
         return;
     }
-    MessageBox::show(window_, texts::MessageTitle, texts::TableExported,
+    MessageBox::show(window_, texts::MessageTitle,
+                     cutCells > 0 ? texts::TableExported + texts::TableCellsCut.arg(cutCells)
+                                  : texts::TableExported,
                      MessageBox::Icon::Information);
     Q_EMIT statusTextChanged(texts::StatusTableExported);
 }

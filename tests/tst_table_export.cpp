@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -10,6 +11,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <utility>
 
 // The table exports, read back by Python's csv module and openpyxl.
 class TestTableExport : public QObject {
@@ -26,6 +29,8 @@ private Q_SLOTS:
     void csvLargerThanBlocks();
     void readBack_data();
     void readBack();
+    void longCells_data();
+    void longCells();
     void failedWrites_data();
     void failedWrites();
     void replacedFileKeepsPermissionsAndLinks();
@@ -212,6 +217,46 @@ void TestTableExport::readBack() {
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"评价.xlsx"});
 }
 
+void TestTableExport::longCells_data() {
+    QTest::addColumn<QString>("cell");
+    QTest::addColumn<int>("kept");
+    const QString emoji = QStringLiteral("😀");
+    QTest::newRow("exactly the limit") << QString(32767, u'长') << 32767;
+    QTest::newRow("one over") << QString(32768, u'长') << 32767;
+    QTest::newRow("far over") << QString(100000, u'长') << 32767;
+    QTest::newRow("emoji across the cut") << QString(32766, u'长') + emoji << 32766;
+    QTest::newRow("emoji across the cut, more after")
+        << QString(32766, u'长') + emoji + QString(10, u'长') << 32766;
+    QTest::newRow("emoji ends at the cut") << QString(32765, u'长') + emoji << 32767;
+    QTest::newRow("emoji ends at the cut, more after")
+        << QString(32765, u'长') + emoji + u'长' << 32767;
+}
+
+void TestTableExport::longCells() {
+    // A cell is cut in the workbook and kept whole in the CSV, in the comment column and in the
+    // last one alike.
+    QFETCH(QString, cell);
+    QFETCH(int, kept);
+    const QList<QStringList> table =
+        tableexport::ratingTable({{"1", "好评", cell, "n", "", "", "", "", "", ""},
+                                  {"2", "好评", "c", "m", "", "", "", "", "", cell}});
+    QTemporaryDir dir;
+    const QString workbook = dir.filePath(QStringLiteral("评价.xlsx"));
+    qsizetype cutCells = -1;
+    QVERIFY(tableexport::writeXlsx(workbook, QStringLiteral("评价"), table, &cutCells));
+    QCOMPARE(cutCells, qsizetype(kept < cell.size() ? 2 : 0));
+    const QString csv = dir.filePath(QStringLiteral("评价.csv"));
+    QVERIFY(tableexport::writeCsv(csv, table));
+    for (const auto& [path, length] :
+         {std::pair(workbook, kept), std::pair(csv, int(cell.size()))}) {
+        const QJsonObject read = readBack(QFileInfo(path).suffix(), path);
+        const QJsonArray rows = read["rows"].toArray();
+        QCOMPARE(rows.size(), 3);
+        QCOMPARE(rows[1].toArray()[2].toString(), cell.left(length));
+        QCOMPARE(rows[2].toArray()[9].toString(), cell.left(length));
+    }
+}
+
 void TestTableExport::failedWrites_data() {
     QTest::addColumn<QString>("kind");
     QTest::newRow("csv") << "csv";
@@ -243,17 +288,14 @@ void TestTableExport::failedWrites() {
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"plain"});
     if (kind == u"csv")
         return;
-    // A cell longer than a workbook cell holds, before the row's last cell, fails the export
-    // rather than go missing.
+    // A sheet the workbook refuses fails the export.
     const QString earlier = dir.filePath(QStringLiteral("earlier.xlsx"));
     QVERIFY(writeTo(earlier));
     QFile before(earlier);
     QVERIFY(before.open(QIODevice::ReadOnly));
     const QByteArray kept = before.readAll();
     before.close();
-    QVERIFY(!tableexport::writeXlsx(earlier, QStringLiteral("评价"),
-                                    tableexport::ratingTable({{"1", "好评", QString(40000, u'长'),
-                                                               "n", "", "", "", "", "", ""}})));
+    QVERIFY(!tableexport::writeXlsx(earlier, QStringLiteral("[评价]"), table));
     QVERIFY(before.open(QIODevice::ReadOnly));
     QCOMPARE(before.readAll(), kept);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),

@@ -52,6 +52,8 @@ private Q_SLOTS:
     void exportUnwritable();
     void exportTables_data();
     void exportTables();
+    void exportLongCells_data();
+    void exportLongCells();
     void listShowsCleanedComments();
 
 private:
@@ -438,6 +440,36 @@ void TestMainWindowList::exportTables() {
     boxes->boxes.clear();
     action->trigger();
     QVERIFY(boxes->boxes.isEmpty());
+}
+
+void TestMainWindowList::exportLongCells_data() {
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("extension");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("csv keeps them") << "dcbgCsv"
+                                    << "csv"
+                                    << "成功导出评价数据!";
+    QTest::newRow("xlsx cuts them") << "dcbgXlsx"
+                                    << "xlsx"
+                                    << "成功导出评价数据!(2个单元格超过Excel的长度上限,已截断)";
+}
+
+void TestMainWindowList::exportLongCells() {
+    // Two comments over Excel's limit and one just at it.
+    QFETCH(QString, entry);
+    QFETCH(QString, extension);
+    QFETCH(QString, message);
+    setRows({{"1", "好评", QString(40000, u'长'), "甲"},
+             {"2", "差评", QString(32767, u'长'), "乙"},
+             {"3", "中评", QString(32768, u'长'), "丙"}});
+    SaveDialog::Recorder dialogs;
+    const QString path = QDir(workDir->path()).filePath(QStringLiteral("表.") + extension);
+    dialogs.answers << path;
+    w->findChild<QAction*>(entry)->trigger();
+    QCOMPARE(boxes->texts(), QStringList{message});
+    QCOMPARE(boxes->boxes[0].icon, MessageBox::Icon::Information);
+    QCOMPARE(w->statusText(), "导出完毕..");
+    QVERIFY(QFileInfo(path).size() > 0);
 }
 
 void TestMainWindowList::listShowsCleanedComments() {
