@@ -21,26 +21,31 @@ std::filesystem::path nativePath(const QString& path) {
 #endif
 }
 
-// A new, empty file with a free name beside the target, or an empty path. The name is plain
-// ASCII, so any library can open it; made with NewOnly, the file has the permissions the
-// user's new files get.
-QString newFileBeside(const QFileInfo& target) {
+// Opens `file` as a new, empty file with a free name beside the target. NewOnly never opens a
+// file or link that is already there. Over an earlier file, others may not read the new one
+// while it is written; a new name gets what any new file gets.
+bool openNewFileBeside(const QFileInfo& target, QFile& file) {
+    const QIODevice::OpenMode mode =
+        QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered;
     for (int attempt = 0; attempt < 16; ++attempt) {
-        const QString name = target.absolutePath() + QStringLiteral("/.vantor-") +
-                             QString::number(QRandomGenerator::global()->generate64(), 36) +
-                             QStringLiteral(".tmp");
-        QFile file(name);
-        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-            return name;
-        if (!file.exists())
-            return {};
+        file.setFileName(target.absolutePath() + QStringLiteral("/.vantor-") +
+                         QString::number(QRandomGenerator::global()->generate64(), 36) +
+                         QStringLiteral(".tmp"));
+        const bool opened = target.exists() ? file.open(mode, QFile::ReadOwner | QFile::WriteOwner)
+                                            : file.open(mode);
+        if (opened)
+            return true;
+        // Another name is tried only when this one is taken, by a dangling link too.
+        const QFileInfo taken(file.fileName());
+        if (!taken.exists() && !taken.isSymLink())
+            return false;
     }
-    return {};
+    return false;
 }
 
 } // namespace
 
-bool replaceFile(const QString& path, const std::function<bool(const QString& temporary)>& write) {
+bool replaceFile(const QString& path, const std::function<bool(QFile& file)>& write) {
     QFileInfo target(path);
     // A link is followed, through links to links: the file it points to is the one replaced.
     for (int hops = 0; target.isSymLink(); ++hops) {
@@ -50,18 +55,21 @@ bool replaceFile(const QString& path, const std::function<bool(const QString& te
     }
     if (target.isDir() || !target.dir().exists() || (target.exists() && !target.isWritable()))
         return false;
-    const QString temporary = newFileBeside(target);
-    if (temporary.isEmpty())
+    QFile file;
+    if (!openNewFileBeside(target, file))
         return false;
-    bool written = write(temporary);
+    bool written = write(file);
+    // On the open file, so the permissions go to the file written, whatever its name now is.
     if (written && target.exists())
-        written = QFile::setPermissions(temporary, target.permissions());
+        written = file.setPermissions(target.permissions());
+    file.close();
+    written = written && file.error() == QFileDevice::NoError;
     std::error_code error;
     if (written)
-        std::filesystem::rename(nativePath(temporary), nativePath(target.absoluteFilePath()),
+        std::filesystem::rename(nativePath(file.fileName()), nativePath(target.absoluteFilePath()),
                                 error);
     if (!written || error) {
-        QFile::remove(temporary);
+        file.remove();
         return false;
     }
     return true;

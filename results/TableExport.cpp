@@ -6,6 +6,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <xlsxwriter.h>
 
@@ -28,7 +29,7 @@ constexpr int kFollowUpColumn = 9;
 constexpr int kMaxColumnWidth = 60;
 constexpr qsizetype kMaxSheetName = 31;
 constexpr qsizetype kMaxCellText = 32767;
-constexpr qsizetype kCsvBlock = 1024 * 1024;
+constexpr qsizetype kBlock = 1024 * 1024;
 
 QString without(QString text, QStringView characters) {
     text.removeIf([characters](QChar c) { return characters.contains(c); });
@@ -184,8 +185,8 @@ QByteArray workbookText(QStringView cell) {
     return text.toUtf8();
 }
 
-// The workbook written to `file` by libxlsxwriter, which opens the file itself; `cutCells`
-// counts the cells cut to Excel's limit.
+// The workbook written to `file` by libxlsxwriter, which opens the file by its name;
+// `cutCells` counts the cells cut to Excel's limit.
 bool writeWorkbook(const QString& file, const QString& sheet, const QList<QStringList>& table,
                    qsizetype& cutCells) {
     const QByteArray filePath = workbookPath(file);
@@ -233,6 +234,21 @@ bool writeWorkbook(const QString& file, const QString& sheet, const QList<QStrin
     return workbook_close(workbook) == LXW_NO_ERROR && written;
 }
 
+// Copies the file at `from` to `to` in blocks.
+bool copyFile(const QString& from, QIODevice& to) {
+    QFile source(from);
+    if (!source.open(QIODevice::ReadOnly))
+        return false;
+    QByteArray block(kBlock, Qt::Uninitialized);
+    for (;;) {
+        const qint64 size = source.read(block.data(), block.size());
+        if (size <= 0)
+            return size == 0;
+        if (to.write(block.constData(), size) != size)
+            return false;
+    }
+}
+
 } // namespace
 
 QList<QStringList> ratingTable(const QList<RatingCells>& ratings) {
@@ -269,7 +285,7 @@ QString sheetName(const QString& title) {
 
 bool writeCsvTo(QIODevice& device, const QList<QStringList>& table) {
     // The bytes go out in blocks, so no copy of the whole file is held in memory.
-    QByteArray block(kCsvBlock, Qt::Uninitialized);
+    QByteArray block(kBlock, Qt::Uninitialized);
     char* out = encodeCell<false>(block.data(), u"\uFEFF");
     std::vector<WrittenCell> above;
     const auto writeBlock = [&] {
@@ -307,20 +323,19 @@ QByteArray csvBytes(const QList<QStringList>& table) {
 }
 
 bool writeCsv(const QString& path, const QList<QStringList>& table) {
-    return replaceFile(path, [&table](const QString& temporary) {
-        QFile file(temporary);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || !writeCsvTo(file, table))
-            return false;
-        file.close();
-        return file.error() == QFileDevice::NoError;
-    });
+    return replaceFile(path, [&table](QFile& file) { return writeCsvTo(file, table); });
 }
 
 bool writeXlsx(const QString& path, const QString& sheet, const QList<QStringList>& table,
                qsizetype* cutCells) {
     qsizetype cut = 0;
-    const bool written = replaceFile(path, [&sheet, &table, &cut](const QString& temporary) {
-        return writeWorkbook(temporary, sheet, table, cut);
+    const bool written = replaceFile(path, [&sheet, &table, &cut](QFile& file) {
+        // libxlsxwriter opens its file by name: it builds the workbook in a folder that only this
+        // user may enter, beside the target, and the new file gets its bytes.
+        const QTemporaryDir work(QFileInfo(file.fileName()).absolutePath() +
+                                 QStringLiteral("/.vantor-XXXXXX"));
+        const QString built = work.filePath(QStringLiteral("workbook.xlsx"));
+        return work.isValid() && writeWorkbook(built, sheet, table, cut) && copyFile(built, file);
     });
     if (cutCells)
         *cutCells = cut;

@@ -1,4 +1,5 @@
 #include "results/CommentText.h"
+#include "results/ReplaceFile.h"
 #include "results/TableExport.h"
 
 #include <QDir>
@@ -34,6 +35,8 @@ private Q_SLOTS:
     void failedWrites_data();
     void failedWrites();
     void replacedFileKeepsPermissionsAndLinks();
+    void replacedFileWrittenOnce_data();
+    void replacedFileWrittenOnce();
 
 private:
     static QJsonObject readBack(const QString& kind, const QString& path);
@@ -213,8 +216,9 @@ void TestTableExport::readBack() {
     QCOMPARE(read["frozen"].toString(), "A2");
     QCOMPARE(read["filter"].toString(), "A1:J7");
     QVERIFY(read["header_bold"].toBool());
-    // Nothing is left beside the workbook.
-    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"评价.xlsx"});
+    // Nothing is left beside the workbook, no folder either.
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{"评价.xlsx"});
 }
 
 void TestTableExport::longCells_data() {
@@ -342,6 +346,63 @@ void TestTableExport::replacedFileKeepsPermissionsAndLinks() {
     QVERIFY(linked.readAll().contains(",d,m,"));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
              QStringList({"fresh.xlsx", "kept.csv", "link.csv", "outer.csv", "plain"}));
+}
+
+void TestTableExport::replacedFileWrittenOnce_data() {
+    QTest::addColumn<bool>("earlier");
+    QTest::addColumn<bool>("writes");
+    QTest::newRow("over an earlier file") << true << true;
+    QTest::newRow("a new name") << false << true;
+    QTest::newRow("failed over an earlier file") << true << false;
+    QTest::newRow("failed, new name") << false << false;
+}
+
+void TestTableExport::replacedFileWrittenOnce() {
+    // The new file is written through the handle it was made with, beside the target; over an
+    // earlier file others may not read it until it has the earlier file's permissions.
+    QFETCH(bool, earlier);
+    QFETCH(bool, writes);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("评价.csv"));
+    const QFile::Permissions compared(0x7077);
+    const QFile::Permissions earlierPermissions =
+        QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther;
+    if (earlier) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("earlier");
+        QVERIFY(file.setPermissions(earlierPermissions));
+    }
+    QFile plain(dir.filePath(QStringLiteral("plain")));
+    QVERIFY(plain.open(QIODevice::WriteOnly));
+    const QFile::Permissions newFilePermissions = plain.permissions() & compared;
+    QVERIFY(plain.remove());
+
+    QString written;
+    QFile::Permissions whileWritten;
+    const bool replaced = replaceFile(path, [&](QFile& file) {
+        written = file.fileName();
+        whileWritten = QFileInfo(written).permissions() & compared;
+        return file.write("new") == 3 && writes;
+    });
+    QCOMPARE(replaced, writes);
+    QCOMPARE(QFileInfo(written).absolutePath(), QFileInfo(path).absolutePath());
+    QVERIFY2(QRegularExpression(QStringLiteral("^\\.vantor-[0-9a-z]+\\.tmp$"))
+                 .match(QFileInfo(written).fileName())
+                 .hasMatch(),
+             qPrintable(written));
+    QCOMPARE(whileWritten, earlier ? QFile::ReadOwner | QFile::WriteOwner : newFilePermissions);
+    QVERIFY(!QFile::exists(written));
+
+    QFile target(path);
+    if (!earlier && !writes) {
+        QVERIFY(!target.exists());
+    } else {
+        QVERIFY(target.open(QIODevice::ReadOnly));
+        QCOMPARE(target.readAll(), writes ? "new" : "earlier");
+        QCOMPARE(target.permissions() & compared,
+                 earlier ? earlierPermissions : newFilePermissions);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestTableExport)
