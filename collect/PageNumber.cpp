@@ -7,51 +7,32 @@ namespace {
 bool isBlank(QChar c) {
     return c == u' ' || c == u'\t';
 }
-bool isDigit(QChar c) {
-    return c >= u'0' && c <= u'9';
-}
 
 } // namespace
 
-bool isNumeric(QStringView text) {
-    qsizetype i = 0;
-    const qsizetype n = text.size();
-    auto digits = [&] {
-        const qsizetype from = i;
-        while (i < n && isDigit(text[i]))
-            ++i;
-        return i - from;
-    };
-    auto sign = [&] {
-        if (i < n && (text[i] == u'+' || text[i] == u'-'))
-            ++i;
-    };
-
-    while (i < n && isBlank(text[i]))
-        ++i;
-    sign();
-    qsizetype mantissa = digits();
-    if (i < n && text[i] == u'.') {
-        ++i;
-        mantissa += digits();
+std::optional<qint64> wholePage(QStringView text) {
+    qsizetype from = 0;
+    qsizetype to = text.size();
+    while (from < to && isBlank(text[from]))
+        ++from;
+    while (to > from && isBlank(text[to - 1]))
+        --to;
+    if (from == to)
+        return std::nullopt;
+    qint64 page = 0;
+    for (QChar c : text.sliced(from, to - from)) {
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+        page = page * 10 + (c.unicode() - u'0');
+        // Stops before a long text can overflow.
+        if (page > LastPage)
+            return std::nullopt;
     }
-    if (mantissa == 0)
-        return false;
-    if (i < n && (text[i] == u'e' || text[i] == u'E')) {
-        ++i;
-        sign();
-        if (digits() == 0)
-            return false;
-    }
-    while (i < n && isBlank(text[i]))
-        ++i;
-    return i == n;
+    return page >= 1 ? std::optional<qint64>(page) : std::nullopt;
 }
 
-std::optional<qint64> wholePage(const QString& text) {
-    bool ok = false;
-    const qint64 page = text.trimmed().toLongLong(&ok);
-    return ok && page >= 1 ? std::optional<qint64>(page) : std::nullopt;
+bool isNumeric(QStringView text) {
+    return wholePage(text).has_value();
 }
 
 } // namespace pagenumber

@@ -1,4 +1,4 @@
-// The page box's rules: whether a text reads as a number, and the whole page a run starts from.
+// The page box's rule: which texts name a rating page a run may read.
 #pragma once
 
 #include <QString>
@@ -8,12 +8,14 @@
 
 namespace pagenumber {
 
-// Blanks, an optional sign, digits with an optional decimal point, an optional exponent,
-// blanks. At least one digit before the exponent; an empty text is not a number.
-bool isNumeric(QStringView text);
+// The highest page a run reads.
+inline constexpr qint64 LastPage = 99999;
 
-// A whole page number of at least 1, blanks around it ignored: where a run over many pages
-// starts.
-std::optional<qint64> wholePage(const QString& text);
+// A page a run may read: a whole number from 1 to LastPage in the digits 0 to 9, blanks around
+// it allowed. None for anything else: a sign, a decimal point, an exponent, an empty text.
+std::optional<qint64> wholePage(QStringView text);
+
+// Whether the text names a page a run may read, as wholePage() reads it.
+bool isNumeric(QStringView text);
 
 } // namespace pagenumber

@@ -14,8 +14,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
-
-#include <limits>
+#include <QSignalBlocker>
 
 LinkPanel::LinkPanel(QWidget* window, QWidget* pageContainer) : QObject(window), window_(window) {
     setObjectName(QStringLiteral("LinkPanel"));
@@ -55,20 +54,23 @@ LinkPanel::LinkPanel(QWidget* window, QWidget* pageContainer) : QObject(window),
 
     // The spinner holds the negated page number: its upper arrow lowers the value, which
     // raises the page, and its lowest page 1 is the value -1.
-    pageSpinner_->setRange(-std::numeric_limits<int>::max(), -1);
+    pageSpinner_->setRange(int(-pagenumber::LastPage), -1);
     pageSpinner_->setSingleStep(1);
     pageSpinner_->setPageStep(1);
     pageSpinner_->setValue(-1);
 
     connect(paste, &QPushButton::clicked, this, &LinkPanel::pasteLink);
     connect(pageBox_, &QLineEdit::textChanged, this, &LinkPanel::checkPageText);
+    connect(pageBox_, &QLineEdit::textEdited, this, &LinkPanel::pageChosen);
     connect(pageSpinner_, &QScrollBar::valueChanged, this, &LinkPanel::pageScrolled);
     connect(collectButton_, &QPushButton::clicked, this, &LinkPanel::collectRequested);
-    // Enter in the link box collects as the button does, when the button may.
-    connect(linkBox_, &QLineEdit::returnPressed, this, [this] {
+    // Enter in the link box or the page box collects as the button does, when the button may.
+    const auto enterCollects = [this] {
         if (collectButton_->isEnabled())
             Q_EMIT collectRequested();
-    });
+    };
+    connect(linkBox_, &QLineEdit::returnPressed, this, enterCollects);
+    connect(pageBox_, &QLineEdit::returnPressed, this, enterCollects);
     connect(collectAllButton_, &QPushButton::clicked, this, &LinkPanel::allPagesClicked);
     connect(collectAllButton_, &QWidget::customContextMenuRequested, this,
             &LinkPanel::showPacingMenu);
@@ -98,6 +100,12 @@ void LinkPanel::setCollectingAllPages(bool collecting) {
 
 void LinkPanel::setPageText(const QString& text) {
     pageBox_->setText(text);
+    pageItem_.clear();
+}
+
+void LinkPanel::showRunPage(qint64 page, const QString& itemId) {
+    setPageText(QString::number(page));
+    pageItem_ = itemId;
 }
 
 void LinkPanel::allPagesClicked() {
@@ -118,7 +126,7 @@ void LinkPanel::editPacing() {
 
 void LinkPanel::clearInput() {
     linkBox_->setText(QString());
-    pageBox_->setText(QStringLiteral("1"));
+    setPageText(QStringLiteral("1"));
 }
 
 void LinkPanel::pasteLink() {
@@ -129,12 +137,21 @@ void LinkPanel::pasteLink() {
 }
 
 void LinkPanel::checkPageText() {
-    if (pagenumber::isNumeric(pageBox_->text()))
+    if (const std::optional<qint64> page = pagenumber::wholePage(pageBox_->text())) {
+        // The arrows step from the page in the box.
+        const QSignalBlocker quiet(pageSpinner_);
+        pageSpinner_->setValue(int(-*page));
         return;
+    }
     pageBox_->setText(QStringLiteral("1"));
     MessageBox::show(window_, texts::MessageTitle, texts::NotANumber, MessageBox::Icon::Warning);
 }
 
 void LinkPanel::pageScrolled(int value) {
     pageBox_->setText(QString::number(-qint64(value)));
+    pageChosen();
+}
+
+void LinkPanel::pageChosen() {
+    pageItem_.clear();
 }

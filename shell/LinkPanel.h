@@ -26,6 +26,11 @@ public:
     // During a run over many pages its button stays usable, to stop it.
     void setCollectingAllPages(bool collecting);
     void setPageText(const QString& text);
+    // Shows the page a run of item `itemId` reads or left off at: the page belongs to that item
+    // until the user chooses another.
+    void showRunPage(qint64 page, const QString& itemId);
+    // The item the page in the box came from; empty when the user chose the page.
+    QString pageItem() const { return pageItem_; }
     // Empties the link box and sets the page box back to 1.
     void clearInput();
 
@@ -39,6 +44,7 @@ private:
     void pasteLink();
     void checkPageText();
     void pageScrolled(int value);
+    void pageChosen();
     void allPagesClicked();
     void showPacingMenu(QPoint at);
     void editPacing();
@@ -51,4 +57,5 @@ private:
     QPushButton* collectAllButton_ = nullptr;
     QMenu* pacingMenu_ = nullptr;
     bool collectingAllPages_ = false;
+    QString pageItem_;
 };

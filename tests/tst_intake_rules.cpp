@@ -8,7 +8,7 @@
 using links::Market;
 
 // The text rules of a run's start: link tests, item identifier, item page reading, rating
-// address, refusal and the page box's numeric check.
+// address, refusal and the pages a run may read.
 class TestIntakeRules : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -28,8 +28,8 @@ private Q_SLOTS:
     void ratingAddress();
     void refusal_data();
     void refusal();
-    void numeric_data();
-    void numeric();
+    void page_data();
+    void page();
 };
 
 static const QString kTaobao = QStringLiteral("item.taobao.com");
@@ -272,37 +272,46 @@ void TestIntakeRules::refusal() {
     QCOMPARE(itempage::isRefusal(page), refused);
 }
 
-void TestIntakeRules::numeric_data() {
+void TestIntakeRules::page_data() {
     QTest::addColumn<QString>("text");
-    QTest::addColumn<bool>("numeric");
+    QTest::addColumn<qint64>("page"); // 0: no page
 
-    QTest::newRow("digit") << "1" << true;
-    QTest::newRow("zero") << "0" << true;
-    QTest::newRow("blanks") << " 7 " << true;
-    QTest::newRow("tab") << "\t3" << true;
-    QTest::newRow("negative") << "-2" << true;
-    QTest::newRow("plus") << "+2" << true;
-    QTest::newRow("decimals") << "2.5" << true;
-    QTest::newRow("leading point") << ".5" << true;
-    QTest::newRow("trailing point") << "5." << true;
-    QTest::newRow("exponent") << "1e3" << true;
-    QTest::newRow("signed exponent") << "1.5E-2" << true;
-    QTest::newRow("empty") << "" << false;
-    QTest::newRow("blank only") << "  " << false;
-    QTest::newRow("lone minus") << "-" << false;
-    QTest::newRow("lone point") << "." << false;
-    QTest::newRow("exponent without digits") << "1e" << false;
-    QTest::newRow("letters") << "abc" << false;
-    QTest::newRow("digits then letter") << "12a" << false;
-    QTest::newRow("inner blank") << "1 2" << false;
-    QTest::newRow("two points") << "1.2.3" << false;
-    QTest::newRow("full-width digit") << "１" << false;
+    QTest::newRow("digit") << "1" << qint64(1);
+    QTest::newRow("highest page") << "99999" << qint64(99999);
+    QTest::newRow("blanks") << " 7 " << qint64(7);
+    QTest::newRow("tab") << "\t3" << qint64(3);
+    QTest::newRow("leading zeros") << "007" << qint64(7);
+    QTest::newRow("zeros before the highest page") << "000099999" << qint64(99999);
+    QTest::newRow("zero") << "0" << qint64(0);
+    QTest::newRow("zeros only") << "000" << qint64(0);
+    QTest::newRow("past the highest page") << "100000" << qint64(0);
+    QTest::newRow("past any integer") << "99999999999999999999999" << qint64(0);
+    QTest::newRow("negative") << "-2" << qint64(0);
+    QTest::newRow("plus") << "+2" << qint64(0);
+    QTest::newRow("decimals") << "2.5" << qint64(0);
+    QTest::newRow("zero decimals") << "2.0" << qint64(0);
+    QTest::newRow("leading point") << ".5" << qint64(0);
+    QTest::newRow("trailing point") << "5." << qint64(0);
+    QTest::newRow("exponent") << "1e3" << qint64(0);
+    QTest::newRow("signed exponent") << "1.5E-2" << qint64(0);
+    QTest::newRow("empty") << "" << qint64(0);
+    QTest::newRow("blank only") << "  " << qint64(0);
+    QTest::newRow("lone minus") << "-" << qint64(0);
+    QTest::newRow("lone point") << "." << qint64(0);
+    QTest::newRow("exponent without digits") << "1e" << qint64(0);
+    QTest::newRow("letters") << "abc" << qint64(0);
+    QTest::newRow("digits then letter") << "12a" << qint64(0);
+    QTest::newRow("inner blank") << "1 2" << qint64(0);
+    QTest::newRow("two points") << "1.2.3" << qint64(0);
+    QTest::newRow("full-width digit") << "１" << qint64(0);
+    QTest::newRow("line break after") << "5\n" << qint64(0);
 }
 
-void TestIntakeRules::numeric() {
+void TestIntakeRules::page() {
     QFETCH(QString, text);
-    QFETCH(bool, numeric);
-    QCOMPARE(pagenumber::isNumeric(text), numeric);
+    QFETCH(qint64, page);
+    QCOMPARE(pagenumber::wholePage(text).value_or(0), page);
+    QCOMPARE(pagenumber::isNumeric(text), page != 0);
 }
 
 void TestIntakeRules::pastedLinks_data() {

@@ -1,4 +1,5 @@
 #include "MainWindowControls.h"
+#include "shell/LinkPanel.h"
 #include "shell/MainWindow.h"
 #include "shell/MessageBox.h"
 
@@ -22,9 +23,12 @@ private Q_SLOTS:
     void check();
     void deletingTheOneWarns();
     void typingOverSelectionIsQuiet();
-    void spinnerReplacesTypedNumber();
-    void spinnerStopsAtOne();
-    void resetLeavesSpinner();
+    void arrowsStepFromTheBox_data();
+    void arrowsStepFromTheBox();
+    void arrowsStepFromWhatARunShows();
+    void resetThenArrowStepsFromOne();
+    void enterInPageBox_data();
+    void enterInPageBox();
 
 private:
     // Clicks the spinner's upper (raise) or lower arrow.
@@ -75,12 +79,26 @@ void TestMainWindowPageBox::check_data() {
                             << "12";
     QTest::newRow("blanks kept") << " 7 "
                                  << " 7 ";
-    QTest::newRow("no range check") << "-3.5"
-                                    << "-3.5";
+    QTest::newRow("highest page") << "99999"
+                                  << "99999";
+    QTest::newRow("leading zero") << "01"
+                                  << "01";
     QTest::newRow("letters") << "abc"
                              << "1";
     QTest::newRow("lone minus") << "-"
                                 << "1";
+    QTest::newRow("zero") << "0"
+                          << "1";
+    QTest::newRow("decimals") << "2.5"
+                              << "1";
+    QTest::newRow("negative") << "-3"
+                              << "1";
+    QTest::newRow("exponent") << "1e3"
+                              << "1";
+    QTest::newRow("past the highest page") << "100000"
+                                           << "1";
+    QTest::newRow("past any integer") << "99999999999999"
+                                      << "1";
 }
 
 void TestMainWindowPageBox::check() {
@@ -113,34 +131,79 @@ void TestMainWindowPageBox::typingOverSelectionIsQuiet() {
     QVERIFY(boxes->boxes.isEmpty());
 }
 
-void TestMainWindowPageBox::spinnerReplacesTypedNumber() {
-    ui->Text6->setText(QStringLiteral("5"));
+void TestMainWindowPageBox::arrowsStepFromTheBox_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QList<bool>>("arrows"); // true: the raising arrow
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<bool>("warned");
+    QTest::newRow("up from 10") << "10" << QList<bool>{true} << "11" << false;
+    QTest::newRow("down from 30") << "30" << QList<bool>{false} << "29" << false;
+    QTest::newRow("up twice from 5") << "5" << QList<bool>{true, true} << "7" << false;
+    QTest::newRow("down then up") << "8" << QList<bool>{false, true} << "8" << false;
+    QTest::newRow("never below 1") << "1" << QList<bool>{false} << "1" << false;
+    QTest::newRow("2 down twice") << "2" << QList<bool>{false, false} << "1" << false;
+    QTest::newRow("not past the highest page") << "99999" << QList<bool>{true} << "99999" << false;
+    QTest::newRow("refused text steps from 1") << "abc" << QList<bool>{true} << "2" << true;
+    QTest::newRow("refused page steps from 1") << "0" << QList<bool>{true} << "2" << true;
+}
+
+void TestMainWindowPageBox::arrowsStepFromTheBox() {
+    QFETCH(QString, typed);
+    QFETCH(QList<bool>, arrows);
+    QFETCH(QString, shown);
+    QFETCH(bool, warned);
+    // The arrows first move away from the page typed, so they cannot step from their own value.
     clickArrow(true);
-    QCOMPARE(ui->Text6->text(), "2");
     clickArrow(true);
-    QCOMPARE(ui->Text6->text(), "3");
-    // Typing does not move the spinner.
-    ui->Text6->setText(QStringLiteral("9"));
+    ui->Text6->setFocus();
+    ui->Text6->selectAll();
+    QTest::keyClicks(ui->Text6, typed);
+    QTest::keyClick(ui->Text6, Qt::Key_Tab);
+    for (bool raise : arrows)
+        clickArrow(raise);
+    QCOMPARE(ui->Text6->text(), shown);
+    QCOMPARE(!boxes->boxes.isEmpty(), warned);
+    for (const MessageBox::Record& box : boxes->boxes)
+        QCOMPARE(box.text, "输入错误!请输入数字!");
+}
+
+void TestMainWindowPageBox::arrowsStepFromWhatARunShows() {
+    // A run writes the page it stands at into the box.
+    auto* links = w->findChild<LinkPanel*>("LinkPanel");
+    QVERIFY(links);
+    links->showRunPage(50, QStringLiteral("520000000001"));
+    clickArrow(true);
+    QCOMPARE(ui->Text6->text(), "51");
+    links->showRunPage(50, QStringLiteral("520000000001"));
     clickArrow(false);
-    QCOMPARE(ui->Text6->text(), "2");
+    QCOMPARE(ui->Text6->text(), "49");
     QVERIFY(boxes->boxes.isEmpty());
 }
 
-void TestMainWindowPageBox::spinnerStopsAtOne() {
-    ui->Text6->setText(QStringLiteral("4"));
-    clickArrow(false);
-    QCOMPARE(ui->Text6->text(), "4");
-    QCOMPARE(-ui->VScroll1->value(), 1);
-}
-
-void TestMainWindowPageBox::resetLeavesSpinner() {
+void TestMainWindowPageBox::resetThenArrowStepsFromOne() {
     clickArrow(true);
     clickArrow(true);
     QCOMPARE(ui->Text6->text(), "3");
     QTest::mouseClick(ui->Command2, Qt::LeftButton);
     QCOMPARE(ui->Text6->text(), "1");
     clickArrow(true);
-    QCOMPARE(ui->Text6->text(), "4");
+    QCOMPARE(ui->Text6->text(), "2");
+}
+
+void TestMainWindowPageBox::enterInPageBox_data() {
+    QTest::addColumn<bool>("collectEnabled");
+    QTest::newRow("collect button enabled") << true;
+    QTest::newRow("collect button locked") << false;
+}
+
+void TestMainWindowPageBox::enterInPageBox() {
+    QFETCH(bool, collectEnabled);
+    ui->Command1->setEnabled(collectEnabled);
+    ui->Text6->setFocus();
+    QTest::keyClick(ui->Text6, Qt::Key_Return);
+    // The run starts and refuses the empty link box, as a click on the button would.
+    QCOMPARE(boxes->texts(),
+             collectEnabled ? QStringList{"请输入淘宝或天猫的商品链接!"} : QStringList());
 }
 
 QTEST_MAIN(TestMainWindowPageBox)

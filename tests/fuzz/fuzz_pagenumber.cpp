@@ -1,4 +1,4 @@
-// The page box check agrees with the C library's reading of a decimal number, and blanks
+// The page rule agrees with the C library's reading of a plain run of digits, and blanks
 // around a text never change the answer.
 #include "collect/PageNumber.h"
 #include "tests/fuzz/FuzzText.h"
@@ -7,8 +7,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QString text = fuzzText(data, size);
-    const bool numeric = pagenumber::isNumeric(text);
-    if (numeric != pagenumber::isNumeric(QStringLiteral(" \t") + text + QStringLiteral("\t ")))
+    const std::optional<qint64> page = pagenumber::wholePage(text);
+    if (page != pagenumber::wholePage(QStringLiteral(" \t") + text + QStringLiteral("\t ")) ||
+        page.has_value() != pagenumber::isNumeric(text))
         std::abort();
 
     QString core = text;
@@ -16,19 +17,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         core.remove(0, 1);
     while (!core.isEmpty() && (core.back() == u' ' || core.back() == u'\t'))
         core.chop(1);
-    bool plain = !core.isEmpty();
+    bool digits = !core.isEmpty();
     for (QChar c : core)
-        plain = plain && QStringView(u"0123456789+-.eE").contains(c);
-    if (!plain) {
-        if (numeric && !core.isEmpty())
+        digits = digits && c >= u'0' && c <= u'9';
+    if (!digits) {
+        if (page)
             std::abort();
         return 0;
     }
-    // Only the characters above remain: strtod reads a plain decimal number here.
+    // Only digits remain: strtod reads them whole, and a long run saturates far past the range.
     const QByteArray bytes = core.toLatin1();
-    char* end = nullptr;
-    std::strtod(bytes.constData(), &end);
-    if (numeric != (end == bytes.constData() + bytes.size()))
+    const double value = std::strtod(bytes.constData(), nullptr);
+    const bool inRange = value >= 1 && value <= double(pagenumber::LastPage);
+    if (page.has_value() != inRange || (page && double(*page) != value))
         std::abort();
     return 0;
 }
