@@ -1,7 +1,9 @@
 #include "shell/MainWindow.h"
 
+#include "collect/Links.h"
 #include "collect/Messages.h"
 #include "collect/PageNumber.h"
+#include "collect/PastedLink.h"
 #include "collect/Summary.h"
 #include "net/Hosts.h"
 #include "shell/Launcher.h"
@@ -40,6 +42,19 @@ QString programFile() {
     const QString name = self.fileName();
 #endif
     return QDir::toNativeSeparators(self.absolutePath() + u'/' + name);
+}
+
+// The item a link names, as a run would read it; none for a link a run refuses.
+std::optional<QString> itemOf(const QString& link) {
+    const QString taobaoHost = hosts::taobaoHost();
+    const QString tmallHost = hosts::tmallHost();
+    const pastedlink::Reading pasted = pastedlink::read(link, taobaoHost, tmallHost);
+    if (pasted.shortLink)
+        return std::nullopt;
+    const links::Intake intake = links::checkLink(pasted.link, taobaoHost, tmallHost);
+    if (intake.refusal)
+        return std::nullopt;
+    return intake.itemId;
 }
 
 } // namespace
@@ -87,7 +102,7 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
                 titlePiece_ = item.titlePiece;
                 // A run over many pages shows the page it reads.
                 if (run_->isCollectingAllPages())
-                    linkPanel_->setPageText(item.page);
+                    linkPanel_->showRunPage(item.page.toLongLong(), item.itemId);
             });
     connect(run_, &CollectionRun::pageHarvested, this, &MainWindow::pageHarvested);
     connect(run_, &CollectionRun::progress, this, &MainWindow::showProgress);
@@ -151,11 +166,22 @@ void MainWindow::setStatusText(const QString& text) {
     statusBar_->setStatusText(text);
 }
 
+QString MainWindow::startPage() {
+    // A page where a run of another item stopped or ended is no page of this item.
+    const QString pageItem = linkPanel_->pageItem();
+    if (!pageItem.isEmpty()) {
+        const std::optional<QString> item = itemOf(linkPanel_->link());
+        if (item && *item != pageItem)
+            linkPanel_->setPageText(QStringLiteral("1"));
+    }
+    return linkPanel_->pageText();
+}
+
 void MainWindow::startCollection() {
     resumable_.reset();
     continuing_ = false;
-    CollectionRun::Request request{linkPanel_->link(), linkPanel_->pageText(),
-                                   dropAnonymousBox_->isChecked(), titlePiece_};
+    CollectionRun::Request request{linkPanel_->link(), startPage(), dropAnonymousBox_->isChecked(),
+                                   titlePiece_};
     request.cookie = sessionCookie_;
     run_->start(request);
 }
@@ -166,8 +192,8 @@ void MainWindow::editSession() {
 }
 
 void MainWindow::startAllPages() {
-    CollectionRun::Request request{linkPanel_->link(), linkPanel_->pageText(),
-                                   dropAnonymousBox_->isChecked(), titlePiece_};
+    CollectionRun::Request request{linkPanel_->link(), startPage(), dropAnonymousBox_->isChecked(),
+                                   titlePiece_};
     request.allPages = true;
     const Pacing pacing = loadPacing();
     request.minPause = std::chrono::seconds(pacing.minSeconds);
@@ -187,6 +213,7 @@ void MainWindow::collectionStarted(const CollectionRun::Item& item) {
         totals_ = {};
         totals_.fromFirstPage = pagenumber::wholePage(linkPanel_->pageText()) == 1;
     }
+    totals_.itemId = item.itemId;
     linkPanel_->setInputEnabled(false);
     if (run_->isCollectingAllPages())
         linkPanel_->setCollectingAllPages(true);
@@ -255,7 +282,7 @@ void MainWindow::pagesEnded(const CollectionRun::PagesEnding& ending) {
         showPagesSummary(totals_.title);
     if (ending.stop) {
         setStatusText(ending.stop->status);
-        linkPanel_->setPageText(QString::number(ending.nextPage));
+        linkPanel_->showRunPage(ending.nextPage, totals_.itemId);
         resumable_ = Resumable{linkPanel_->link(), ending.nextPage};
         if (!ending.stop->message.isEmpty())
             MessageBox::show(this, texts::MessageTitle, ending.stop->message,
@@ -265,7 +292,7 @@ void MainWindow::pagesEnded(const CollectionRun::PagesEnding& ending) {
     setStatusText(texts::StatusCollected);
     // The box shows the last page collected, not the one past the end that told the run so.
     if (totals_.lastPage != 0)
-        linkPanel_->setPageText(QString::number(totals_.lastPage));
+        linkPanel_->showRunPage(totals_.lastPage, totals_.itemId);
     if (ending.lastPageReached && totals_.fromFirstPage) {
         if (const std::optional<QString> advice =
                 buyingAdvice(totals_.good, totals_.neutral, totals_.bad))

@@ -40,6 +40,8 @@ private:
     void buildOptions();
     void setStatusText(const QString& text);
 
+    // The page box's page for a run of the link's item; a page of another item goes back to 1.
+    QString startPage();
     void startCollection();
     void startAllPages();
     void collectionStarted(const CollectionRun::Item& item);
@@ -86,6 +88,7 @@ private:
         qint64 firstPage = 0, lastPage = 0; // pages whose rows were added
         bool fromFirstPage = false;         // the rows cover the item from page 1
         QString title;
+        QString itemId;
     };
     PagesTotals totals_;
     // A run over many pages that stopped: the same link continues from `nextPage`.

@@ -31,6 +31,7 @@ private Q_SLOTS:
     void pageBoxAtTheEnd_data();
     void pageBoxAtTheEnd();
     void anotherStartResets();
+    void resumeBelongsToItsItem();
     void pacingDialog();
 
 private:
@@ -263,6 +264,44 @@ void TestWindowPages::anotherStartResets() {
     QTRY_COMPARE(w->statusText(), "采集完毕..");
     QCOMPARE(ui->xxfw->text(), "采集范围:第3页");
     QCOMPARE(ui->buyerNames().count(u"\r\n"), 10);
+}
+
+void TestWindowPages::resumeBelongsToItsItem() {
+    const QString first = QStringLiteral("720000000011"), second = QStringLiteral("720000000012");
+    market.market.addItem(pagedItem(first, 3));
+    market.market.addItem(pagedItem(second, 2));
+    ui->Text1->setText(link(first));
+    clickAll();
+    QTRY_COMPARE(w->statusText(), "采集完毕..");
+    QCOMPARE(ui->Text6->text(), "3");
+
+    // The first item's last page is no page of the second: its run starts from page 1.
+    ui->Text1->setText(link(second));
+    clickAll();
+    QCOMPARE(ui->Text6->text(), "1");
+    QTRY_COMPARE(w->statusText(), "采集完毕..");
+    QCOMPARE(ui->xxfw->text(), "采集范围:第1-2页");
+    QVERIFY(ui->jy->text().startsWith(u"购买建议:好评率"));
+    QCOMPARE(ui->Text6->text(), "2");
+
+    // A page typed after the link changed is the user's.
+    ui->Text1->setText(link(first));
+    ui->Text6->setFocus();
+    ui->Text6->selectAll();
+    QTest::keyClicks(ui->Text6, QStringLiteral("2"));
+    clickAll();
+    QTRY_COMPARE(w->statusText(), "采集完毕..");
+    QCOMPARE(ui->xxfw->text(), "采集范围:第2-3页");
+    QCOMPARE(ui->Text6->text(), "3");
+
+    // A single page of another item is its page 1 too.
+    ui->Text1->setText(link(second));
+    QTest::mouseClick(ui->Command1, Qt::LeftButton);
+    QTRY_COMPARE(w->statusText(), "采集完毕..");
+    QCOMPARE(ui->xxfw->text(), "采集范围:第1页");
+    QCOMPARE(ui->Text6->text(), "1");
+    QCOMPARE(ui->buyerNames().count(u"\r\n"), 10);
+    QVERIFY(boxes->boxes.isEmpty());
 }
 
 void TestWindowPages::pacingDialog() {
