@@ -388,7 +388,21 @@ void MainWindow::restartProgram() {
     Launcher::endNow();
 }
 
+void MainWindow::stopForClosing() {
+    if (run_->isCollectingAllPages()) {
+        // As its button stops it: the rows stay.
+        run_->stopCollecting();
+        return;
+    }
+    if (!run_->isRunning())
+        return;
+    cancelCollection();
+    setStatusText(texts::StatusStopped);
+}
+
 bool MainWindow::confirmClose() {
+    // Nothing of a run goes on behind the question.
+    stopForClosing();
     switch (MessageBox::show(this, texts::MessageTitle, texts::AskQuit,
                              MessageBox::Icon::Information, MessageBox::Buttons::YesNoCancel)) {
     case MessageBox::Answer::Yes:

@@ -32,6 +32,8 @@ private Q_SLOTS:
     void pageBoxAtTheEnd();
     void anotherStartResets();
     void resumeBelongsToItsItem();
+    void closingStopsTheRunFirst_data();
+    void closingStopsTheRunFirst();
     void pacingDialog();
 
 private:
@@ -302,6 +304,72 @@ void TestWindowPages::resumeBelongsToItsItem() {
     QCOMPARE(ui->Text6->text(), "1");
     QCOMPARE(ui->buyerNames().count(u"\r\n"), 10);
     QVERIFY(boxes->boxes.isEmpty());
+}
+
+void TestWindowPages::closingStopsTheRunFirst_data() {
+    QTest::addColumn<bool>("overPages");
+    QTest::addColumn<MessageBox::Answer>("answer");
+    QTest::newRow("pages, stay") << true << MessageBox::Answer::Cancel;
+    QTest::newRow("pages, quit") << true << MessageBox::Answer::No;
+    QTest::newRow("single page, stay") << false << MessageBox::Answer::Cancel;
+}
+
+void TestWindowPages::closingStopsTheRunFirst() {
+    QFETCH(bool, overPages);
+    QFETCH(MessageBox::Answer, answer);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    SampleItem held =
+        pagedItem(overPages ? QStringLiteral("720000000031") : QStringLiteral("720000000032"), 4);
+    held.heldFromPage = overPages ? 3 : 1;
+    market.market.addItem(held);
+    ui->Text1->setText(link(held.id));
+    if (overPages) {
+        clickAll();
+        QTRY_COMPARE(w->statusText(), "正在采集第3页,已采集20条评价..");
+    } else {
+        QTest::mouseClick(ui->Command1, Qt::LeftButton);
+        QVERIFY(ui->run->isRunning());
+    }
+    const int rows = ui->resultList->count();
+
+    // What stands while the question is open.
+    bool runningAtQuestion = true;
+    QString statusAtQuestion, buttonAtQuestion;
+    int rowsAtQuestion = -1;
+    boxes->answers << answer;
+    boxes->onBox = [&](const MessageBox::Record&) {
+        runningAtQuestion = ui->run->isRunning();
+        statusAtQuestion = w->statusText();
+        buttonAtQuestion = all()->text();
+        rowsAtQuestion = ui->resultList->count();
+    };
+    w->close();
+    QCOMPARE(boxes->boxes.size(), 1);
+    QCOMPARE(boxes->boxes[0].buttons, MessageBox::Buttons::YesNoCancel);
+    QVERIFY(!runningAtQuestion);
+    QCOMPARE(statusAtQuestion, "已停止采集..");
+    QCOMPARE(buttonAtQuestion, "连续采集");
+    QCOMPARE(rowsAtQuestion, rows);
+    QCOMPARE(w->isVisible(), answer == MessageBox::Answer::Cancel);
+    if (answer != MessageBox::Answer::Cancel)
+        return;
+
+    // The window stays with the rows; the input is free again.
+    QCOMPARE(ui->resultList->count(), rows);
+    QVERIFY(ui->Command1->isEnabled());
+    QVERIFY(ui->Text1->isEnabled());
+    if (!overPages)
+        return;
+    // As after a stop, 连续采集 continues where the run stood.
+    QCOMPARE(ui->Text6->text(), "3");
+    market.market.releaseHeld();
+    held.heldFromPage = 0;
+    market.market.addItem(held);
+    clickAll();
+    QTRY_COMPARE(w->statusText(), "采集完毕..");
+    QCOMPARE(ui->xxfw->text(), "采集范围:第1-4页");
+    QCOMPARE(ui->buyerNames().count(u"\r\n"), 40);
 }
 
 void TestWindowPages::pacingDialog() {
