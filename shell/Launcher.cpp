@@ -11,20 +11,22 @@ namespace {
 Recorder* activeRecorder = nullptr;
 }
 
-Recorder::Recorder() { activeRecorder = this; }
+Recorder::Recorder() {
+    activeRecorder = this;
+}
 
 Recorder::~Recorder() {
     if (activeRecorder == this)
         activeRecorder = nullptr;
 }
 
-void openAddress(const QString& address, Show show) {
+bool openAddress(const QString& address, Show show) {
     if (activeRecorder) {
         activeRecorder->calls.append({Call::OpenAddress, address, show});
-        return;
+        return activeRecorder->opensAddresses;
     }
     // Desktop handlers choose their own window state.
-    QDesktopServices::openUrl(QUrl(address, QUrl::StrictMode));
+    return QDesktopServices::openUrl(QUrl(address, QUrl::StrictMode));
 }
 
 void startProgram(const QString& path) {

@@ -8,8 +8,9 @@ namespace Launcher {
 
 enum class Show { Normal, Minimized };
 
-// Opens an address with the desktop's default handler; never through a shell.
-void openAddress(const QString& address, Show show);
+// Opens an address with the desktop's default handler; never through a shell. False when no
+// handler took it.
+bool openAddress(const QString& address, Show show);
 // Starts a program file on its own, with no arguments.
 void startProgram(const QString& path);
 // Ends the program at once: no closing dialog, no unload handler.
@@ -30,6 +31,8 @@ public:
     Recorder& operator=(const Recorder&) = delete;
 
     QList<Call> calls;
+    // What openAddress() reports: false as on a desktop without a browser.
+    bool opensAddresses = true;
 };
 
 } // namespace Launcher

@@ -374,7 +374,11 @@ void MainWindow::updateCheckFinished(update::Outcome outcome, const QString& rep
 }
 
 void MainWindow::openForum() {
-    Launcher::openAddress(hosts::forumUrl(), Launcher::Show::Minimized);
+    const QString address = hosts::forumUrl();
+    // Without a browser the user still gets the address, to copy it.
+    if (!Launcher::openAddress(address, Launcher::Show::Minimized))
+        MessageBox::show(this, texts::MessageTitle, texts::CannotOpenBrowser + address,
+                         MessageBox::Icon::Warning);
 }
 
 void MainWindow::restartProgram() {

@@ -1,4 +1,4 @@
-// Fixed texts of the main window's own commands: restart and the closing dialog.
+// Fixed texts of the main window's own commands: restart, the closing dialog and the forum.
 #pragma once
 
 #include <QString>
@@ -9,5 +9,7 @@ inline const QString AskRestart = QStringLiteral("确定要重启程序吗?");
 // The line breaks are lone CRs.
 inline const QString AskQuit = QStringLiteral("感谢您对Pellam、对Mavro系列的软件的支持!\r \r"
                                               "是否退出并到论坛可以下载更多Mavro系列原创免费软件?");
+// Followed by the address that could not be opened.
+inline const QString CannotOpenBrowser = QStringLiteral("无法打开浏览器,请手动访问:");
 
 } // namespace texts

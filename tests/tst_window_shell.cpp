@@ -37,6 +37,7 @@ private Q_SLOTS:
     void closingDialog();
     void restart_data();
     void restart();
+    void forum_data();
     void forum();
     void pasteWhileDisabled_data();
     void pasteWhileDisabled();
@@ -197,12 +198,30 @@ void TestMainWindowShell::restart() {
     QCOMPARE(boxes->boxes.size(), 1);
 }
 
+void TestMainWindowShell::forum_data() {
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("browser opens it") << true;
+    QTest::newRow("no browser") << false;
+}
+
 void TestMainWindowShell::forum() {
+    QFETCH(bool, opens);
+    qputenv("VANTOR_FORUM_URL", "http://forum.invalid/bbs");
+    launches->opensAddresses = opens;
     QTest::mouseClick(ui->Command9, Qt::LeftButton);
+    qunsetenv("VANTOR_FORUM_URL");
     QCOMPARE(launches->calls.size(), 1);
     QCOMPARE(launches->calls[0].kind, Launcher::Call::OpenAddress);
+    QCOMPARE(launches->calls[0].target, "http://forum.invalid/bbs");
     QCOMPARE(launches->calls[0].show, Launcher::Show::Minimized);
-    QVERIFY(boxes->boxes.isEmpty());
+    if (opens) {
+        QVERIFY(boxes->boxes.isEmpty());
+        return;
+    }
+    // The address stands in the box, to be copied.
+    QCOMPARE(boxes->texts(), QStringList{"无法打开浏览器,请手动访问:http://forum.invalid/bbs"});
+    QCOMPARE(boxes->boxes[0].title, "Mavro系列软件");
+    QCOMPARE(boxes->boxes[0].buttons, MessageBox::Buttons::Ok);
 }
 
 void TestMainWindowShell::pasteWhileDisabled_data() {
