@@ -47,6 +47,11 @@ QString newerText(const QString& reply) {
 
 } // namespace update
 
+UpdateChecker::UpdateChecker(QObject* parent) : QObject(parent) {
+    limit_.setSingleShot(true);
+    connect(&limit_, &QTimer::timeout, this, &UpdateChecker::giveUp);
+}
+
 UpdateChecker::~UpdateChecker() {
     cancel();
 }
@@ -56,11 +61,20 @@ void UpdateChecker::start() {
     reply_ = fetch::get({update::address(), {}}, this);
     connect(reply_, &fetch::Reply::finished, this, [this](const fetch::Result& reply) {
         reply_ = nullptr;
+        limit_.stop();
         Q_EMIT finished(update::judge(reply), update::versionOf(reply).value_or(QString()));
     });
+    // The input stays locked while the check runs: a silent server must not hold it long.
+    limit_.start(timeLimit_);
+}
+
+void UpdateChecker::giveUp() {
+    cancel();
+    Q_EMIT finished(update::Outcome::Failed, QString());
 }
 
 void UpdateChecker::cancel() {
+    limit_.stop();
     if (reply_)
         std::exchange(reply_, nullptr)->cancel();
 }

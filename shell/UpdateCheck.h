@@ -7,7 +7,9 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 
+#include <chrono>
 #include <optional>
 
 namespace update {
@@ -47,8 +49,12 @@ QString newerText(const QString& reply);
 class UpdateChecker : public QObject {
     Q_OBJECT
 public:
-    using QObject::QObject;
+    explicit UpdateChecker(QObject* parent = nullptr);
     ~UpdateChecker() override;
+
+    // A server that has not answered within this time fails the check; 10 s unless changed
+    // (tests shorten it).
+    void setTimeLimit(std::chrono::milliseconds limit) { timeLimit_ = limit; }
 
     // Starts a check; one still running is dropped first.
     void start();
@@ -61,5 +67,9 @@ Q_SIGNALS:
     void finished(update::Outcome outcome, const QString& version);
 
 private:
+    void giveUp();
+
     QPointer<fetch::Reply> reply_;
+    QTimer limit_;
+    std::chrono::milliseconds timeLimit_{10'000};
 };

@@ -5,6 +5,7 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
@@ -56,6 +57,7 @@ private Q_SLOTS:
     void check_data();
     void check();
     void windowAnswersDuringCheck();
+    void silentServerFailsInTime();
 };
 
 void TestMainWindowUpdate::initTestCase() {
@@ -186,6 +188,33 @@ void TestMainWindowUpdate::windowAnswersDuringCheck() {
     QVERIFY(!ui.Command1->isEnabled());
     QVERIFY(!ui.Text1->isEnabled());
     QTRY_VERIFY(ui.Command1->isEnabled());
+    QCOMPARE(w.statusText(), "程序已加载完毕...");
+}
+
+void TestMainWindowUpdate::silentServerFailsInTime() {
+    // Takes the connection and never answers.
+    QTcpServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost));
+    qputenv("VANTOR_UPDATE_HOST", "127.0.0.1:" + QByteArray::number(server.serverPort()));
+    MessageBox::Recorder boxes;
+    MainWindow w;
+    MainWindowControls ui(w);
+    auto* checker = w.findChild<UpdateChecker*>("UpdateChecker");
+    QVERIFY(checker);
+    // Far below the transfer's own time limit of a minute, which this test never reaches.
+    checker->setTimeLimit(std::chrono::milliseconds(1000));
+    QSignalSpy ended(checker, &UpdateChecker::finished);
+    w.checkForUpdate();
+    QTRY_VERIFY(server.hasPendingConnections());
+    QVERIFY(!ui.Command1->isEnabled());
+
+    QTRY_VERIFY(ui.Command1->isEnabled());
+    QVERIFY(ui.Text1->isEnabled());
+    QCOMPARE(ended.size(), 1);
+    QCOMPARE(ended[0][0].value<update::Outcome>(), update::Outcome::Failed);
+    QCOMPARE(boxes.texts(), QStringList{"检测更新失败!请您稍后再试,暂时使用原版"});
+    QCOMPARE(boxes.boxes[0].title, "Pellam提示");
+    QCOMPARE(boxes.boxes[0].icon, MessageBox::Icon::Warning);
     QCOMPARE(w.statusText(), "程序已加载完毕...");
 }
 
