@@ -4,7 +4,9 @@
 #include <QApplication>
 
 int main(int argc, char* argv[]) {
+    chooseChineseLocale();
     QApplication app(argc, argv);
+    keepChineseLocale();
     QApplication::setApplicationName(QStringLiteral("Vantor"));
     QApplication::setOrganizationName(QStringLiteral("Mavro"));
     installChineseTranslation(app);
