@@ -316,6 +316,10 @@ void TestCollectCli::pagesRefused_data() {
     QTest::newRow("B before A") << QStringList{"--pages", "3-2"} << 2;
     QTest::newRow("no range") << QStringList{"--pages", "2"} << 2;
     QTest::newRow("not a number") << QStringList{"--pages", "a-"} << 2;
+    QTest::newRow("past the highest page") << QStringList{"--pages", "1-100000"} << 2;
+    QTest::newRow("single page 0") << QStringList{"--page", "0"} << 2;
+    QTest::newRow("single page with decimals") << QStringList{"--page", "2.5"} << 2;
+    QTest::newRow("single page past the highest") << QStringList{"--page", "100000"} << 2;
     QTest::newRow("with --page") << QStringList{"--page", "2", "--pages", "1-"} << 2;
     QTest::newRow("bad delay") << QStringList{"--pages", "1-", "--delay", "6-3"} << 2;
     // The very first page without ratings, as a single page's run.
