@@ -21,39 +21,6 @@ void prefetchAt(const void* address) {
 #endif
 }
 
-// Piece i (from 1) of a key: from its i-th occurrence to the next one or the end of the page.
-// Past the last occurrence the previous piece stays, as `last`.
-class KeyPieces {
-public:
-    KeyPieces(QStringView page, QStringView delimiter, const std::vector<qsizetype>& starts,
-              const QString& carried)
-        : page_(page), delimiterSize_(delimiter.size()), starts_(starts), last_(carried) {}
-
-    QStringView piece(qint64 i) {
-        if (i <= qint64(starts_.size())) {
-            const qsizetype begin = starts_[size_t(i - 1)];
-            const qsizetype end =
-                i < qint64(starts_.size()) ? starts_[size_t(i)] - delimiterSize_ : page_.size();
-            last_ = page_.sliced(begin, end - begin);
-        }
-        return last_;
-    }
-
-    QString lastPiece() const { return last_.toString(); }
-
-    // Asks for piece i's start early: on a page larger than the cache it is gone by now.
-    void prefetch(qint64 i) const {
-        if (i <= qint64(starts_.size()))
-            prefetchAt(page_.utf16() + starts_[size_t(i - 1)]);
-    }
-
-private:
-    QStringView page_;
-    qsizetype delimiterSize_;
-    const std::vector<qsizetype>& starts_;
-    QStringView last_;
-};
-
 // Text without its double quotes; an escaped quote goes with its backslash when `escapes`.
 // Calls `hit` with the position of every colon that follows a double quote, left to right.
 template <typename Hit> void forEachQuoteColon(QStringView page, Hit&& hit) {
@@ -119,14 +86,6 @@ struct Cut {
         }
         return {};
     }
-
-    // The value as a view; cleaned into `scratch` when something has to come out of it.
-    QStringView view(QString& scratch) const {
-        if (cleaning == Cleaning::None)
-            return value;
-        scratch = text();
-        return scratch;
-    }
 };
 
 // Anonymous buyers are shown with stars in their nicknames.
@@ -159,6 +118,68 @@ Cut cut(QStringView piece) {
     }
     return {};
 }
+
+// Piece i (from 1) of a key: from its i-th occurrence to the next one or the end of the page.
+// Past the last occurrence the previous piece stays, as `last`. Its value is cut once and
+// shared by every record that repeats it: the last piece runs to the end of the page.
+class KeyPieces {
+public:
+    KeyPieces(QStringView page, QStringView delimiter, const std::vector<qsizetype>& starts,
+              const QString& carried)
+        : page_(page), delimiterSize_(delimiter.size()), starts_(starts), last_(carried) {}
+
+    // The value of piece i as a view, valid until the next call.
+    QStringView view(qint64 i) {
+        const Cut& value = cutAt(i);
+        return value.cleaning == Cleaning::None ? value.value : QStringView(text(i));
+    }
+
+    // The value of piece i; a repeated value shares one string.
+    const QString& text(qint64 i) {
+        cutAt(i);
+        if (!textValid_) {
+            text_ = cut_.text();
+            textValid_ = true;
+        }
+        return text_;
+    }
+
+    QString lastPiece() const { return last_.toString(); }
+
+    // Asks for piece i's start early: on a page larger than the cache it is gone by now.
+    void prefetch(qint64 i) const {
+        if (i <= qint64(starts_.size()))
+            prefetchAt(page_.utf16() + starts_[size_t(i - 1)]);
+    }
+
+private:
+    const Cut& cutAt(qint64 i) {
+        // 0 stands for the carried piece, the page's last piece for every record past it.
+        const qint64 piece = std::min(i, qint64(starts_.size()));
+        if (piece != cutPiece_) {
+            if (piece > 0) {
+                const qsizetype begin = starts_[size_t(piece - 1)];
+                const qsizetype end = piece < qint64(starts_.size())
+                                          ? starts_[size_t(piece)] - delimiterSize_
+                                          : page_.size();
+                last_ = page_.sliced(begin, end - begin);
+            }
+            cut_ = cut(last_);
+            cutPiece_ = piece;
+            textValid_ = false;
+        }
+        return cut_;
+    }
+
+    QStringView page_;
+    qsizetype delimiterSize_;
+    const std::vector<qsizetype>& starts_;
+    QStringView last_;
+    qint64 cutPiece_ = -1;
+    Cut cut_;
+    QString text_;
+    bool textValid_ = false;
+};
 
 } // namespace
 
@@ -259,8 +280,6 @@ Outcome harvestPage(QStringView page, const Delimiters& found, qint64 records, P
     out.rows.resize(records);
     qsizetype top = records;
     constexpr qint64 kAhead = 4;
-    QString cleanedNick;
-    QString cleanedRating;
     for (qint64 i = 1; i <= records; ++i) {
         nicks.prefetch(i + kAhead);
         comments.prefetch(i + kAhead);
@@ -269,31 +288,26 @@ Outcome harvestPage(QStringView page, const Delimiters& found, qint64 records, P
         dates.prefetch(i + kAhead);
         variants.prefetch(i + kAhead);
         // Views until the row is kept: a dropped row needs no strings of its own.
-        const QStringView nick = cut(nicks.piece(i)).view(cleanedNick);
-        const QStringView rating = cut(ratings.piece(i)).view(cleanedRating);
+        const QStringView nick = nicks.view(i);
         out.buyerNames.append(u"\r\n").append(nick);
+        const QStringView rating = ratings.view(i);
         if (rating == u"1")
             ++out.good;
         else if (rating == u"0")
             ++out.neutral;
         else if (rating == u"-1")
             ++out.bad;
-        // Taken even for a dropped row: a key that runs out repeats the record before's piece.
-        const QStringView comment = comments.piece(i);
-        const QStringView credit = credits.piece(i);
-        const QStringView date = dates.piece(i);
-        const QStringView variant = variants.piece(i);
         if (anonymous == Anonymous::Drop && starredNick(nick))
             continue;
 
         ResultRow& row = out.rows[--top];
         row.cells[ResultList::Number] = QString::number(records - i + 1);
-        row.cells[ResultList::Comment] = cutValue(comment);
-        row.cells[ResultList::Nickname] = nick.toString();
-        row.cells[ResultList::Credit] = cutValue(credit);
         row.cells[ResultList::Rating] = ratingWord(rating);
-        row.date = cutValue(date);
-        row.variant = cutValue(variant);
+        row.cells[ResultList::Nickname] = nicks.text(i);
+        row.cells[ResultList::Comment] = comments.text(i);
+        row.cells[ResultList::Credit] = credits.text(i);
+        row.date = dates.text(i);
+        row.variant = variants.text(i);
     }
     out.rows.remove(0, top);
     pieces.nick = nicks.lastPiece();

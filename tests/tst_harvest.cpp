@@ -13,6 +13,8 @@ private Q_SLOTS:
     void ratingValues_data();
     void ratingValues();
     void keyFewerTimesRepeatsPreviousValue();
+    void repeatedValueIsCutOnceAndShared_data();
+    void repeatedValueIsCutOnceAndShared();
     void missingKeyGivesEmptyValue();
     void missingKeyKeepsCarriedPiece();
     void quotedCommentKeepsCommas();
@@ -134,6 +136,41 @@ void TestHarvest::keyFewerTimesRepeatsPreviousValue() {
     QCOMPARE(out.rows[0].cell(ResultList::Comment), "second");
     QCOMPARE(out.rows[1].cell(ResultList::Comment), "second");
     QCOMPARE(out.rows[2].cell(ResultList::Comment), "first");
+}
+
+void TestHarvest::repeatedValueIsCutOnceAndShared_data() {
+    QTest::addColumn<QString>("head");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("value");
+    // Keys that run out after the first records: every later record repeats their last value.
+    const QString longComment(200'000, u'长');
+    QTest::newRow("long comment") << "\"rateContent\":\"" + longComment + "\","
+                                  << int(ResultList::Comment) << longComment;
+    QTest::newRow("escaped comment")
+        << QStringLiteral("\"rateContent\":\"a\\\"b\",") << int(ResultList::Comment) << "ab";
+    QTest::newRow("credit") << QStringLiteral("\"dispalyRateSum\":42,") << int(ResultList::Credit)
+                            << "42";
+}
+
+void TestHarvest::repeatedValueIsCutOnceAndShared() {
+    QFETCH(QString, head);
+    QFETCH(int, column);
+    QFETCH(QString, value);
+    QString page = QStringLiteral("[");
+    for (int i = 0; i < 3; ++i)
+        page += u'{' + head + QStringLiteral("\"displayUserNick\":\"n%1\",\"x\":1},").arg(i);
+    for (int i = 3; i < 2000; ++i)
+        page += QStringLiteral("{\"displayUserNick\":\"n%1\",\"x\":1},").arg(i);
+    page += u']';
+    harvest::Pieces pieces;
+    const auto out = harvest::harvestPage(page, harvest::countRecords(page), pieces);
+    QCOMPARE(out.rows.size(), 2000);
+    const QString& first = out.rows.first().cell(column);
+    QCOMPARE(first, value);
+    QCOMPARE(out.rows.last().cell(column), value);
+    // Rows past the key's last occurrence hold one string between them, not a copy each.
+    for (qsizetype i = 0; i < 1997; ++i)
+        QCOMPARE(out.rows[i].cell(column).constData(), first.constData());
 }
 
 void TestHarvest::missingKeyGivesEmptyValue() {
