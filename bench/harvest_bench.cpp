@@ -45,8 +45,35 @@ void BM_Harvest(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+// A 1 MiB loose key page of 20,000 records whose credit and rating keys stop after the fifth.
+const QString& runOut() {
+    static const QString page = runOutPage(20000);
+    return page;
+}
+
+void BM_ScanRunOut(benchmark::State& state) {
+    for (auto _ : state) {
+        harvest::Delimiters found = harvest::findDelimiters(runOut());
+        benchmark::DoNotOptimize(found);
+    }
+    state.SetBytesProcessed(state.iterations() * runOut().toUtf8().size());
+}
+
+// Every record past the fifth repeats its values: they are cut once, not once a record.
+void BM_HarvestRunOut(benchmark::State& state) {
+    for (auto _ : state) {
+        const harvest::Delimiters found = harvest::findDelimiters(runOut());
+        harvest::Pieces pieces;
+        harvest::Outcome out = harvest::harvestPage(runOut(), found, qint64(found.nick.size()),
+                                                    pieces, harvest::Anonymous::Drop);
+        benchmark::DoNotOptimize(out.rows.size());
+    }
+}
+
 } // namespace
 
+BENCHMARK(BM_ScanRunOut)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HarvestRunOut)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Scan)->Arg(20)->Arg(2000)->Arg(30000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Harvest)->Arg(20)->Arg(2000)->Arg(5000)->Arg(30000)->Unit(benchmark::kMicrosecond);
 

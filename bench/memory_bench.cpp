@@ -28,6 +28,9 @@ const QString kManyPages = QStringLiteral("560000000009");
 qint64 gManyPagesBytes = 0;
 
 const QString kItem = QStringLiteral("520000000006");
+// A 1 MiB page of 20,000 records whose credit and rating keys stop after the fifth.
+const QString kRunOutItem = QStringLiteral("520000000019");
+qint64 gRunOutBytes = 0;
 constexpr int kRecords = 30000;
 
 QString itemLink() {
@@ -95,7 +98,24 @@ void BM_WindowPeak(benchmark::State& state) {
     report(state, peak);
 }
 
+// Values that many records repeat are held once: the peak grows with the page alone.
+void BM_CollectorRunOutPeak(benchmark::State& state) {
+    const std::string link =
+        QStringLiteral("http://%1/item.htm?id=%2").arg(gHost, kRunOutItem).toStdString();
+    double peak = 0;
+    for (auto _ : state)
+        peak = peakBytes(VANTOR_COLLECT_PATH, {link});
+    const double limit = 4.0 * double(gRunOutBytes) + 60 * MiB;
+    if (peak < 0)
+        state.SkipWithError("the run failed");
+    state.counters["page_MiB"] = double(gRunOutBytes) / MiB;
+    state.counters["peak_MiB"] = peak / MiB;
+    state.counters["limit_MiB"] = limit / MiB;
+    state.counters["within"] = peak >= 0 && peak <= limit ? 1 : 0;
+}
+
 BENCHMARK(BM_CollectorPeak)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CollectorRunOutPeak)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WindowPeak)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
@@ -136,6 +156,7 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     gPageBytes = ratingPageBytes(QStringLiteral("2200000006"), kItem);
     gManyPagesBytes = ratingPageBytes(QStringLiteral("2200000009"), kManyPages);
+    gRunOutBytes = ratingPageBytes(QStringLiteral("2200000019"), kRunOutItem);
 
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

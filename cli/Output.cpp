@@ -89,6 +89,12 @@ QString jsonDocument(const Collected& collected) {
                                                                        : QStringLiteral("false")});
         members.append(
             {"advice", collected.advice ? json(*collected.advice) : QStringLiteral("null")});
+        // Some items' ratings carry no class at all: no advice can be read from them.
+        const bool unclassified =
+            !collected.buyerNames.isEmpty() &&
+            collected.good + collected.neutral + collected.bad == 0;
+        members.append(
+            {"classes", unclassified ? QStringLiteral("false") : QStringLiteral("true")});
         members.append({"stopped_at", collected.stoppedAt ? QString::number(*collected.stoppedAt)
                                                           : QStringLiteral("null")});
     }

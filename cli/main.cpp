@@ -26,9 +26,10 @@
 
 namespace {
 
-enum ExitStatus { Finished = 0, Refused = 2, NoRatings = 3, Failed = 4, Interrupted = 130 };
+enum ExitStatus { Finished = 0, Refused = 2, NoRatings = 3, Failed = 4, SignalBase = 128 };
 
-volatile std::sig_atomic_t interrupted = 0;
+// The signal that asked the run to stop; 0 while none has.
+volatile std::sig_atomic_t interruptedBy = 0;
 
 void write(std::FILE* stream, const QString& text) {
     const QByteArray bytes = text.toUtf8();
@@ -43,7 +44,9 @@ int exitStatus(CollectionRun::StopKind kind) {
     case CollectionRun::StopKind::NoRatings:
         return NoRatings;
     case CollectionRun::StopKind::Stopped:
-        return Interrupted;
+        return SignalBase + int(interruptedBy == 0 ? SIGINT : interruptedBy);
+    case CollectionRun::StopKind::ItemEnd:
+        return Finished;
     case CollectionRun::StopKind::Failed:
         break;
     }
@@ -75,6 +78,12 @@ bool writeCollected(const Collected& collected, const QString& format, const QSt
     QSaveFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
 }
+
+#ifdef SIGHUP
+constexpr int stopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+#else
+constexpr int stopSignals[] = {SIGINT, SIGTERM};
+#endif
 
 QString stopText(const CollectionRun::Stop& stop) {
     const QString message = stop.message.isEmpty() ? stop.status : stop.message;
@@ -208,23 +217,24 @@ int main(int argc, char** argv) {
                 if (ending.lastPageReached && range->first == 1)
                     collected.advice =
                         buyingAdvice(collected.good, collected.neutral, collected.bad);
-                status = Finished;
-                if (ending.stop) {
+                // Where the run stopped short of the item's end, it can go on from there.
+                const bool resumable = ending.stop && !ending.lastPageReached;
+                status = ending.stop ? exitStatus(ending.stop->kind) : Finished;
+                if (resumable)
                     collected.stoppedAt = ending.nextPage;
-                    status = exitStatus(ending.stop->kind);
-                }
                 if (!emitCollected(collected))
                     status = Failed;
-                if (ending.stop) {
+                if (ending.stop)
                     write(stderr, stopText(*ending.stop));
+                if (resumable)
                     write(stderr, QStringLiteral("resume with --pages %1-\n").arg(ending.nextPage));
-                }
                 QCoreApplication::exit(status);
             });
-        // Ctrl+C stops the run and keeps what it collected.
-        std::signal(SIGINT, [](int) { interrupted = 1; });
+        // Ctrl+C, a shut-down or a closed terminal stops the run and keeps what it collected.
+        for (const int signal : stopSignals)
+            std::signal(signal, [](int received) { interruptedBy = received; });
         QObject::connect(&interruptCheck, &QTimer::timeout, &run, [&] {
-            if (interrupted)
+            if (interruptedBy != 0)
                 run.stopCollecting();
         });
         interruptCheck.start(100);

@@ -5,6 +5,7 @@
 #include "collect/Messages.h"
 #include "collect/PageNumber.h"
 #include "collect/PastedLink.h"
+#include "collect/RatingPage.h"
 #include "net/Fetch.h"
 #include "net/Hosts.h"
 #include "net/Session.h"
@@ -147,6 +148,7 @@ void CollectionRun::cancel() {
     wait_->stop();
     wait_->disconnect(this);
     countdown_->stop();
+    retry_ = 0;
     if (running)
         qCInfo(lcCollect).noquote() << "run for item" << item_.itemId << "cancelled";
     itemPage_.clear();
@@ -199,36 +201,34 @@ void CollectionRun::requestRatingPage() {
 
 void CollectionRun::ratingPageArrived(const fetch::Result& reply) {
     reply_ = nullptr;
-    const bool unread = !reply.isPage() || reply.body.isEmpty();
     if (endedAtLogin(reply))
         return;
-    if (request_.allPages) {
-        if (unread) {
-            retryOrEnd(texts::RatingPageFailed, unreadReason(reply));
-            return;
-        }
-        if (itempage::isRefusal(reply.body)) {
-            endPages(Stop{StopKind::Failed, texts::AccessRefused, texts::statusPageRefused(page_),
-                          QStringLiteral("the marketplace refused access"), false},
-                     false);
-            return;
-        }
-        ratingPage_ = reply.body;
-        harvestNextPage();
-        return;
-    }
-    if (unread) {
-        stop({StopKind::Failed, texts::RatingPageFailed, texts::StatusRatingPageFailed,
-              unreadReason(reply), false});
-        return;
-    }
-    if (itempage::isRefusal(reply.body)) {
-        stop({StopKind::Failed, texts::AccessRefused, texts::StatusAccessRefused,
-              QStringLiteral("the marketplace refused access"), true});
+    if (!reply.isPage() || reply.body.isEmpty()) {
+        if (request_.allPages)
+            retryOrEnd(texts::RatingPageFailed, texts::statusPageFailed(page_),
+                       unreadReason(reply));
+        else
+            stop({StopKind::Failed, texts::RatingPageFailed, texts::StatusRatingPageFailed,
+                  unreadReason(reply), false});
         return;
     }
     ratingPage_ = reply.body;
-    harvestSinglePage();
+    ratingpage::Reading reading = ratingpage::read(ratingPage_);
+    if (ratingpage::isRefusal(ratingPage_, reading)) {
+        const QString reason = QStringLiteral("the marketplace refused access");
+        if (request_.allPages)
+            endPages(Stop{StopKind::Failed, texts::AccessRefused, texts::statusPageRefused(page_),
+                          reason, false},
+                     false);
+        else
+            stop(
+                {StopKind::Failed, texts::AccessRefused, texts::StatusAccessRefused, reason, true});
+        return;
+    }
+    if (request_.allPages)
+        harvestNextPage(reading);
+    else
+        harvestSinglePage(reading);
 }
 
 bool CollectionRun::endedAtLogin(const fetch::Result& reply) {
@@ -246,13 +246,9 @@ void CollectionRun::endWith(Stop stop) {
         this->stop(std::move(stop));
 }
 
-std::optional<harvest::Outcome> CollectionRun::readRecords(const harvest::Delimiters& found,
-                                                           harvest::Anonymous anonymous,
-                                                           Result& result) {
-    std::optional<ratingforms::JsonList> list;
-    if (found.jsonListKey)
-        list = ratingforms::readJsonList(ratingPage_);
-    if (list) {
+harvest::Outcome CollectionRun::readRecords(ratingpage::Reading& reading,
+                                            harvest::Anonymous anonymous, Result& result) {
+    if (std::optional<ratingforms::JsonList>& list = reading.list) {
         result.lastPage = list->lastPage;
         if (list->lastPageNumber > 0)
             knownLastPage_ = list->lastPageNumber;
@@ -270,11 +266,9 @@ std::optional<harvest::Outcome> CollectionRun::readRecords(const harvest::Delimi
         result.records = list->ratings.size();
         return harvest::harvestRatings(list->ratings, anonymous);
     }
-    if (!found.anyRecordKey())
-        return std::nullopt;
     harvest::Pieces pieces;
-    result.records = qint64(found.nick.size());
-    return harvest::harvestPage(ratingPage_, found, result.records, pieces, anonymous);
+    result.records = reading.records;
+    return harvest::harvestPage(ratingPage_, reading.found, result.records, pieces, anonymous);
 }
 
 void CollectionRun::takeRows(Result& result, harvest::Outcome outcome) const {
@@ -288,52 +282,64 @@ void CollectionRun::takeRows(Result& result, harvest::Outcome outcome) const {
     result.buyerNames = std::move(outcome.buyerNames);
 }
 
-void CollectionRun::harvestSinglePage() {
-    const harvest::Delimiters found = harvest::findDelimiters(ratingPage_);
-    if (found.nullMarker) {
+void CollectionRun::harvestSinglePage(ratingpage::Reading& reading) {
+    using Kind = ratingpage::Reading::Kind;
+    if (reading.kind == Kind::NoRatings) {
         stop({StopKind::NoRatings, texts::NoRatings, {}, {}, true});
+        return;
+    }
+    if (reading.kind == Kind::NotUnderstood) {
+        stop({StopKind::Failed, texts::PageNotUnderstood, texts::StatusPageNotUnderstood,
+              QStringLiteral("rating page not understood"), true});
         return;
     }
     const harvest::Anonymous anonymous =
         request_.dropAnonymous ? harvest::Anonymous::Drop : harvest::Anonymous::Keep;
     Result result;
-    std::optional<harvest::Outcome> outcome = readRecords(found, anonymous, result);
-    if (!outcome) {
-        stop({StopKind::Failed, texts::PageNotUnderstood, texts::StatusPageNotUnderstood,
-              QStringLiteral("rating page not understood"), true});
-        return;
-    }
-    takeRows(result, std::move(*outcome));
+    harvest::Outcome outcome = readRecords(reading, anonymous, result);
+    takeRows(result, std::move(outcome));
     qCInfo(lcCollect).noquote() << "run for item" << item_.itemId << "finished with"
                                 << result.records << "records";
     Q_EMIT finished(result);
 }
 
-void CollectionRun::harvestNextPage() {
-    const harvest::Delimiters found = harvest::findDelimiters(ratingPage_);
-    if (found.nullMarker) {
-        // The item has no ratings at all, or no more of them.
-        if (page_ == pagenumber::wholePage(request_.page).value_or(0) && !request_.continuing &&
-            firstAdded_ == 0) {
+void CollectionRun::harvestNextPage(ratingpage::Reading& reading) {
+    using Kind = ratingpage::Reading::Kind;
+    const qint64 firstPage = pagenumber::wholePage(request_.page).value_or(0);
+    // Nothing collected yet, and this is the page the run started from.
+    const bool atStart = page_ == firstPage && firstAdded_ == 0;
+    if (reading.kind == Kind::NoRatings) {
+        if (atStart && firstPage > 1) {
+            endAtItemEnd();
+        } else if (atStart && !request_.continuing) {
+            // The item has no ratings at all.
             countdown_->stop();
             stop({StopKind::NoRatings, texts::NoRatings, {}, {}, true});
-            return;
+        } else {
+            endPages(std::nullopt, true);
         }
-        endPages(std::nullopt, true);
+        return;
+    }
+    if (reading.kind == Kind::NotUnderstood) {
+        retryOrEnd(texts::PageNotUnderstood, texts::statusPageFailed(page_),
+                   QStringLiteral("rating page not understood"));
         return;
     }
     Result result;
-    std::optional<harvest::Outcome> read = readRecords(found, harvest::Anonymous::Keep, result);
-    if (!read) {
-        retryOrEnd(texts::PageNotUnderstood, QStringLiteral("rating page not understood"));
-        return;
-    }
-    harvest::Outcome& outcome = *read;
+    harvest::Outcome outcome = readRecords(reading, harvest::Anonymous::Keep, result);
 
-    // The marketplace answering past its end gives the page before again.
+    // A page that gives nothing new: the list ran out, or the page before came again.
     const QByteArray print = fingerprint(outcome.rows);
-    if (result.records > 0 && print == previousFingerprint_) {
-        endPages(std::nullopt, true);
+    if (result.records == 0 || print == previousFingerprint_) {
+        if (knownLastPage_ > page_) {
+            // The list names later pages: this one was not read as it should have been.
+            const QString noNew = texts::statusNoNewRatings(page_);
+            retryOrEnd(noNew, noNew, QStringLiteral("no new ratings before the last page"));
+        } else if (atStart && firstPage > 1 && reading.records == 0) {
+            endAtItemEnd();
+        } else {
+            endPages(std::nullopt, true);
+        }
         return;
     }
     previousFingerprint_ = print;
@@ -341,24 +347,21 @@ void CollectionRun::harvestNextPage() {
     if (request_.dropAnonymous)
         outcome.rows.removeIf(harvest::isAnonymous);
 
-    if (result.records > 0) {
-        takeRows(result, std::move(outcome));
-        ratings_ += result.records;
-        if (firstAdded_ == 0)
-            firstAdded_ = page_;
-        lastAdded_ = page_;
-        // A receiver may cancel the run; nothing of it is reported after that.
-        const quint64 generation = generation_;
-        Q_EMIT pageHarvested(result);
-        if (generation != generation_)
-            return;
-        reportProgress(-1);
-        if (generation != generation_)
-            return;
-    }
-    if (result.lastPage == ratingforms::LastPage::Yes || result.records == 0) {
-        if (result.lastPage == ratingforms::LastPage::Yes)
-            knownLastPage_ = page_;
+    takeRows(result, std::move(outcome));
+    ratings_ += result.records;
+    if (firstAdded_ == 0)
+        firstAdded_ = page_;
+    lastAdded_ = page_;
+    // A receiver may cancel the run; nothing of it is reported after that.
+    const quint64 generation = generation_;
+    Q_EMIT pageHarvested(result);
+    if (generation != generation_)
+        return;
+    reportProgress(-1);
+    if (generation != generation_)
+        return;
+    if (result.lastPage == ratingforms::LastPage::Yes) {
+        knownLastPage_ = page_;
         ++page_;
         endPages(std::nullopt, true);
         return;
@@ -372,19 +375,36 @@ void CollectionRun::harvestNextPage() {
     pauseBeforeNextPage();
 }
 
-void CollectionRun::retryOrEnd(const QString& message, const QString& reason) {
+void CollectionRun::endAtItemEnd() {
+    endPages(Stop{StopKind::ItemEnd, texts::NoMoreRatings, texts::StatusNoMoreRatings, {}, false},
+             true);
+}
+
+void CollectionRun::retryOrEnd(const QString& message, const QString& status,
+                               const QString& reason) {
     if (attempts_ < int(std::size(kRetryWaits))) {
         const qint64 wait = scaled(kRetryWaits[attempts_]);
         ++attempts_;
         qCInfo(lcCollect).noquote() << "page" << page_ << "of item" << item_.itemId
                                     << "not read:" << reason << "- trying again in" << wait << "ms";
-        wait_->disconnect(this);
-        connect(wait_, &QTimer::timeout, this, &CollectionRun::requestRatingPage);
-        waitEndsMs_ = QDateTime::currentMSecsSinceEpoch() + wait;
-        wait_->start(int(wait));
+        waitFor(wait, attempts_);
         return;
     }
-    endPages(Stop{StopKind::Failed, message, texts::statusPageFailed(page_), reason, false}, false);
+    endPages(Stop{StopKind::Failed, message, status, reason, false}, false);
+}
+
+void CollectionRun::waitFor(qint64 wait, int retry) {
+    wait_->disconnect(this);
+    connect(wait_, &QTimer::timeout, this, [this] {
+        countdown_->stop();
+        retry_ = 0;
+        requestRatingPage();
+    });
+    retry_ = retry;
+    waitEndsMs_ = QDateTime::currentMSecsSinceEpoch() + wait;
+    wait_->start(int(wait));
+    countdown_->start();
+    reportProgress(int((wait + 999) / 1000));
 }
 
 void CollectionRun::pauseBeforeNextPage() {
@@ -397,15 +417,7 @@ void CollectionRun::pauseBeforeNextPage() {
         requestRatingPage();
         return;
     }
-    wait_->disconnect(this);
-    connect(wait_, &QTimer::timeout, this, [this] {
-        countdown_->stop();
-        requestRatingPage();
-    });
-    waitEndsMs_ = QDateTime::currentMSecsSinceEpoch() + pause;
-    wait_->start(int(pause));
-    countdown_->start();
-    reportProgress(int((pause + 999) / 1000));
+    waitFor(pause, 0);
 }
 
 void CollectionRun::countDown() {
@@ -414,13 +426,14 @@ void CollectionRun::countDown() {
 }
 
 void CollectionRun::reportProgress(int secondsToNext) {
-    Q_EMIT progress({page_, ratings_, secondsToNext, knownLastPage_});
+    Q_EMIT progress({page_, ratings_, secondsToNext, knownLastPage_, retry_});
 }
 
 void CollectionRun::endPages(std::optional<Stop> stop, bool lastPageReached) {
     wait_->stop();
     wait_->disconnect(this);
     countdown_->stop();
+    retry_ = 0;
     PagesEnding ending;
     ending.stop = std::move(stop);
     ending.lastPageReached = lastPageReached;

@@ -5,6 +5,7 @@
 #include "collect/Harvest.h"
 #include "collect/Links.h"
 #include "collect/RatingForms.h"
+#include "collect/RatingPage.h"
 #include "collect/ResultList.h"
 #include "net/Fetch.h"
 
@@ -67,6 +68,7 @@ public:
         NoRatings, // the rating page says the item has no ratings
         Failed,    // a page could not be read or understood, or the marketplace refused access
         Stopped,   // the user stopped a run over many pages
+        ItemEnd,   // a run that started past page 1 found the item's end on its first page
     };
 
     struct Stop {
@@ -92,6 +94,7 @@ public:
         qint64 ratings = 0;     // records collected so far
         int secondsToNext = -1; // during a pause, else -1
         qint64 lastPage = 0;    // the item's last page when a page has said it, else 0
+        int retry = 0;          // during the wait before another try of the page: which one
     };
 
     explicit CollectionRun(QObject* parent = nullptr);
@@ -138,16 +141,19 @@ private:
     void itemPageArrived(const fetch::Result& reply);
     void requestRatingPage();
     void ratingPageArrived(const fetch::Result& reply);
-    // The rating page's records, from a JSON list or the loose keys; none for a page that is
-    // neither.
-    std::optional<harvest::Outcome> readRecords(const harvest::Delimiters& found,
-                                                harvest::Anonymous anonymous, Result& result);
+    // The rating page's records, from a JSON list or the loose keys.
+    harvest::Outcome readRecords(ratingpage::Reading& reading, harvest::Anonymous anonymous,
+                                 Result& result);
     // Moves a harvest's rows and counts into the page's result.
     void takeRows(Result& result, harvest::Outcome outcome) const;
-    void harvestSinglePage();
-    void harvestNextPage();
-    void retryOrEnd(const QString& message, const QString& reason);
+    void harvestSinglePage(ratingpage::Reading& reading);
+    void harvestNextPage(ratingpage::Reading& reading);
+    void endAtItemEnd();
+    void retryOrEnd(const QString& message, const QString& status, const QString& reason);
     void pauseBeforeNextPage();
+    // Asks for the page again after `wait` ms, counting the seconds down; `retry` is the try
+    // waited for, 0 for the pause between two pages.
+    void waitFor(qint64 wait, int retry);
     void countDown();
     void endPages(std::optional<Stop> stop, bool lastPageReached);
     void stop(Stop stop);
@@ -171,6 +177,7 @@ private:
     qint64 ratings_ = 0;
     qint64 knownLastPage_ = 0;
     int attempts_ = 0;
+    int retry_ = 0; // the try being waited for, during a wait before one
     QByteArray previousFingerprint_;
     QSet<QString> listedIds_;
     QTimer* wait_ = nullptr;      // the pause before the next page, or before a retry

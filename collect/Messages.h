@@ -37,6 +37,11 @@ inline QString statusPageRefused(qint64 page) {
 inline QString statusPageFailed(qint64 page) {
     return QStringLiteral("第%1页读取失败..").arg(page);
 }
+inline QString statusNoNewRatings(qint64 page) {
+    return QStringLiteral("第%1页没有新的评价..").arg(page);
+}
+inline const QString NoMoreRatings = QStringLiteral("已到最后一页,没有更多评价!");
+inline const QString StatusNoMoreRatings = QStringLiteral("已到最后一页..");
 
 // Shown after "QQ:" in the status bar.
 inline const QString SupportContact = QStringLiteral("800061463");

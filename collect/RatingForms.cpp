@@ -4,21 +4,29 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QVariant>
 
 #include <simdjson.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <iterator>
+#include <optional>
 
 namespace ratingforms {
 
 namespace {
 
-// A number as a cell shows it: whole numbers in digits, others as Qt writes a double.
+// A number as a cell shows it: whole numbers in digits, others in the fewest digits that
+// read back as the same number.
 QString numberText(double number) {
-    if (std::isfinite(number) && number == std::trunc(number) && std::fabs(number) < 9.0e15)
+    constexpr double kExact = 9007199254740992.0; // 2^53: every whole number below is exact
+    if (std::isfinite(number) && number == std::trunc(number) && std::fabs(number) < kExact)
         return QString::number(qint64(number));
-    return QString::number(number);
+    char digits[32];
+    const auto written = std::to_chars(std::begin(digits), std::end(digits), number);
+    return QString::fromLatin1(digits, written.ptr - digits);
 }
 
 // The two readers' values behind one face. A key that is not there, a value of another type
@@ -34,6 +42,8 @@ public:
 
     FastValue operator[](const char* key) const { return FastValue(found_[key]); }
     FastValue first() const { return FastValue(found_.at(0)); }
+    bool isNull() const { return found_.is_null(); }
+    bool exists() const { return found_.error() == simdjson::SUCCESS; }
 
     QString text() const {
         using simdjson::dom::element_type;
@@ -45,14 +55,11 @@ public:
             const std::string_view string = value.get_string().value_unsafe();
             return QString::fromUtf8(string.data(), qsizetype(string.size()));
         }
-        case element_type::INT64: {
-            const int64_t number = value.get_int64().value_unsafe();
-            constexpr int64_t kExact = 9'000'000'000'000'000;
-            return number > -kExact && number < kExact ? QString::number(number)
-                                                       : numberText(double(number));
-        }
+        // Whole numbers keep every digit: ratings are told apart by their ids.
+        case element_type::INT64:
+            return QString::number(value.get_int64().value_unsafe());
         case element_type::UINT64:
-            return numberText(double(value.get_uint64().value_unsafe()));
+            return QString::number(value.get_uint64().value_unsafe());
         case element_type::DOUBLE:
             return numberText(value.get_double().value_unsafe());
         case element_type::BOOL:
@@ -90,9 +97,15 @@ public:
         return QtValue(items.isEmpty() ? QJsonValue(QJsonValue::Undefined) : items.first());
     }
 
+    bool isNull() const { return value_.isNull(); }
+    bool exists() const { return !value_.isUndefined(); }
+
     QString text() const {
         if (value_.isString())
             return value_.toString();
+        // Whole numbers that fit 64 bits are kept as such, every digit exact.
+        if (const QVariant number = value_.toVariant(); number.typeId() == QMetaType::LongLong)
+            return QString::number(number.toLongLong());
         if (value_.isDouble())
             return numberText(value_.toDouble());
         if (value_.isBool())
@@ -135,6 +148,19 @@ template <typename Value> qint64 lastPageNumber(const Value& last) {
     return std::max<qint64>(0, pageNumber(last).value_or(0));
 }
 
+// Some lists' ratings carry the loose form's keys: where they hold a value, they are read.
+template <typename Value> void takeLooseKeys(const Value& item, Rating& r) {
+    const auto take = [&item](const char* key, QString& field) {
+        const Value value = item[key];
+        if (value.exists() && !value.isNull())
+            field = value.text();
+    };
+    take("displayUserNick", r.nick);
+    take("rateContent", r.comment);
+    take("rateResult", r.rating);
+    take("dispalyRateSum", r.credit);
+}
+
 template <typename Value> Rating taobaoRating(const Value& item) {
     Rating r;
     r.nick = item["user"]["nick"].text();
@@ -147,30 +173,32 @@ template <typename Value> Rating taobaoRating(const Value& item) {
     if (r.followUp.isEmpty())
         r.followUp = item["appendList"].first()["content"].text();
     r.id = item["rateId"].text();
+    takeLooseKeys(item, r);
     return r;
 }
 
 template <typename Value> Rating tmallRating(const Value& item) {
     Rating r;
-    r.nick = item["displayUserNick"].text();
-    r.comment = item["rateContent"].text();
     r.credit = item["tamllSweetLevel"].text();
     r.date = item["rateDate"].text();
     r.variant = item["auctionSku"].text();
     r.followUp = item["appendComment"]["content"].text();
     r.id = item["id"].text();
+    takeLooseKeys(item, r);
     return r;
 }
 
 // The list of a page's top-level object, in either form.
-template <typename Value> std::optional<JsonList> listOf(const Value& top) {
-    JsonList list;
+template <typename Value> JsonPage listOf(const Value& top) {
+    JsonPage page;
+    JsonList& list = page.list;
+    page.kind = JsonPage::Kind::List;
     if (top["comments"].forEachItem(
             [&list](const Value& item) { list.ratings.append(taobaoRating(item)); })) {
         list.form = Form::TaobaoJson;
         list.lastPage = lastPageOf(list.ratings.size(), top["currentPageNum"], top["maxPage"]);
         list.lastPageNumber = lastPageNumber(top["maxPage"]);
-        return list;
+        return page;
     }
     const Value detail = top["rateDetail"];
     if (detail["rateList"].forEachItem(
@@ -179,21 +207,47 @@ template <typename Value> std::optional<JsonList> listOf(const Value& top) {
         list.lastPage = lastPageOf(list.ratings.size(), detail["paginator"]["page"],
                                    detail["paginator"]["lastPage"]);
         list.lastPageNumber = lastPageNumber(detail["paginator"]["lastPage"]);
-        return list;
+        return page;
     }
-    return std::nullopt;
+    page.kind = top["comments"].isNull() ? JsonPage::Kind::NoRatings : JsonPage::Kind::NotAList;
+    return page;
+}
+
+// Whether `key` opens a value that starts with `open` somewhere in the page.
+bool opensWith(QStringView page, QStringView key, char16_t open) {
+    for (qsizetype at = page.indexOf(key); at >= 0; at = page.indexOf(key, at + 1)) {
+        qsizetype next = at + key.size();
+        const auto skipBlanks = [&] {
+            while (next < page.size() && QChar(page[next]).isSpace())
+                ++next;
+        };
+        skipBlanks();
+        if (next >= page.size() || page[next] != u':')
+            continue;
+        ++next;
+        skipBlanks();
+        if (next < page.size() && page[next] == open)
+            return true;
+    }
+    return false;
 }
 
 } // namespace
 
-std::optional<JsonList> readJsonList(QStringView page) {
+JsonPage readJsonList(QStringView page) {
     // Both forms name their list near the top; other pages are not parsed at all.
     if (!page.contains(u"\"comments\"") && !page.contains(u"\"rateDetail\""))
-        return std::nullopt;
+        return {};
+    // A list that begins but does not parse was cut off or garbled: never another form.
+    const auto broken = [page] {
+        const bool begun =
+            opensWith(page, u"\"comments\"", u'[') || opensWith(page, u"\"rateDetail\"", u'{');
+        return JsonPage{begun ? JsonPage::Kind::Broken : JsonPage::Kind::NotAList, {}};
+    };
     const qsizetype first = page.indexOf(u'{');
     const qsizetype last = page.lastIndexOf(u'}');
     if (first < 0 || last < first)
-        return std::nullopt;
+        return broken();
     const QByteArray json = page.sliced(first, last - first + 1).toUtf8();
     // simdjson reads a page many times faster than Qt's reader, which was most of the cost of
     // reading a page in a run of many pages.
@@ -201,15 +255,17 @@ std::optional<JsonList> readJsonList(QStringView page) {
     simdjson::dom::element top;
     if (parser.parse(json.constData(), size_t(json.size())).get(top) == simdjson::SUCCESS) {
         if (!top.is<simdjson::dom::object>())
-            return std::nullopt;
+            return {};
         return listOf(FastValue(top));
     }
     // simdjson refuses what Qt's reader takes: control characters inside strings, an escape of
     // half a surrogate pair, integers beyond 64 bits. Such a page is read as it always was.
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(json, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
-        return std::nullopt;
+    if (error.error != QJsonParseError::NoError)
+        return broken();
+    if (!document.isObject())
+        return {};
     return listOf(QtValue(document.object()));
 }
 

@@ -5,8 +5,6 @@
 #include <QString>
 #include <QStringView>
 
-#include <optional>
-
 namespace ratingforms {
 
 // Whether a rating page was the item's last.
@@ -31,8 +29,20 @@ struct JsonList {
     qint64 lastPageNumber = 0; // the item's last page as the list gives it; 0 when it does not
 };
 
+// What a page holds, read as a JSON list.
+struct JsonPage {
+    enum class Kind {
+        NotAList,  // no JSON rating list: another form, or another page
+        List,      // a list, in `list`
+        NoRatings, // the top level's `comments` is null: the item has no ratings (left)
+        Broken,    // a JSON rating list begins but does not parse: cut off, or garbled
+    };
+    Kind kind = Kind::NotAList;
+    JsonList list;
+};
+
 // The JSON list in `page` (a JSONP wrapper around it is ignored): a top level that holds
-// `comments` as an array, or `rateDetail.rateList` as an array. None for any other page.
-std::optional<JsonList> readJsonList(QStringView page);
+// `comments` as an array, or `rateDetail.rateList` as an array.
+JsonPage readJsonList(QStringView page);
 
 } // namespace ratingforms

@@ -42,5 +42,10 @@ vantor_demo() {
     echo "  http://127.0.0.1:$port/item.htm?id=570000000012   (3 pages, then page 3 again)"
     echo "  http://127.0.0.1:$port/item.htm?id=570000000013   (refused from page 3 on)"
     echo "  http://127.0.0.1:$port/item.htm?id=570000000014   (page 2 fails twice, then answers)"
+    echo "  http://127.0.0.1:$port/item.htm?id=570000000015   (comments that quote a refusal page)"
+    echo "  http://127.0.0.1:$port/item.htm?id=570000000016   (page 3 always repeats page 2)"
+    echo "  http://127.0.0.1:$port/item.htm?id=570000000017   (page 2 answers an empty list once)"
+    echo "  http://localhost:$port/item.htm?id=580000000018   (Tmall, rating ids of 19 digits)"
+    echo "  With 4 in the page box, 570000000010 starts past its last page."
     "$build/shell/vantor" "$@"
 }

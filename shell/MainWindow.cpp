@@ -266,7 +266,12 @@ void MainWindow::showPagesSummary(const QString& title) {
 void MainWindow::showProgress(const CollectionRun::Progress& progress) {
     QString text =
         QStringLiteral("正在采集第%1页,已采集%2条评价..").arg(progress.page).arg(progress.ratings);
-    if (progress.secondsToNext >= 0)
+    if (progress.retry > 0)
+        text = QStringLiteral("第%1页读取失败,%2秒后重试(第%3次)..")
+                   .arg(progress.page)
+                   .arg(progress.secondsToNext)
+                   .arg(progress.retry);
+    else if (progress.secondsToNext >= 0)
         text = QStringLiteral("已采集%1条评价,%2秒后采集第%3页..")
                    .arg(progress.ratings)
                    .arg(progress.secondsToNext)
@@ -280,6 +285,12 @@ void MainWindow::pagesEnded(const CollectionRun::PagesEnding& ending) {
     linkPanel_->setInputEnabled(true);
     if (totals_.firstPage != 0)
         showPagesSummary(totals_.title);
+    if (ending.stop && ending.stop->kind == CollectionRun::StopKind::ItemEnd) {
+        setStatusText(ending.stop->status);
+        MessageBox::show(this, texts::MessageTitle, ending.stop->message,
+                         MessageBox::Icon::Information);
+        return;
+    }
     if (ending.stop) {
         setStatusText(ending.stop->status);
         linkPanel_->showRunPage(ending.nextPage, totals_.itemId);
@@ -293,11 +304,9 @@ void MainWindow::pagesEnded(const CollectionRun::PagesEnding& ending) {
     // The box shows the last page collected, not the one past the end that told the run so.
     if (totals_.lastPage != 0)
         linkPanel_->showRunPage(totals_.lastPage, totals_.itemId);
-    if (ending.lastPageReached && totals_.fromFirstPage) {
-        if (const std::optional<QString> advice =
-                buyingAdvice(totals_.good, totals_.neutral, totals_.bad))
-            summaryPanel_->showAdvice(*advice);
-    }
+    if (ending.lastPageReached && totals_.fromFirstPage && totals_.firstPage != 0)
+        summaryPanel_->showAdvice(buyingAdvice(totals_.good, totals_.neutral, totals_.bad)
+                                      .value_or(UnclassifiedAdviceText));
 }
 
 void MainWindow::collectionStopped(const CollectionRun::Stop& stop) {
@@ -317,6 +326,7 @@ void MainWindow::collectionStopped(const CollectionRun::Stop& stop) {
         return;
     case CollectionRun::StopKind::Failed:
     case CollectionRun::StopKind::Stopped:
+    case CollectionRun::StopKind::ItemEnd:
         break;
     }
     if (stop.resetsCollection)

@@ -39,7 +39,10 @@ private Q_SLOTS:
     void stopTellsHowToResume();
     void pagesRefused_data();
     void pagesRefused();
+    void startPastTheLastPage();
+    void unclassifiedItem();
 #ifdef Q_OS_UNIX
+    void interruptWritesWhatWasCollected_data();
     void interruptWritesWhatWasCollected();
 #endif
 
@@ -334,8 +337,47 @@ void TestCollectCli::pagesRefused() {
     QCOMPARE(run.out, QString());
 }
 
+void TestCollectCli::startPastTheLastPage() {
+    // The resume hint of a run stopped just past the item's last page.
+    const Outcome run =
+        collect({"--pages", "4-", "--delay", "0", "--format", "json", link("570000000010")});
+    QCOMPARE(run.status, 0);
+    QCOMPARE(run.err.trimmed(), "已到最后一页,没有更多评价!");
+    const QJsonObject json = QJsonDocument::fromJson(run.out.toUtf8()).object();
+    QVERIFY(json["rows"].toArray().isEmpty());
+    QVERIFY(json["pages"].isNull());
+    QCOMPARE(json["last_page_reached"].toBool(), true);
+    QVERIFY(json["advice"].isNull());
+    QVERIFY(json["stopped_at"].isNull());
+}
+
+void TestCollectCli::unclassifiedItem() {
+    // Every page of an item whose ratings have no class, ids of 19 digits each told apart.
+    const QString tmall =
+        QStringLiteral("http://localhost%1/item.htm?id=580000000018").arg(host.mid(9));
+    const Outcome run =
+        collect({"--pages", "1-", "--delay", "0", "--format", "json", "--keep-anonymous", tmall});
+    QCOMPARE(run.status, 0);
+    const QJsonObject json = QJsonDocument::fromJson(run.out.toUtf8()).object();
+    QCOMPARE(json["pages"].toString(), "1-3");
+    QCOMPARE(json["last_page_reached"].toBool(), true);
+    QVERIFY(json["advice"].isNull());
+    QCOMPARE(json["classes"].toBool(true), false);
+    const QJsonArray rows = json["rows"].toArray();
+    QCOMPARE(rows.size(), 45);
+    QCOMPARE(rows.first()["id"].toString(), "1234567890123459014");
+}
+
 #ifdef Q_OS_UNIX
+void TestCollectCli::interruptWritesWhatWasCollected_data() {
+    QTest::addColumn<int>("signal");
+    QTest::newRow("Ctrl+C") << SIGINT;
+    QTest::newRow("shut-down") << SIGTERM;
+    QTest::newRow("terminal closed") << SIGHUP;
+}
+
 void TestCollectCli::interruptWritesWhatWasCollected() {
+    QFETCH(int, signal);
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("VANTOR_TAOBAO_HOST"), host);
@@ -349,11 +391,11 @@ void TestCollectCli::interruptWritesWhatWasCollected() {
     QTRY_VERIFY(std::any_of(
         market.requests.cbegin(), market.requests.cend(),
         [](const SampleMarket::Request& r) { return r.target.contains(u"currentPage=2&"); }));
-    QVERIFY(::kill(pid_t(process.processId()), SIGINT) == 0);
+    QVERIFY(::kill(pid_t(process.processId()), signal) == 0);
     QTRY_VERIFY(process.state() == QProcess::NotRunning);
     market.releaseHeld();
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(process.exitCode(), 130);
+    QCOMPARE(process.exitCode(), 128 + signal);
     const QJsonObject json = QJsonDocument::fromJson(process.readAllStandardOutput()).object();
     QCOMPARE(json["pages"].toString(), "1-1");
     QCOMPARE(json["stopped_at"].toInt(), 2);
@@ -467,6 +509,9 @@ void TestCollectCli::exitStatuses_data() {
     QTest::newRow("refusal") << QStringList{"http://HOST/item.htm?id=610000000006"} << 4
                              << "淘宝拒绝了访问,请稍后再试!"
                              << "the marketplace refused access";
+    QTest::newRow("comments that quote a refusal page")
+        << QStringList{"http://HOST/item.htm?id=570000000015"} << 0 << ""
+        << "";
     QTest::newRow("page without records")
         << QStringList{"--page", "9", "http://HOST/item.htm?id=520000000001"} << 0 << ""
         << "";

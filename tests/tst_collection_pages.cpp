@@ -21,6 +21,10 @@ private Q_SLOTS:
     void lastPage_data();
     void lastPage();
     void noRatingsOnTheFirstPage();
+    void startPastTheLastPage_data();
+    void startPastTheLastPage();
+    void nothingNewBeforeTheNamedLastPage_data();
+    void nothingNewBeforeTheNamedLastPage();
     void refusalThenResume();
     void retries_data();
     void retries();
@@ -135,9 +139,17 @@ void TestCollectionPages::lastPage_data() {
         << item("710000000002", 3, Form::TaobaoJson) << qint64(0) << QStringList{"1", "2", "3"}
         << true << 3 << qint64(3);
     SampleItem emptyEnd = item("710000000003", 2, Form::TmallJson);
-    emptyEnd.claimedPages = 9;
-    QTest::newRow("json list empty past the end")
-        << emptyEnd << qint64(0) << QStringList{"1", "2"} << true << 3 << qint64(9);
+    emptyEnd.claimedPages = 3;
+    QTest::newRow("json list empty at its named last page")
+        << emptyEnd << qint64(0) << QStringList{"1", "2"} << true << 3 << qint64(3);
+    SampleItem quoting = item("710000000007", 3, Form::TaobaoJson);
+    quoting.markedComment = QStringLiteral("页面提示x5secdata,rgv587_flag,_____tmd_____");
+    QTest::newRow("comments quote a refusal page")
+        << quoting << qint64(0) << QStringList{"1", "2", "3"} << true << 3 << qint64(3);
+    SampleItem longIds = item("710000000008", 3, Form::TmallJson);
+    longIds.idBase = 1234567890123456000;
+    QTest::newRow("ids of 19 digits")
+        << longIds << qint64(0) << QStringList{"1", "2", "3"} << true << 3 << qint64(3);
     QTest::newRow("loose list repeats its last page")
         << item("710000000004", 3) << qint64(0) << QStringList{"1", "2", "3"} << true << 4
         << qint64(0);
@@ -192,6 +204,78 @@ void TestCollectionPages::noRatingsOnTheFirstPage() {
     QVERIFY(pages.isEmpty());
 }
 
+void TestCollectionPages::startPastTheLastPage_data() {
+    QTest::addColumn<SampleItem>("sample");
+    QTest::addColumn<qint64>("first");
+    SampleItem nullEnd = item("710000000051", 3);
+    nullEnd.nullMarkerAfterLastPage = true;
+    QTest::newRow("null marker") << nullEnd << qint64(4);
+    QTest::newRow("empty json list") << item("710000000052", 3, Form::TaobaoJson) << qint64(5);
+}
+
+void TestCollectionPages::startPastTheLastPage() {
+    // The resume point of a run stopped just past the end: the item's end, not "no ratings".
+    QFETCH(SampleItem, sample);
+    QFETCH(qint64, first);
+    market.addItem(sample);
+    QVERIFY(collect(sample.id, first));
+    QVERIFY(!stop);
+    QVERIFY(pages.isEmpty());
+    QCOMPARE(ending->stop->kind, StopKind::ItemEnd);
+    QCOMPARE(ending->stop->message, "已到最后一页,没有更多评价!");
+    QCOMPARE(ending->stop->status, "已到最后一页..");
+    QVERIFY(ending->lastPageReached);
+    QCOMPARE(ending->firstPage, 0);
+}
+
+void TestCollectionPages::nothingNewBeforeTheNamedLastPage_data() {
+    QTest::addColumn<SampleItem>("sample");
+    QTest::addColumn<qint64>("troubled");
+    QTest::addColumn<QStringList>("added");
+    QTest::addColumn<bool>("stops");
+    SampleItem emptyOnce = item("710000000061", 3, Form::TaobaoJson);
+    emptyOnce.emptyListPage = 2;
+    emptyOnce.emptyListTimes = 1;
+    QTest::newRow("empty list once")
+        << emptyOnce << qint64(2) << QStringList{"1", "2", "3"} << false;
+    SampleItem emptyBefore = item("710000000062", 2, Form::TmallJson);
+    emptyBefore.claimedPages = 9;
+    QTest::newRow("empty lists before the named last page")
+        << emptyBefore << qint64(3) << QStringList{"1", "2"} << true;
+    SampleItem repeating = item("710000000063", 4, Form::TaobaoJson);
+    repeating.repeatingPage = 2;
+    QTest::newRow("page repeats the page before")
+        << repeating << qint64(2) << QStringList{"1"} << true;
+}
+
+void TestCollectionPages::nothingNewBeforeTheNamedLastPage() {
+    // A page that adds nothing while the list names later pages is tried again like a page
+    // that could not be read; the item's end is never guessed from it.
+    QFETCH(SampleItem, sample);
+    QFETCH(qint64, troubled);
+    QFETCH(QStringList, added);
+    QFETCH(bool, stops);
+    market.addItem(sample);
+    QVERIFY(collect(sample.id));
+    QCOMPARE(pageNumbers(pages), added);
+    const QString asked = QStringLiteral("currentPage=%1&").arg(troubled);
+    const auto requests =
+        std::count_if(market.requests.cbegin(), market.requests.cend(),
+                      [&](const SampleMarket::Request& r) { return r.target.contains(asked); });
+    QCOMPARE(requests, stops ? 3 : 2);
+    if (!stops) {
+        QVERIFY(!ending->stop);
+        QVERIFY(ending->lastPageReached);
+        return;
+    }
+    const QString noNew = QStringLiteral("第%1页没有新的评价..").arg(troubled);
+    QCOMPARE(ending->stop->kind, StopKind::Failed);
+    QCOMPARE(ending->stop->message, noNew);
+    QCOMPARE(ending->stop->status, noNew);
+    QVERIFY(!ending->lastPageReached);
+    QCOMPARE(ending->nextPage, troubled);
+}
+
 void TestCollectionPages::refusalThenResume() {
     SampleItem refusing = item("710000000006", 5, Form::TaobaoJson);
     refusing.refusedFromPage = 3;
@@ -239,6 +323,14 @@ void TestCollectionPages::retries() {
             page2 << r.target;
     }
     QCOMPARE(page2.size(), 3);
+    // Each wait before another try counts down, naming the try it waits for.
+    for (const int retry : {1, 2}) {
+        QVERIFY(std::any_of(progress.cbegin(), progress.cend(), [&](const auto& p) {
+            return p.page == 2 && p.retry == retry && p.secondsToNext >= 0;
+        }));
+    }
+    QVERIFY(std::none_of(progress.cbegin(), progress.cend(),
+                         [](const auto& p) { return p.page == 3 && p.retry != 0; }));
     if (status.isEmpty()) {
         QVERIFY(!ending->stop);
         return;

@@ -1,14 +1,20 @@
 #include "collect/Harvest.h"
 #include "collect/RatingForms.h"
+#include "collect/RatingPage.h"
 
 #include <QFile>
 #include <QTest>
 
+#include <optional>
+
 using ratingforms::Form;
+using ratingforms::JsonPage;
 using ratingforms::LastPage;
 
 Q_DECLARE_METATYPE(ratingforms::LastPage)
 Q_DECLARE_METATYPE(ratingforms::Form)
+Q_DECLARE_METATYPE(ratingforms::JsonPage::Kind)
+Q_DECLARE_METATYPE(ratingpage::Reading::Kind)
 
 // Telling the JSON rating lists apart and reading them into rows.
 class TestRatingForms : public QObject {
@@ -16,6 +22,7 @@ class TestRatingForms : public QObject {
 private Q_SLOTS:
     void notAJsonList_data();
     void notAJsonList();
+    void looseKeysInAList();
     void taobaoList();
     void tmallList();
     void fieldText_data();
@@ -24,6 +31,8 @@ private Q_SLOTS:
     void lastPage_data();
     void lastPage();
     void rowsOfAJsonList();
+    void readingOfAPage_data();
+    void readingOfAPage();
 };
 
 static QString fixture(const char* name) {
@@ -33,26 +42,73 @@ static QString fixture(const char* name) {
     return QString::fromUtf8(file.readAll());
 }
 
+// The list a page holds; none when it holds no list.
+static std::optional<ratingforms::JsonList> listIn(QStringView page) {
+    JsonPage read = ratingforms::readJsonList(page);
+    if (read.kind != JsonPage::Kind::List)
+        return std::nullopt;
+    return std::move(read.list);
+}
+
 void TestRatingForms::notAJsonList_data() {
     QTest::addColumn<QString>("page");
-    QTest::newRow("comments null") << "{\"maxPage\":0,\"comments\":null}";
-    QTest::newRow("comments an object") << "{\"comments\":{\"a\":1}}";
-    QTest::newRow("rateList not an array") << "{\"rateDetail\":{\"rateList\":null}}";
-    QTest::newRow("error reply") << fixture("busy.json");
-    QTest::newRow("html page") << fixture("busy.html");
-    QTest::newRow("broken json") << "jsonp1({\"comments\":[{\"content\":\"x\"}";
+    QTest::addColumn<JsonPage::Kind>("kind");
+    const auto none = JsonPage::Kind::NotAList;
+    const auto broken = JsonPage::Kind::Broken;
+    QTest::newRow("comments null")
+        << "{\"maxPage\":0,\"comments\":null}" << JsonPage::Kind::NoRatings;
+    QTest::newRow("comments an object") << "{\"comments\":{\"a\":1}}" << none;
+    QTest::newRow("rateList not an array") << "{\"rateDetail\":{\"rateList\":null}}" << none;
+    QTest::newRow("error reply") << fixture("busy.json") << none;
+    QTest::newRow("html page") << fixture("busy.html") << none;
     QTest::newRow("loose key list")
-        << "TB.detailRate = {\"rateListInfo\":{\"rateList\":[{\"displayUserNick\":\"a\"}]}}";
-    QTest::newRow("empty") << "";
+        << "TB.detailRate = {\"rateListInfo\":{\"rateList\":[{\"displayUserNick\":\"a\"}]}}"
+        << none;
+    QTest::newRow("empty") << "" << none;
+    // A list that begins and does not parse was cut off: never read by other keys.
+    QTest::newRow("cut-off taobao list") << "jsonp1({\"comments\":[{\"content\":\"x\"}" << broken;
+    QTest::newRow("cut-off tmall list")
+        << "jsonp128({\"rateDetail\" : {\"rateList\":[{\"displayUserNick\":\"a\",\"rateCon"
+        << broken;
+    QTest::newRow("cut before any brace") << "jsonp1(\"comments\":[" << broken;
+    QTest::newRow("garbled, comments null") << "{\"comments\":null,,}" << none;
 }
 
 void TestRatingForms::notAJsonList() {
     QFETCH(QString, page);
-    QVERIFY(!ratingforms::readJsonList(page));
+    QFETCH(JsonPage::Kind, kind);
+    QCOMPARE(ratingforms::readJsonList(page).kind, kind);
+}
+
+void TestRatingForms::looseKeysInAList() {
+    // Ratings of a list that carry the loose form's keys are read by them where they are given.
+    const auto list = listIn(uR"({"rateDetail":{"rateList":[
+        {"displayUserNick":"甲","rateContent":"好","rateResult":1,"dispalyRateSum":12,
+         "tamllSweetLevel":3,"id":1},
+        {"displayUserNick":"乙","rateContent":"差","rateResult":-1,"tamllSweetLevel":4,"id":2},
+        {"displayUserNick":"丙","rateResult":null,"dispalyRateSum":null,"tamllSweetLevel":5}]}})");
+    QVERIFY(list);
+    QCOMPARE(list->ratings.size(), 3);
+    QCOMPARE(list->ratings[0].rating, "1");
+    QCOMPARE(list->ratings[0].credit, "12");
+    QCOMPARE(list->ratings[1].rating, "-1");
+    QCOMPARE(list->ratings[1].credit, "4");
+    QCOMPARE(list->ratings[2].rating, QString());
+    QCOMPARE(list->ratings[2].credit, "5");
+    const auto taobao =
+        listIn(uR"({"comments":[{"user":{"nick":"a","rank":7},"rate":"1","content":"x",
+        "displayUserNick":"b","rateContent":"y","rateResult":0,"dispalyRateSum":8}]})");
+    QVERIFY(taobao);
+    const ratingforms::Rating& r = taobao->ratings.first();
+    QCOMPARE(QStringList({r.nick, r.comment, r.rating, r.credit}),
+             QStringList({"b", "y", "0", "8"}));
+    const harvest::Outcome out = harvest::harvestRatings(list->ratings);
+    QCOMPARE(out.good, 1);
+    QCOMPARE(out.bad, 1);
 }
 
 void TestRatingForms::taobaoList() {
-    const auto list = ratingforms::readJsonList(fixture("taobao.jsonp"));
+    const auto list = listIn(fixture("taobao.jsonp"));
     QVERIFY(list);
     QCOMPARE(list->form, Form::TaobaoJson);
     QCOMPARE(list->ratings.size(), 3);
@@ -78,7 +134,7 @@ void TestRatingForms::taobaoList() {
 }
 
 void TestRatingForms::tmallList() {
-    const auto list = ratingforms::readJsonList(fixture("tmall.jsonp"));
+    const auto list = listIn(fixture("tmall.jsonp"));
     QVERIFY(list);
     QCOMPARE(list->form, Form::TmallJson);
     QCOMPARE(list->ratings.size(), 2);
@@ -111,18 +167,23 @@ void TestRatingForms::fieldText_data() {
                               << "2.5";
     QTest::newRow("negative") << "-1"
                               << "-1";
+    // Ratings are told apart by their ids: no digit of a whole number goes.
     QTest::newRow("beyond exact doubles") << "12345678901234567"
-                                          << "1.23457e+16";
-    QTest::newRow("beyond 64 bits") << "18446744073709551615"
-                                    << "1.84467e+19";
+                                          << "12345678901234567";
+    QTest::newRow("largest 64-bit") << "18446744073709551615"
+                                    << "18446744073709551615";
     QTest::newRow("lowest 64-bit") << "-9223372036854775808"
-                                   << "-9.22337e+18";
+                                   << "-9223372036854775808";
+    QTest::newRow("many fraction digits") << "3.14159265"
+                                          << "3.14159265";
+    QTest::newRow("large double") << "1.2345678901234567e17"
+                                  << "123456789012345664";
     QTest::newRow("line break and tab as they stand") << "\"a\nb\tc\\\\\""
                                                       << "a\nb\tc\\";
     QTest::newRow("half a surrogate pair")
         << "\"x\\ud83dy\"" << QStringLiteral("x") + QChar(0xD83D) + u'y';
     QTest::newRow("beyond any integer") << "123456789012345678901234567890"
-                                        << "1.23457e+29";
+                                        << "1.2345678901234568e+29";
     QTest::newRow("true") << "true"
                           << "true";
     QTest::newRow("null") << "null"
@@ -137,8 +198,8 @@ void TestRatingForms::fieldText() {
     QFETCH(QString, json);
     QFETCH(QString, text);
     // Line breaks outside the strings, as a pretty-printed page has them.
-    const auto list = ratingforms::readJsonList(
-        QStringLiteral("{\n\t\"comments\": [{\"content\":") + json + QStringLiteral("}]\r\n}"));
+    const auto list = listIn(QStringLiteral("{\n\t\"comments\": [{\"content\":") + json +
+                             QStringLiteral("}]\r\n}"));
     QVERIFY(list);
     QCOMPARE(list->ratings.size(), 1);
     QCOMPARE(list->ratings.first().comment, text);
@@ -146,9 +207,8 @@ void TestRatingForms::fieldText() {
 
 void TestRatingForms::itemsThatAreNotObjects() {
     // Each item counts as a rating; one that is not an object has no fields.
-    const auto list =
-        ratingforms::readJsonList(u"{\"comments\":[1,{\"content\":\"a\",\"append\":\"x\","
-                                  u"\"appendList\":[{\"content\":\"b\"}]},null]}");
+    const auto list = listIn(u"{\"comments\":[1,{\"content\":\"a\",\"append\":\"x\","
+                             u"\"appendList\":[{\"content\":\"b\"}]},null]}");
     QVERIFY(list);
     QCOMPARE(list->ratings.size(), 3);
     QCOMPARE(list->ratings[0].comment, QString());
@@ -186,14 +246,14 @@ void TestRatingForms::lastPage() {
     QFETCH(QString, page);
     QFETCH(LastPage, last);
     QFETCH(qint64, number);
-    const auto list = ratingforms::readJsonList(page);
+    const auto list = listIn(page);
     QVERIFY(list);
     QCOMPARE(list->lastPage, last);
     QCOMPARE(list->lastPageNumber, number);
 }
 
 void TestRatingForms::rowsOfAJsonList() {
-    const auto list = ratingforms::readJsonList(fixture("taobao.jsonp"));
+    const auto list = listIn(fixture("taobao.jsonp"));
     QVERIFY(list);
     for (const auto anonymous : {harvest::Anonymous::Keep, harvest::Anonymous::Drop}) {
         const harvest::Outcome out = harvest::harvestRatings(list->ratings, anonymous);
@@ -216,6 +276,52 @@ void TestRatingForms::rowsOfAJsonList() {
         QCOMPARE(out.neutral, 1);
         QCOMPARE(out.bad, 1);
     }
+}
+
+void TestRatingForms::readingOfAPage_data() {
+    using Kind = ratingpage::Reading::Kind;
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<qint64>("records");
+    QTest::addColumn<bool>("refusal");
+    QTest::newRow("a comment quotes a refusal page")
+        << R"(jsonp({"comments":[{"content":"x5secdata rgv587_flag _____tmd_____"}]}))"
+        << Kind::Records << qint64(1) << false;
+    QTest::newRow("empty list with a refusal marker")
+        << R"({"comments":[],"url":"x5secdata"})" << Kind::Records << qint64(0) << true;
+    QTest::newRow("refusal reply") << R"({"rgv587_flag":"sm","url":"https://sec.example/"})"
+                                   << Kind::NotUnderstood << qint64(0) << true;
+    QTest::newRow("null inside a rating of a list")
+        << R"({"comments":[{"content":"a","comments":null}]})" << Kind::Records << qint64(1)
+        << false;
+    QTest::newRow("null inside a tmall rating")
+        << R"({"rateDetail":{"rateList":[{"displayUserNick":"a","x":{"comments":null}}]}})"
+        << Kind::Records << qint64(1) << false;
+    QTest::newRow("list's own comments null")
+        << R"({"maxPage":0,"comments":null})" << Kind::NoRatings << qint64(0) << false;
+    QTest::newRow("loose list with the null marker")
+        << R"(TB.detailRate = {"rateList":[{"displayUserNick":"a"}],"x":{"comments":null}})"
+        << Kind::NoRatings << qint64(0) << false;
+    QTest::newRow("cut-off list with loose keys")
+        << R"(jsonp128({"rateDetail":{"rateList":[{"displayUserNick":"a","rateContent":"x"},)"
+           R"({"displayUserNick":"b","rateCon)"
+        << Kind::NotUnderstood << qint64(0) << false;
+    QTest::newRow("loose list") << R"(x = {"rateList":[{"displayUserNick":"a"},)"
+                                   R"({"displayUserNick":"b"}]})"
+                                << Kind::Records << qint64(2) << false;
+    QTest::newRow("error page") << fixture("busy.html") << Kind::NotUnderstood << qint64(0)
+                                << false;
+}
+
+void TestRatingForms::readingOfAPage() {
+    QFETCH(QString, page);
+    QFETCH(ratingpage::Reading::Kind, kind);
+    QFETCH(qint64, records);
+    QFETCH(bool, refusal);
+    const ratingpage::Reading reading = ratingpage::read(page);
+    QCOMPARE(reading.kind, kind);
+    QCOMPARE(reading.records, records);
+    QCOMPARE(ratingpage::isRefusal(page, reading), refusal);
 }
 
 QTEST_APPLESS_MAIN(TestRatingForms)

@@ -30,6 +30,9 @@ private Q_SLOTS:
     void refusalKeepsRowsAndResumes();
     void pageBoxAtTheEnd_data();
     void pageBoxAtTheEnd();
+    void startPastTheLastPage();
+    void unclassifiedItemAdvice();
+    void retryCountsDown();
     void anotherStartResets();
     void resumeBelongsToItsItem();
     void closingStopsTheRunFirst_data();
@@ -223,8 +226,8 @@ void TestWindowPages::pageBoxAtTheEnd_data() {
     QTest::newRow("json list names its last page")
         << pagedItem(QStringLiteral("720000000011"), 3) << "1";
     SampleItem emptyEnd = pagedItem(QStringLiteral("720000000012"), 3);
-    emptyEnd.claimedPages = 9;
-    QTest::newRow("json list empty past the end") << emptyEnd << "1";
+    emptyEnd.claimedPages = 4;
+    QTest::newRow("json list empty at its named last page") << emptyEnd << "1";
     SampleItem nullEnd = pagedItem(QStringLiteral("720000000013"), 3);
     nullEnd.form = SampleItem::Form::Loose;
     nullEnd.nullMarkerAfterLastPage = true;
@@ -251,6 +254,49 @@ void TestWindowPages::pageBoxAtTheEnd() {
     QCOMPARE(ui->Text6->text(), "3");
     QCOMPARE(ui->xxfw->text(), "采集范围:第1-3页");
     QVERIFY2(ui->jy->text().startsWith(u"购买建议:好评率"), qPrintable(ui->jy->text()));
+}
+
+void TestWindowPages::startPastTheLastPage() {
+    SampleItem nullEnd = pagedItem(QStringLiteral("720000000021"), 3);
+    nullEnd.form = SampleItem::Form::Loose;
+    nullEnd.nullMarkerAfterLastPage = true;
+    market.market.addItem(nullEnd);
+    ui->Text1->setText(link(nullEnd.id));
+    ui->Text6->setText(QStringLiteral("4"));
+    clickAll();
+    QTRY_COMPARE(w->statusText(), "已到最后一页..");
+    QCOMPARE(boxes->texts(), QStringList{"已到最后一页,没有更多评价!"});
+    QCOMPARE(boxes->boxes[0].icon, MessageBox::Icon::Information);
+    QCOMPARE(ui->resultList->count(), 0);
+    QCOMPARE(all()->text(), "连续采集");
+}
+
+void TestWindowPages::unclassifiedItemAdvice() {
+    // Ratings without a class give no rate, but the item was collected whole.
+    SampleItem tmall = pagedItem(QStringLiteral("720000000022"), 2);
+    tmall.form = SampleItem::Form::TmallJson;
+    market.market.addItem(tmall);
+    ui->Text1->setText(link(tmall.id));
+    clickAll();
+    QTRY_COMPARE(w->statusText(), "采集完毕..");
+    QCOMPARE(ui->jy->text(), "购买建议:该商品评价未区分好中差评");
+}
+
+void TestWindowPages::retryCountsDown() {
+    SampleItem failing = pagedItem(QStringLiteral("720000000023"), 3);
+    failing.failingPage = 2;
+    failing.failures = 2;
+    market.market.addItem(failing);
+    QStringList statuses;
+    connect(ui->run, &CollectionRun::progress, this, [&] { statuses << w->statusText(); });
+    ui->Text1->setText(link(failing.id));
+    clickAll();
+    QTRY_COMPARE(w->statusText(), "采集完毕..");
+    // Waits of 10 and 30 ms here: each shows as its second to come.
+    QVERIFY2(statuses.contains(u"第2页读取失败,1秒后重试(第1次).."),
+             qPrintable(statuses.join(u'|')));
+    QVERIFY(statuses.contains(u"第2页读取失败,1秒后重试(第2次).."));
+    QCOMPARE(ui->xxfw->text(), "采集范围:第1-3页");
 }
 
 void TestWindowPages::anotherStartResets() {

@@ -129,7 +129,7 @@ QList<SampleItem> SampleMarket::catalogue() {
     emptyEnd.id = QStringLiteral("570000000011");
     emptyEnd.sellerId = QStringLiteral("2200000011");
     emptyEnd.title = QStringLiteral("三页评价 末页之后空列表");
-    emptyEnd.claimedPages = 9;
+    emptyEnd.claimedPages = 4;
 
     SampleItem repeating = taobao;
     repeating.id = QStringLiteral("570000000012");
@@ -150,8 +150,46 @@ QList<SampleItem> SampleMarket::catalogue() {
     failing.failingPage = 2;
     failing.failures = 2;
 
-    return {taobao,    tmall,     untitled, unrated,  large,     huge,     taobaoJson,
-            tmallJson, manyPages, nullEnd,  emptyEnd, repeating, refusing, failing};
+    // A buyer's comment that holds the words of a refusal page.
+    SampleItem refusalWords = taobaoJson;
+    refusalWords.id = QStringLiteral("570000000015");
+    refusalWords.sellerId = QStringLiteral("2200000015");
+    refusalWords.title = QStringLiteral("三页评价 评论里有拒绝访问的字样");
+    refusalWords.markedComment = QStringLiteral("客服发来一串x5secdata和rgv587_flag,看不懂");
+
+    SampleItem repeatingPage = taobaoJson;
+    repeatingPage.id = QStringLiteral("570000000016");
+    repeatingPage.sellerId = QStringLiteral("2200000016");
+    repeatingPage.title = QStringLiteral("五页评价 第3页总是重复第2页");
+    repeatingPage.pages = 5;
+    repeatingPage.repeatingPage = 3;
+
+    SampleItem emptyOnce = taobaoJson;
+    emptyOnce.id = QStringLiteral("570000000017");
+    emptyOnce.sellerId = QStringLiteral("2200000017");
+    emptyOnce.title = QStringLiteral("五页评价 第2页先答空列表一次");
+    emptyOnce.pages = 5;
+    emptyOnce.emptyListPage = 2;
+    emptyOnce.emptyListTimes = 1;
+
+    SampleItem longIds = tmallJson;
+    longIds.id = QStringLiteral("580000000018");
+    longIds.sellerId = QStringLiteral("3300000018");
+    longIds.title = QStringLiteral("天猫 三页评价 十九位评价编号");
+    longIds.pages = 3;
+    longIds.idBase = 1234567890123456000;
+
+    SampleItem runOut = taobao;
+    runOut.id = QStringLiteral("520000000019");
+    runOut.sellerId = QStringLiteral("2200000019");
+    runOut.title = QStringLiteral("两万条评价 只有前五条有信用和评分");
+    runOut.form = SampleItem::Form::RunOut;
+    runOut.ratingsPerPage = 20000;
+    runOut.pages = 1;
+
+    return {runOut,     taobao,       tmall,         untitled,  unrated,  large,     huge,
+            taobaoJson, tmallJson,    manyPages,     nullEnd,   emptyEnd, repeating, refusing,
+            failing,    refusalWords, repeatingPage, emptyOnce, longIds};
 }
 
 void SampleMarket::addItem(const SampleItem& item) {
@@ -199,6 +237,8 @@ SampleMarket::Answer SampleMarket::ratingPage(const SampleItem& item, const QStr
         return {200, type, gbk(item.ratingText), {}};
     if (item.noRatings)
         return {200, type, gbk(emptyRatingPage()), {}};
+    if (item.form == SampleItem::Form::RunOut)
+        return {200, type, gbk(runOutPage(item.ratingsPerPage)), {}};
     bool number = false;
     int current = page.toInt(&number);
     if (sellerId != item.sellerId || !number || current < 1)
@@ -215,17 +255,32 @@ SampleMarket::Answer SampleMarket::ratingPage(const SampleItem& item, const QStr
         // The loose list answers past its end with its last page again.
         current = item.pages;
     }
-    const QString key = item.id + u'/' + QString::number(current);
-    auto cached = ratingCache_.constFind(key);
+    if (current == item.emptyListPage && emptyListsServed_[item.id]++ < item.emptyListTimes) {
+        const QString empty = item.form == Form::TmallJson ? tmallJsonPage({}, current, named)
+                                                           : taobaoJsonPage({}, current, named);
+        return {200, type, gbk(empty), {}};
+    }
+    // A repeating page gives the page before's ratings, ids and all.
+    const int listed = current == item.repeatingPage ? current - 1 : current;
+    const QString key = item.id + u'/' + QString::number(listed);
+    auto cached = ratingCache_.constFind(item.id + u'/' + QString::number(current));
     if (cached == ratingCache_.cend()) {
         QList<SampleRating> ratings = generatedRatings(item.ratingsPerPage, unsigned(qHash(key)));
+        const double base = item.form == Form::TaobaoJson ? 1300000000000.0 : 3100000000000.0;
+        for (qsizetype i = 0; i < ratings.size(); ++i) {
+            if (item.idBase > 0)
+                ratings[i].id = QString::number(item.idBase + listed * 1000 + i);
+            else if (listed != current)
+                ratings[i].id = QString::number(qint64(base + listed * 100000.0 + double(i)));
+        }
+        if (!item.markedComment.isEmpty() && !ratings.isEmpty())
+            ratings.first().comment = item.markedComment;
         if (item.repeatedRatings > 0 && current > 1 && item.form != Form::Loose) {
             // New ratings pushed the last ones of the page before onto this one.
             const QString before = item.id + u'/' + QString::number(current - 1);
             QList<SampleRating> moved =
                 generatedRatings(item.ratingsPerPage, unsigned(qHash(before)));
             const qsizetype from = moved.size() - item.repeatedRatings;
-            const double base = item.form == Form::TaobaoJson ? 1300000000000.0 : 3100000000000.0;
             for (qsizetype i = from; i < moved.size(); ++i) {
                 moved[i].id = QString::number(qint64(base + (current - 1) * 100000.0 + double(i)));
                 ratings.prepend(moved[i]);
@@ -235,7 +290,7 @@ SampleMarket::Answer SampleMarket::ratingPage(const SampleItem& item, const QStr
                              : item.form == Form::TmallJson
                                  ? tmallJsonPage(ratings, current, named)
                                  : ::ratingPage(ratings, current, item.pages);
-        cached = ratingCache_.insert(key, gbk(text));
+        cached = ratingCache_.insert(item.id + u'/' + QString::number(current), gbk(text));
     }
     return {200, type, *cached, {}};
 }

@@ -31,7 +31,8 @@ struct SampleItem {
     };
 
     // How the rating pages are written: the loose key list, or one of the JSON lists.
-    enum class Form { Loose, TaobaoJson, TmallJson };
+    // RunOut: the loose key list whose credit and rating keys stop after the fifth record.
+    enum class Form { Loose, TaobaoJson, TmallJson, RunOut };
 
     QString id;
     bool tmall = false; // Tmall page in UTF-8 with "userid=", else Taobao in GBK with "sm-"
@@ -51,6 +52,13 @@ struct SampleItem {
     int heldFromPage = 0;    // from this rating page on, answers wait for releaseHeld()
     int failingPage = 0;     // this rating page answers empty `failures` times
     int failures = 0;
+    // JSON lists that misbehave before their named last page: this page answers an empty list
+    // `emptyListTimes` times, or always repeats the ratings of the page before it.
+    int emptyListPage = 0;
+    int emptyListTimes = 0;
+    int repeatingPage = 0;
+    qint64 idBase = 0;     // JSON ids of 16 digits and more: idBase + page * 1000 + place
+    QString markedComment; // the first rating's comment on every page, when set
 };
 
 class SampleMarket : public QAbstractHttpServer {
@@ -108,5 +116,6 @@ private:
     QHash<QString, SampleItem> items_;
     QHash<QString, QByteArray> ratingCache_;
     QHash<QString, int> failuresServed_;
+    QHash<QString, int> emptyListsServed_;
     QList<QPair<QPointer<QTcpSocket>, Answer>> held_;
 };

@@ -73,6 +73,13 @@ QString json(const QJsonObject& object) {
     return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
 
+// An id as a JSON number: whole ones keep every digit.
+QJsonValue idValue(const QString& id) {
+    bool whole = false;
+    const qint64 number = id.toLongLong(&whole);
+    return whole ? QJsonValue(number) : QJsonValue(id.toDouble());
+}
+
 QString dateOf(qsizetype i) {
     return QStringLiteral("2026-11-%1 20:13:05").arg(10 + int(i % 18));
 }
@@ -83,9 +90,8 @@ QString taobaoJsonPage(const QList<SampleRating>& ratings, int currentPage, int 
     for (qsizetype i = 0; i < ratings.size(); ++i) {
         const SampleRating& r = ratings[i];
         QJsonObject item{
-            {QStringLiteral("rateId"), r.id.isEmpty()
-                                           ? 1300000000000.0 + currentPage * 100000.0 + double(i)
-                                           : r.id.toDouble()},
+            {QStringLiteral("rateId"),
+             r.id.isEmpty() ? 1300000000000.0 + currentPage * 100000.0 + double(i) : idValue(r.id)},
             {QStringLiteral("content"), r.comment},
             {QStringLiteral("date"), dateOf(i)},
             {QStringLiteral("user"), QJsonObject{{QStringLiteral("nick"), r.nick},
@@ -121,9 +127,8 @@ QString tmallJsonPage(const QList<SampleRating>& ratings, int currentPage, int l
     for (qsizetype i = 0; i < ratings.size(); ++i) {
         const SampleRating& r = ratings[i];
         QJsonObject item{
-            {QStringLiteral("id"), r.id.isEmpty()
-                                       ? 3100000000000.0 + currentPage * 100000.0 + double(i)
-                                       : r.id.toDouble()},
+            {QStringLiteral("id"),
+             r.id.isEmpty() ? 3100000000000.0 + currentPage * 100000.0 + double(i) : idValue(r.id)},
             {QStringLiteral("displayUserNick"), r.nick},
             {QStringLiteral("rateContent"), r.comment},
             {QStringLiteral("tamllSweetLevel"), r.credit.toInt() % 6},
@@ -144,6 +149,20 @@ QString tmallJsonPage(const QList<SampleRating>& ratings, int currentPage, int l
         {QStringLiteral("rateList"), list}};
     return QStringLiteral("jsonp128(") + json(QJsonObject{{QStringLiteral("rateDetail"), detail}}) +
            QStringLiteral(")");
+}
+
+QString runOutPage(int records) {
+    QString page = QStringLiteral("TB.detailRate = {\"rateListInfo\":{\"rateList\":[");
+    page.reserve(page.size() + records * 60);
+    for (int i = 0; i < records; ++i) {
+        if (i > 0)
+            page += u',';
+        page += QStringLiteral("{\"displayUserNick\":\"买家%1号\",\"anony\":false").arg(i + 1);
+        if (i < 5)
+            page += QStringLiteral(",\"dispalyRateSum\":%1,\"rateResult\":1").arg(i * 7);
+        page += u'}';
+    }
+    return page + QStringLiteral("]}}");
 }
 
 QString emptyRatingPage() {

@@ -32,6 +32,10 @@ QString taobaoJsonPage(const QList<SampleRating>& ratings, int currentPage = 1, 
 // The Tmall JSON list, wrapped as JSONP; it has no rating class.
 QString tmallJsonPage(const QList<SampleRating>& ratings, int currentPage = 1, int lastPage = 1);
 
+// A loose key list of `records` records whose credit and rating keys stop after the fifth:
+// every later record repeats the fifth one's values.
+QString runOutPage(int records);
+
 // The reply for an item without ratings.
 QString emptyRatingPage();
 

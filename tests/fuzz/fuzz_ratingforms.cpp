@@ -7,9 +7,13 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QString page = fuzzText(data, size);
-    const std::optional<ratingforms::JsonList> list = ratingforms::readJsonList(page);
-    if (!list)
+    const ratingforms::JsonPage read = ratingforms::readJsonList(page);
+    if (read.kind != ratingforms::JsonPage::Kind::List) {
+        if (!read.list.ratings.isEmpty())
+            std::abort();
         return 0;
+    }
+    const ratingforms::JsonList* list = &read.list;
     if (list->ratings.isEmpty() && list->lastPage != ratingforms::LastPage::Yes)
         std::abort();
     const harvest::Outcome kept = harvest::harvestRatings(list->ratings);
