@@ -2,6 +2,7 @@
 #include "cli/Options.h"
 #include "cli/Output.h"
 #include "collect/CollectionRun.h"
+#include "collect/Messages.h"
 #include "collect/Summary.h"
 #include "net/SessionStore.h"
 #include "results/TableExport.h"
@@ -138,6 +139,14 @@ int main(int argc, char** argv) {
     }
     if (parser.isSet(QStringLiteral("help")))
         parser.showHelp(Finished);
+    // A page the window's page box would refuse: its message, then the page at fault.
+    const QString pageRefused = parser.isSet(pages)  ? pageRangeRefusal(parser.value(pages))
+                                : parser.isSet(page) ? pageRefusal(parser.value(page))
+                                                     : QString();
+    if (!pageRefused.isEmpty()) {
+        write(stderr, texts::NotANumber + u' ' + pageRefused + u'\n');
+        return Refused;
+    }
     const QString formatName = parser.value(format);
     const bool overPages = parser.isSet(pages);
     const std::optional<PageRange> range =

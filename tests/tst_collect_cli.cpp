@@ -499,7 +499,11 @@ void TestCollectCli::exitStatuses_data() {
     QTest::newRow("page not a number")
         << QStringList{"--page", "x", "http://HOST/item.htm?id=520000000001"} << 2
         << "输入错误!请输入数字!"
-        << "";
+        << "page \"x\" refused: a page is a whole number from 1 to 99999";
+    QTest::newRow("range past the last page")
+        << QStringList{"--pages", "3-100000", "http://HOST/item.htm?id=520000000001"} << 2
+        << "输入错误!请输入数字!"
+        << "page \"100000\" refused: a page is a whole number from 1 to 99999";
     QTest::newRow("no ratings") << QStringList{"http://HOST/item.htm?id=520000000004"} << 3
                                 << "没有找到购买信息!"
                                 << "";
