@@ -105,7 +105,7 @@ void CollectionRun::start(const Request& request) {
             return;
         }
         page_ = *first;
-    } else if (!pagenumber::isNumeric(request.page)) {
+    } else if (!pagenumber::wholePage(request.page)) {
         stop({StopKind::Refused, texts::NotANumber, {}, {}, false});
         return;
     }

@@ -31,8 +31,4 @@ std::optional<qint64> wholePage(QStringView text) {
     return page >= 1 ? std::optional<qint64>(page) : std::nullopt;
 }
 
-bool isNumeric(QStringView text) {
-    return wholePage(text).has_value();
-}
-
 } // namespace pagenumber

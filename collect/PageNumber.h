@@ -15,7 +15,4 @@ inline constexpr qint64 LastPage = 99999;
 // it allowed. None for anything else: a sign, a decimal point, an exponent, an empty text.
 std::optional<qint64> wholePage(QStringView text);
 
-// Whether the text names a page a run may read, as wholePage() reads it.
-bool isNumeric(QStringView text);
-
 } // namespace pagenumber

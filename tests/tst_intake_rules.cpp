@@ -311,7 +311,6 @@ void TestIntakeRules::page() {
     QFETCH(QString, text);
     QFETCH(qint64, page);
     QCOMPARE(pagenumber::wholePage(text).value_or(0), page);
-    QCOMPARE(pagenumber::isNumeric(text), page != 0);
 }
 
 void TestIntakeRules::pastedLinks_data() {

@@ -8,8 +8,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QString text = fuzzText(data, size);
     const std::optional<qint64> page = pagenumber::wholePage(text);
-    if (page != pagenumber::wholePage(QStringLiteral(" \t") + text + QStringLiteral("\t ")) ||
-        page.has_value() != pagenumber::isNumeric(text))
+    if (page != pagenumber::wholePage(QStringLiteral(" \t") + text + QStringLiteral("\t ")))
         std::abort();
 
     QString core = text;
