@@ -8,13 +8,13 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QMenu>
-#include <QScreen>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableView>
 #include <QTimer>
 
@@ -44,7 +44,9 @@ bool save(QWidget* widget, const QString& path) {
 } // namespace
 
 int main(int argc, char** argv) {
+    chooseChineseLocale();
     QApplication app(argc, argv);
+    keepChineseLocale();
     installChineseTranslation(app);
     if (argc != 2) {
         std::fprintf(stderr, "usage: vantor-screenshot OUTPUT-DIRECTORY\n");
@@ -134,8 +136,8 @@ int main(int argc, char** argv) {
 
     // Every page of an item, with short pauses.
     CollectionRun::setWaitScale(0.1);
-    ui.Text1->setText(QStringLiteral("http://%1/item.htm?id=540000000007")
-                          .arg(QString::fromLatin1(host)));
+    ui.Text1->setText(
+        QStringLiteral("http://%1/item.htm?id=540000000007").arg(QString::fromLatin1(host)));
     ui.Text6->setText(QStringLiteral("1"));
     ui.find<QPushButton>("CommandAll")->click();
     if (!waitFor([&] { return window.statusText().startsWith(u"已采集"); })) {
@@ -148,6 +150,24 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "the run over the pages did not end\n");
         return 1;
     }
+    if (!save(&window, out.filePath(QStringLiteral("main-window-pages.png"))))
+        return 1;
+
+    // A page that fails twice: the wait before the next try counts down.
+    ui.Text1->setText(
+        QStringLiteral("http://%1/item.htm?id=570000000014").arg(QString::fromLatin1(host)));
+    ui.Text6->setText(QStringLiteral("1"));
+    ui.find<QPushButton>("CommandAll")->click();
+    if (!waitFor([&] { return window.statusText().startsWith(u"第2页读取失败,"); })) {
+        std::fprintf(stderr, "the run did not wait to try page 2 again\n");
+        return 1;
+    }
+    if (!save(&window, out.filePath(QStringLiteral("main-window-retry.png"))))
+        return 1;
+    if (!waitFor([&] { return window.statusText() == u"采集完毕.."; })) {
+        std::fprintf(stderr, "the run with a retry did not end\n");
+        return 1;
+    }
     // The window is dropped without closing it, so no closing dialog is asked.
-    return save(&window, out.filePath(QStringLiteral("main-window-pages.png"))) ? 0 : 1;
+    return 0;
 }
