@@ -1,6 +1,6 @@
 // Harvesting a rating page against the floor of one scan for the four key delimiters.
+#include "collect/Collection.h"
 #include "collect/Harvest.h"
-#include "collect/ResultList.h"
 #include "tools/SamplePages.h"
 
 #include <benchmark/benchmark.h>
@@ -27,19 +27,18 @@ void BM_Scan(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * page.toUtf8().size());
 }
 
+// A page's records harvested and added to an item's collection, anonymous buyers unlisted.
 void BM_Harvest(benchmark::State& state) {
     const QString& page = pageOf(int(state.range(0)));
     const qint64 records = harvest::countRecords(page);
-    ResultList list;
     for (auto _ : state) {
-        harvest::Pieces pieces;
-        harvest::Outcome out =
-            harvest::harvestPage(page, records, pieces, harvest::Anonymous::Drop);
-        list.insertTop(std::move(out.rows));
-        benchmark::DoNotOptimize(list.count());
-        // Emptying the list belongs to the next run's reset, not to this harvest.
+        Collection collection;
+        const harvest::Delimiters found = harvest::findDelimiters(page);
+        collection.addPage(1, harvest::harvestPage(page, found, records, 2026), false);
+        benchmark::DoNotOptimize(collection.rowCount());
+        // Emptying the collection belongs to the next run's reset, not to this harvest.
         state.PauseTiming();
-        list.clear();
+        collection = Collection{};
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -63,10 +62,9 @@ void BM_ScanRunOut(benchmark::State& state) {
 void BM_HarvestRunOut(benchmark::State& state) {
     for (auto _ : state) {
         const harvest::Delimiters found = harvest::findDelimiters(runOut());
-        harvest::Pieces pieces;
-        harvest::Outcome out = harvest::harvestPage(runOut(), found, qint64(found.nick.size()),
-                                                    pieces, harvest::Anonymous::Drop);
-        benchmark::DoNotOptimize(out.rows.size());
+        QList<Rating> ratings =
+            harvest::harvestPage(runOut(), found, qint64(found.nick.size()), 2026);
+        benchmark::DoNotOptimize(ratings.size());
     }
 }
 

@@ -46,24 +46,19 @@ void BM_Run(benchmark::State& state) {
     const int records = int(state.range(0));
     CollectionRun run;
     QEventLoop loop;
-    // The rows are kept, as the window's list keeps them; their teardown is not the run's.
-    CollectionRun::Result kept;
+    // The ratings are kept, as the window's collection keeps them; their teardown is not the
+    // run's.
+    Collection kept;
     bool finished = false;
-    QObject::connect(&run, &CollectionRun::finished, &loop,
-                     [&](const CollectionRun::Result& result) {
-                         finished = true;
-                         kept = result;
-                         loop.quit();
-                     });
-    QObject::connect(&run, &CollectionRun::stopped, &loop, [&] {
-        finished = false;
+    QObject::connect(&run, &CollectionRun::ended, &loop, [&](const RunEnd& end) {
+        finished = end.kind == RunEnd::Kind::Finished;
         loop.quit();
     });
     for (auto _ : state) {
-        run.start({itemLink(records), QStringLiteral("1"), true, QString()});
+        run.start({itemLink(records), QStringLiteral("1"), true, QString()}, kept);
         loop.exec();
         state.PauseTiming();
-        if (!finished || kept.buyerNames.count(u"\r\n") != records)
+        if (!finished || kept.buyerNames().count(u"\r\n") != records)
             state.SkipWithError("run did not finish");
         kept = {};
         state.ResumeTiming();
@@ -88,26 +83,29 @@ const QString kManyPages = QStringLiteral("560000000009");
 void BM_Pages(benchmark::State& state) {
     CollectionRun run;
     QEventLoop loop;
+    // A new collection each time: one that held the pages would add none of them again.
+    Collection collection;
     qint64 pages = 0;
     bool reached = false;
     QObject::connect(&run, &CollectionRun::pageHarvested, &loop, [&] { ++pages; });
-    QObject::connect(&run, &CollectionRun::pagesEnded, &loop,
-                     [&](const CollectionRun::PagesEnding& ending) {
-                         reached = ending.lastPageReached && !ending.stop;
-                         loop.quit();
-                     });
-    QObject::connect(&run, &CollectionRun::stopped, &loop, &QEventLoop::quit);
+    QObject::connect(&run, &CollectionRun::ended, &loop, [&](const RunEnd& end) {
+        reached = end.kind == RunEnd::Kind::ItemEnd && end.lastPageReached;
+        loop.quit();
+    });
     for (auto _ : state) {
         pages = 0;
         CollectionRun::Request request{
             QStringLiteral("http://%1/item.htm?id=%2").arg(gHost, kManyPages), QStringLiteral("1"),
             true, QString()};
-        request.allPages = true;
+        request.singlePage = false;
         request.minPause = request.maxPause = std::chrono::milliseconds(0);
-        run.start(request);
+        run.start(request, collection);
         loop.exec();
+        state.PauseTiming();
         if (!reached || pages != 50)
             state.SkipWithError("the run did not reach page 50");
+        collection = {};
+        state.ResumeTiming();
     }
 }
 

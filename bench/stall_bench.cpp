@@ -31,13 +31,8 @@ qint64 longestStall(MainWindow& window, QPushButton* button, const QString& link
     button->setEnabled(true);
     ui.Text1->setText(link);
     QEventLoop loop;
-    // A run ends in one of three ways.
-    QObject::connect(ui.run, &CollectionRun::finished, &loop, &QEventLoop::quit,
-                     Qt::QueuedConnection);
-    QObject::connect(ui.run, &CollectionRun::stopped, &loop, &QEventLoop::quit,
-                     Qt::QueuedConnection);
-    QObject::connect(ui.run, &CollectionRun::pagesEnded, &loop, &QEventLoop::quit,
-                     Qt::QueuedConnection);
+    // Queued: the window handles the end before the loop stops.
+    QObject::connect(ui.run, &CollectionRun::ended, &loop, &QEventLoop::quit, Qt::QueuedConnection);
     QElapsedTimer sinceTick;
     qint64 longest = 0;
     QTimer probe;

@@ -39,64 +39,64 @@ QStringList buyerNameList(const QString& buyerNames) {
 
 } // namespace
 
-QString tsv(const Collected& collected) {
+QString tsv(const Collection& collection) {
     QString out =
         QStringLiteral("number\trating\tcomment\tnickname\tcredit\tdate\tsku\tfollow_up\tid\n");
-    for (const ResultRow& row : collected.rows) {
+    for (qsizetype row = 0; row < collection.rowCount(); ++row) {
+        const Rating& r = collection.row(row);
         QStringList cells;
-        for (const QString& cell : row.cells)
-            cells << tsvCell(cell);
-        for (const QString& field : {row.date, row.variant, row.followUp, row.id})
+        for (const QString& field :
+             {QString::number(collection.rowNumber(row)), gradeWord(r.grade), r.comment, r.nickname,
+              r.credit, r.dateText, r.variant, r.followUp, r.id})
             cells << tsvCell(field);
         out += cells.join(u'\t') + u'\n';
     }
     return out;
 }
 
-QString jsonDocument(const Collected& collected) {
+QString jsonDocument(const Collection& collection, const RunReport& report) {
     QStringList rows;
-    for (const ResultRow& row : collected.rows) {
-        rows << jsonObject({{"no", json(row.cells[0])},
-                            {"rating", json(row.cells[1])},
-                            {"comment", json(row.cells[2])},
-                            {"nick", json(row.cells[3])},
-                            {"credit", json(row.cells[4])},
-                            {"date", json(row.date)},
-                            {"sku", json(row.variant)},
-                            {"follow_up", json(row.followUp)},
-                            {"id", json(row.id)}});
+    for (qsizetype row = 0; row < collection.rowCount(); ++row) {
+        const Rating& r = collection.row(row);
+        rows << jsonObject({{"no", json(QString::number(collection.rowNumber(row)))},
+                            {"rating", json(gradeWord(r.grade))},
+                            {"comment", json(r.comment)},
+                            {"nick", json(r.nickname)},
+                            {"credit", json(r.credit)},
+                            {"date", json(r.dateText)},
+                            {"sku", json(r.variant)},
+                            {"follow_up", json(r.followUp)},
+                            {"id", json(r.id)}});
     }
-    const CollectionRun::Item& item = collected.item;
+    const Item& item = collection.item();
     QList<QPair<const char*, QString>> members = {
         {"item_id", json(item.itemId)},
         {"seller_id", json(item.sellerId)},
         {"title", json(item.title)},
-        {"page", json(item.page)},
-        {"rating_address", json(item.ratingAddress)},
+        {"page", json(QString::number(report.page))},
+        {"rating_address", json(report.ratingAddress)},
         {"rows", u'[' + rows.join(u',') + u']'},
-        {"users", QString::number(collected.rows.size())},
-        {"good", QString::number(collected.good)},
-        {"neutral", QString::number(collected.neutral)},
-        {"bad", QString::number(collected.bad)},
-        {"buyer_names", json(QJsonArray::fromStringList(buyerNameList(collected.buyerNames)))}};
-    if (collected.overPages) {
-        const QString pages =
-            collected.firstPage == 0
-                ? QStringLiteral("null")
-                : json(QStringLiteral("%1-%2").arg(collected.firstPage).arg(collected.lastPage));
+        {"users", QString::number(collection.rowCount())},
+        {"good", QString::number(collection.good())},
+        {"neutral", QString::number(collection.neutral())},
+        {"bad", QString::number(collection.bad())},
+        {"buyer_names", json(QJsonArray::fromStringList(buyerNameList(collection.buyerNames())))}};
+    if (report.overPages) {
+        const QString pages = collection.firstPage() == 0 ? QStringLiteral("null")
+                                                          : json(QStringLiteral("%1-%2")
+                                                                     .arg(collection.firstPage())
+                                                                     .arg(collection.lastPage()));
+        const std::optional<QString> advice = collection.advice();
         members.append({"pages", pages});
-        members.append({"last_page_reached", collected.lastPageReached ? QStringLiteral("true")
-                                                                       : QStringLiteral("false")});
-        members.append(
-            {"advice", collected.advice ? json(*collected.advice) : QStringLiteral("null")});
-        // Some items' ratings carry no class at all: no advice can be read from them.
-        const bool unclassified =
-            !collected.buyerNames.isEmpty() &&
-            collected.good + collected.neutral + collected.bad == 0;
-        members.append(
-            {"classes", unclassified ? QStringLiteral("false") : QStringLiteral("true")});
-        members.append({"stopped_at", collected.stoppedAt ? QString::number(*collected.stoppedAt)
-                                                          : QStringLiteral("null")});
+        members.append({"last_page_reached", collection.lastPageReached()
+                                                 ? QStringLiteral("true")
+                                                 : QStringLiteral("false")});
+        members.append({"advice", advice ? json(*advice) : QStringLiteral("null")});
+        // Some items' ratings carry no grade at all: no advice can be read from them.
+        const bool ungraded = collection.records() > 0 && !collection.hasGrades();
+        members.append({"classes", ungraded ? QStringLiteral("false") : QStringLiteral("true")});
+        members.append({"stopped_at", report.stoppedAt ? QString::number(*report.stoppedAt)
+                                                       : QStringLiteral("null")});
     }
     return jsonObject(members) + u'\n';
 }

@@ -1,27 +1,19 @@
 // What vantor-collect writes: the rows as TSV, or one JSON object for the run.
 #pragma once
 
-#include "collect/CollectionRun.h"
+#include "collect/Collection.h"
 
-#include <QList>
 #include <QString>
 
 #include <optional>
 
-// Everything a run collected, over one page or many.
-struct Collected {
-    CollectionRun::Item item;
-    QList<ResultRow> rows; // list order
-    qint64 good = 0, neutral = 0, bad = 0;
-    QString buyerNames; // CR LF + nickname entries, in page order
-
-    // A run over many pages.
+// What the output tells of the run besides what it collected.
+struct RunReport {
+    qint64 page = 0;       // the rating page asked for last
+    QString ratingAddress; // and its address
     bool overPages = false;
-    qint64 firstPage = 0, lastPage = 0; // pages whose rows were added; 0 when none was
-    bool lastPageReached = false;
-    std::optional<QString> advice;
-    std::optional<qint64> stoppedAt;
+    std::optional<qint64> stoppedAt; // where a run over the pages stopped short of the end
 };
 
-QString tsv(const Collected& collected);
-QString jsonDocument(const Collected& collected);
+QString tsv(const Collection& collection);
+QString jsonDocument(const Collection& collection, const RunReport& report);

@@ -3,7 +3,6 @@
 #include "cli/Output.h"
 #include "collect/CollectionRun.h"
 #include "collect/Messages.h"
-#include "collect/Summary.h"
 #include "net/SessionStore.h"
 #include "results/TableExport.h"
 
@@ -38,39 +37,61 @@ void write(std::FILE* stream, const QString& text) {
     std::fflush(stream);
 }
 
-int exitStatus(CollectionRun::StopKind kind) {
+int exitStatus(RunEnd::Kind kind) {
+    using Kind = RunEnd::Kind;
     switch (kind) {
-    case CollectionRun::StopKind::Refused:
-        return Refused;
-    case CollectionRun::StopKind::NoRatings:
-        return NoRatings;
-    case CollectionRun::StopKind::Stopped:
-        return SignalBase + int(interruptedBy == 0 ? SIGINT : interruptedBy);
-    case CollectionRun::StopKind::ItemEnd:
+    case Kind::Finished:
+    case Kind::ItemEnd:
+    case Kind::PastItemEnd:
         return Finished;
-    case CollectionRun::StopKind::Failed:
+    case Kind::EmptyLink:
+    case Kind::BadAddress:
+    case Kind::NoItemId:
+    case Kind::ShortLink:
+    case Kind::PageRefused:
+        return Refused;
+    case Kind::NoRatings:
+        return NoRatings;
+    case Kind::Stopped:
+        return SignalBase + int(interruptedBy == 0 ? SIGINT : interruptedBy);
+    case Kind::ItemPageFailed:
+    case Kind::RatingPageFailed:
+    case Kind::NotUnderstood:
+    case Kind::AccessRefused:
+    case Kind::LoginNeeded:
+    case Kind::NoNewRatings:
         break;
     }
     return Failed;
 }
 
+// Whether the run's end leaves something to write: a single page's run only when it read its
+// page, a run over pages whenever it got past its first checks.
+bool writesOutput(const RunEnd& end) {
+    if (exitStatus(end.kind) == Refused || end.kind == RunEnd::Kind::NoRatings)
+        return false;
+    return !end.singlePage || end.kind == RunEnd::Kind::Finished;
+}
+
 // Writes the collected rows in `format` to `path`, or to standard output when there is none.
-bool writeCollected(const Collected& collected, const QString& format, const QString& path) {
+bool writeCollected(const Collection& collection, const RunReport& report, const QString& format,
+                    const QString& path) {
     QByteArray bytes;
     if (format == u"csv" || format == u"xlsx") {
         QList<tableexport::RatingCells> cells;
-        cells.reserve(collected.rows.size());
-        for (const ResultRow& row : collected.rows)
-            cells << tableexport::ratingCells(row, collected.item.title);
+        cells.reserve(collection.rowCount());
+        for (qsizetype row = 0; row < collection.rowCount(); ++row)
+            cells << tableexport::ratingCells(collection.row(row), collection.rowNumber(row),
+                                              collection.item().title);
         const QList<QStringList> table = tableexport::ratingTable(cells);
         if (format == u"xlsx")
-            return tableexport::writeXlsx(path, tableexport::sheetName(collected.item.title),
+            return tableexport::writeXlsx(path, tableexport::sheetName(collection.item().title),
                                           table);
         if (!path.isEmpty())
             return tableexport::writeCsv(path, table);
         bytes = tableexport::csvBytes(table);
     } else {
-        bytes = (format == u"json" ? jsonDocument(collected) : tsv(collected)).toUtf8();
+        bytes = (format == u"json" ? jsonDocument(collection, report) : tsv(collection)).toUtf8();
     }
     if (path.isEmpty())
         return std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout) ==
@@ -86,9 +107,10 @@ constexpr int stopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 constexpr int stopSignals[] = {SIGINT, SIGTERM};
 #endif
 
-QString stopText(const CollectionRun::Stop& stop) {
-    const QString message = stop.message.isEmpty() ? stop.status : stop.message;
-    return stop.reason.isEmpty() ? message + u'\n' : message + u' ' + stop.reason + u'\n';
+QString endText(const RunEnd& end) {
+    const EndTexts shown = endTexts(end);
+    const QString message = shown.message.isEmpty() ? shown.status : shown.message;
+    return end.reason.isEmpty() ? message + u'\n' : message + u' ' + end.reason + u'\n';
 }
 
 } // namespace
@@ -162,83 +184,47 @@ int main(int argc, char** argv) {
         write(stderr, parser.helpText());
         return Refused;
     }
-    // Writes what was collected; false when the output file could not be written.
-    const auto emitCollected = [&](const Collected& collected) {
-        if (!writeCollected(collected, formatName, outputPath)) {
-            write(stderr, QStringLiteral("导出失败!无法写入文件:") +
-                              QDir::toNativeSeparators(outputPath) + u'\n');
-            return false;
-        }
-        return true;
-    };
-
     CollectionRun run;
     CollectionRun::Request request{parser.positionalArguments().first(), parser.value(page),
                                    !parser.isSet(keepAnonymous), QString()};
-    Collected collected;
+    Collection collection;
+    RunReport report;
     int status = Finished;
-    QObject::connect(&run, &CollectionRun::finished, &app,
-                     [&](const CollectionRun::Result& result) {
-                         collected.item = result.item;
-                         collected.rows = result.rows;
-                         collected.good = result.good;
-                         collected.neutral = result.neutral;
-                         collected.bad = result.bad;
-                         collected.buyerNames = result.buyerNames;
-                         QCoreApplication::exit(emitCollected(collected) ? Finished : Failed);
-                     });
-    QObject::connect(&run, &CollectionRun::stopped, &app, [&](const CollectionRun::Stop& stop) {
-        write(stderr, stopText(stop));
-        status = exitStatus(stop.kind);
+    QObject::connect(&run, &CollectionRun::ended, &app, [&](const RunEnd& end) {
+        status = exitStatus(end.kind);
+        report.page = run.page();
+        report.ratingAddress = run.ratingAddress();
+        if (end.isResumable())
+            report.stoppedAt = end.page;
+        if (writesOutput(end) && !writeCollected(collection, report, formatName, outputPath)) {
+            write(stderr, QStringLiteral("导出失败!无法写入文件:") +
+                              QDir::toNativeSeparators(outputPath) + u'\n');
+            status = Failed;
+        }
+        if (end.kind != RunEnd::Kind::Finished && end.kind != RunEnd::Kind::ItemEnd)
+            write(stderr, endText(end));
+        if (end.isResumable())
+            write(stderr, QStringLiteral("resume with --pages %1-\n").arg(end.page));
         QCoreApplication::exit(status);
     });
 
     QTimer interruptCheck;
     if (overPages) {
-        request.allPages = true;
+        request.singlePage = false;
         request.page = QString::number(range->first);
         request.lastPageWanted = range->last;
         request.minPause = std::chrono::seconds(pause->minSeconds);
         request.maxPause = std::chrono::seconds(pause->maxSeconds);
-        collected.overPages = true;
+        report.overPages = true;
         const bool showProgress = VANTOR_ISATTY(2);
-        QObject::connect(&run, &CollectionRun::ratingPageRequested, &app,
-                         [&](const CollectionRun::Item& item) { collected.item = item; });
         QObject::connect(&run, &CollectionRun::pageHarvested, &app,
-                         [&, showProgress](const CollectionRun::Result& result) {
-                             placePageOnTop(collected.rows, result.rows, result.records);
-                             collected.good += result.good;
-                             collected.neutral += result.neutral;
-                             collected.bad += result.bad;
-                             collected.buyerNames += result.buyerNames;
-                             if (collected.firstPage == 0)
-                                 collected.firstPage = result.item.page.toLongLong();
-                             collected.lastPage = result.item.page.toLongLong();
+                         [&, showProgress](qint64 harvested, qint64 ratings) {
                              if (showProgress)
                                  write(stderr, QStringLiteral("page %1: %2 ratings, %3 in all\n")
-                                                   .arg(result.item.page)
-                                                   .arg(result.records)
-                                                   .arg(collected.buyerNames.count(u"\r\n")));
+                                                   .arg(harvested)
+                                                   .arg(ratings)
+                                                   .arg(collection.records()));
                          });
-        QObject::connect(
-            &run, &CollectionRun::pagesEnded, &app, [&](const CollectionRun::PagesEnding& ending) {
-                collected.lastPageReached = ending.lastPageReached;
-                if (ending.lastPageReached && range->first == 1)
-                    collected.advice =
-                        buyingAdvice(collected.good, collected.neutral, collected.bad);
-                // Where the run stopped short of the item's end, it can go on from there.
-                const bool resumable = ending.stop && !ending.lastPageReached;
-                status = ending.stop ? exitStatus(ending.stop->kind) : Finished;
-                if (resumable)
-                    collected.stoppedAt = ending.nextPage;
-                if (!emitCollected(collected))
-                    status = Failed;
-                if (ending.stop)
-                    write(stderr, stopText(*ending.stop));
-                if (resumable)
-                    write(stderr, QStringLiteral("resume with --pages %1-\n").arg(ending.nextPage));
-                QCoreApplication::exit(status);
-            });
         // Ctrl+C, a shut-down or a closed terminal stops the run and keeps what it collected.
         for (const int signal : stopSignals)
             std::signal(signal, [](int received) { interruptedBy = received; });
@@ -261,14 +247,14 @@ int main(int argc, char** argv) {
     }
     SessionStore store;
     if (parser.isSet(cookies) || parser.isSet(noCookies)) {
-        run.start(request);
+        run.start(request, collection);
     } else {
         // The session the window keeps, read before the run starts.
         QObject::connect(&store, &SessionStore::loaded, &app,
                          [&](const std::optional<session::Session>& stored) {
                              if (stored)
                                  request.cookie = stored->cookie.toUtf8();
-                             run.start(request);
+                             run.start(request, collection);
                          });
         store.load();
     }

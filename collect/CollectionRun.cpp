@@ -1,16 +1,14 @@
 #include "collect/CollectionRun.h"
 
-#include "collect/Harvest.h"
 #include "collect/ItemPage.h"
-#include "collect/Messages.h"
+#include "collect/Links.h"
 #include "collect/PageNumber.h"
 #include "collect/PastedLink.h"
-#include "collect/RatingPage.h"
 #include "net/Fetch.h"
 #include "net/Hosts.h"
 #include "net/Session.h"
 
-#include <QCryptographicHash>
+#include <QDate>
 #include <QDateTime>
 #include <QLoggingCategory>
 #include <QRandomGenerator>
@@ -22,16 +20,16 @@ namespace {
 
 const fetch::Headers kGetBodyHeaders = {{"If-Modified-Since", "0"}};
 
-QString refusalMessage(links::Refusal refusal) {
+RunEnd::Kind refusalKind(links::Refusal refusal) {
     switch (refusal) {
     case links::Refusal::EmptyLink:
-        return texts::EmptyLink;
+        return RunEnd::Kind::EmptyLink;
     case links::Refusal::BadAddress:
-        return texts::BadAddress;
+        return RunEnd::Kind::BadAddress;
     case links::Refusal::NoItemId:
         break;
     }
-    return texts::NoItemId;
+    return RunEnd::Kind::NoItemId;
 }
 
 // A page the run cannot use: the fetch failed, or it gave an empty text.
@@ -47,20 +45,6 @@ constexpr std::chrono::milliseconds kRetryWaits[] = {std::chrono::seconds(10),
 
 qint64 scaled(std::chrono::milliseconds wait) {
     return qint64(double(wait.count()) * waitScale);
-}
-
-// A page's ratings in order: two pages with the same fingerprint list the same ratings.
-QByteArray fingerprint(const QList<ResultRow>& rows) {
-    QCryptographicHash hash(QCryptographicHash::Sha1);
-    for (const ResultRow& row : rows) {
-        for (int column : {ResultList::Nickname, ResultList::Comment, ResultList::Rating}) {
-            const QString& text = row.cell(column);
-            hash.addData(QByteArrayView(reinterpret_cast<const char*>(text.utf16()),
-                                        text.size() * qsizetype(sizeof(char16_t))));
-            hash.addData(QByteArrayView("\0", 2));
-        }
-    }
-    return hash.result();
 }
 
 } // namespace
@@ -85,46 +69,39 @@ bool CollectionRun::isRunning() const {
     return reply_ != nullptr || wait_->isActive();
 }
 
-void CollectionRun::start(const Request& request) {
+void CollectionRun::start(const Request& request, Collection& collection) {
     cancel();
     request_ = request;
+    collection_ = &collection;
     item_ = Item{};
-    item_.page = request.page;
-    page_ = 0;
-    firstAdded_ = lastAdded_ = ratings_ = knownLastPage_ = 0;
+    titlePiece_ = request.titlePiece;
+    ratingAddress_.clear();
+    requestedPage_ = 0;
+    accepted_ = false;
+    knownLastPage_ = 0;
+    addedAny_ = false;
     attempts_ = 0;
-    // A run that continues a stopped one still knows its last page and the ratings listed.
-    if (!request.continuing) {
-        previousFingerprint_.clear();
-        listedIds_.clear();
-    }
-    if (request.allPages) {
-        const std::optional<qint64> first = pagenumber::wholePage(request.page);
-        if (!first || (request.lastPageWanted != 0 && request.lastPageWanted < *first)) {
-            stop({StopKind::Refused, texts::NotANumber, {}, {}, false});
-            return;
-        }
-        page_ = *first;
-    } else if (!pagenumber::wholePage(request.page)) {
-        stop({StopKind::Refused, texts::NotANumber, {}, {}, false});
+    const std::optional<qint64> first = pagenumber::wholePage(request.page);
+    if (!first || (request.lastPageWanted != 0 && request.lastPageWanted < *first)) {
+        end(RunEnd::Kind::PageRefused);
         return;
     }
+    firstPage_ = page_ = *first;
     const QString taobaoHost = hosts::taobaoHost();
     const QString tmallHost = hosts::tmallHost();
     const pastedlink::Reading pasted = pastedlink::read(request.link, taobaoHost, tmallHost);
     if (pasted.shortLink) {
-        stop({StopKind::Refused, texts::ShortLink, {}, {}, false});
+        end(RunEnd::Kind::ShortLink);
         return;
     }
     request_.link = pasted.link;
     const links::Intake intake = links::checkLink(request_.link, taobaoHost, tmallHost);
     if (intake.refusal) {
-        stop({StopKind::Refused, refusalMessage(*intake.refusal), {}, {}, false});
+        end(refusalKind(*intake.refusal));
         return;
     }
     item_.market = *links::marketOf(request_.link, taobaoHost, tmallHost);
     item_.itemId = intake.itemId;
-    item_.titlePiece = request.titlePiece;
 
     // The Tmall item page is read the plain way, without the cache header.
     const bool getBody = intake.path == links::FetchPath::GetBody;
@@ -133,9 +110,10 @@ void CollectionRun::start(const Request& request) {
     reply_ = fetch::get({itemAddress, getBody ? kGetBodyHeaders : fetch::Headers{}, request.cookie},
                         this);
     connect(reply_, &fetch::Reply::finished, this, &CollectionRun::itemPageArrived);
-    qCInfo(lcCollect).noquote() << "run started for item" << item_.itemId << "page" << request.page
-                                << (request.allPages ? "on" : "");
-    Q_EMIT itemPageRequested(item_);
+    qCInfo(lcCollect).noquote() << "run started for item" << item_.itemId << "page" << page_
+                                << (request.singlePage ? "" : "on");
+    accepted_ = true;
+    Q_EMIT started(item_);
 }
 
 void CollectionRun::cancel() {
@@ -151,8 +129,6 @@ void CollectionRun::cancel() {
     retry_ = 0;
     if (running)
         qCInfo(lcCollect).noquote() << "run for item" << item_.itemId << "cancelled";
-    itemPage_.clear();
-    ratingPage_.clear();
 }
 
 void CollectionRun::stopCollecting() {
@@ -162,8 +138,7 @@ void CollectionRun::stopCollecting() {
         reply_->cancel();
         reply_ = nullptr;
     }
-    endPages(Stop{StopKind::Stopped, {}, texts::StatusStopped, QStringLiteral("stopped"), false},
-             false);
+    end(RunEnd::Kind::Stopped, QStringLiteral("stopped"));
 }
 
 void CollectionRun::itemPageArrived(const fetch::Result& reply) {
@@ -171,31 +146,30 @@ void CollectionRun::itemPageArrived(const fetch::Result& reply) {
     if (endedAtLogin(reply))
         return;
     if (!reply.isPage() || reply.body.isEmpty()) {
-        endWith({StopKind::Failed, texts::ItemPageFailed, texts::StatusItemPageFailed,
-                 unreadReason(reply), false});
+        end(RunEnd::Kind::ItemPageFailed, unreadReason(reply));
         return;
     }
-    itemPage_ = reply.body;
-    const QString sellerPiece = itempage::sellerPiece(itemPage_, item_.market).value_or(QString());
+    const QString sellerPiece = itempage::sellerPiece(reply.body, item_.market).value_or(QString());
     item_.sellerId = itempage::sellerId(sellerPiece, item_.market);
-    if (std::optional<QString> piece = itempage::titlePiece(itemPage_))
-        item_.titlePiece = *piece;
-    item_.title = itempage::itemTitle(item_.titlePiece);
-    requestRatingPage();
+    if (std::optional<QString> piece = itempage::titlePiece(reply.body))
+        titlePiece_ = *piece;
+    item_.title = itempage::itemTitle(titlePiece_);
+    collection_->setItem(item_);
+    const quint64 generation = generation_;
+    Q_EMIT itemRead(item_);
+    if (generation == generation_)
+        requestRatingPage();
 }
 
 void CollectionRun::requestRatingPage() {
-    if (request_.allPages)
-        item_.page = QString::number(page_);
-    item_.ratingAddress = itempage::ratingAddress(item_.market, hosts::rateHost(), item_.sellerId,
-                                                  item_.itemId, item_.page);
+    requestedPage_ = page_;
+    ratingAddress_ = itempage::ratingAddress(item_.market, hosts::rateHost(), item_.sellerId,
+                                             item_.itemId, QString::number(page_));
     if (!request_.cookie.isEmpty())
-        item_.ratingAddress = session::secured(item_.ratingAddress);
-    reply_ = fetch::get({item_.ratingAddress, kGetBodyHeaders, request_.cookie}, this);
+        ratingAddress_ = session::secured(ratingAddress_);
+    reply_ = fetch::get({ratingAddress_, kGetBodyHeaders, request_.cookie}, this);
     connect(reply_, &fetch::Reply::finished, this, &CollectionRun::ratingPageArrived);
-    const quint64 generation = generation_;
-    Q_EMIT ratingPageRequested(item_);
-    if (request_.allPages && generation == generation_)
+    if (!request_.singlePage)
         reportProgress(-1);
 }
 
@@ -204,185 +178,89 @@ void CollectionRun::ratingPageArrived(const fetch::Result& reply) {
     if (endedAtLogin(reply))
         return;
     if (!reply.isPage() || reply.body.isEmpty()) {
-        if (request_.allPages)
-            retryOrEnd(texts::RatingPageFailed, texts::statusPageFailed(page_),
-                       unreadReason(reply));
-        else
-            stop({StopKind::Failed, texts::RatingPageFailed, texts::StatusRatingPageFailed,
-                  unreadReason(reply), false});
+        retryOrEnd(RunEnd::Kind::RatingPageFailed, unreadReason(reply));
         return;
     }
-    ratingPage_ = reply.body;
-    ratingpage::Reading reading = ratingpage::read(ratingPage_);
-    if (ratingpage::isRefusal(ratingPage_, reading)) {
-        const QString reason = QStringLiteral("the marketplace refused access");
-        if (request_.allPages)
-            endPages(Stop{StopKind::Failed, texts::AccessRefused, texts::statusPageRefused(page_),
-                          reason, false},
-                     false);
-        else
-            stop(
-                {StopKind::Failed, texts::AccessRefused, texts::StatusAccessRefused, reason, true});
+    ratingpage::Reading reading = ratingpage::read(reply.body, QDate::currentDate().year());
+    if (ratingpage::isRefusal(reply.body, reading)) {
+        end(RunEnd::Kind::AccessRefused, QStringLiteral("the marketplace refused access"));
         return;
     }
-    if (request_.allPages)
-        harvestNextPage(reading);
-    else
-        harvestSinglePage(reading);
+    harvest(reading);
 }
 
 bool CollectionRun::endedAtLogin(const fetch::Result& reply) {
     if (reply.failure != fetch::Failure::LoginRequired)
         return false;
-    endWith({StopKind::Failed, texts::LoginExpired, texts::StatusLoginNeeded, reply.reason, false});
+    end(RunEnd::Kind::LoginNeeded, reply.reason);
     return true;
 }
 
-void CollectionRun::endWith(Stop stop) {
-    // A run over many pages keeps its rows and can be continued from where it stands.
-    if (request_.allPages)
-        endPages(std::move(stop), false);
-    else
-        this->stop(std::move(stop));
-}
-
-harvest::Outcome CollectionRun::readRecords(ratingpage::Reading& reading,
-                                            harvest::Anonymous anonymous, Result& result) {
-    if (std::optional<ratingforms::JsonList>& list = reading.list) {
-        result.lastPage = list->lastPage;
-        if (list->lastPageNumber > 0)
-            knownLastPage_ = list->lastPageNumber;
-        if (request_.allPages) {
-            // The marketplace shifts its pages while new ratings arrive: one already listed
-            // goes.
-            list->ratings.removeIf([this](const ratingforms::Rating& r) {
-                return !r.id.isEmpty() && listedIds_.contains(r.id);
-            });
-            for (const ratingforms::Rating& r : list->ratings) {
-                if (!r.id.isEmpty())
-                    listedIds_.insert(r.id);
-            }
-        }
-        result.records = list->ratings.size();
-        return harvest::harvestRatings(list->ratings, anonymous);
-    }
-    harvest::Pieces pieces;
-    result.records = reading.records;
-    return harvest::harvestPage(ratingPage_, reading.found, result.records, pieces, anonymous);
-}
-
-void CollectionRun::takeRows(Result& result, harvest::Outcome outcome) const {
-    result.item = item_;
-    result.rows = std::move(outcome.rows);
-    for (ResultRow& row : result.rows)
-        row.page = item_.page;
-    result.good = outcome.good;
-    result.neutral = outcome.neutral;
-    result.bad = outcome.bad;
-    result.buyerNames = std::move(outcome.buyerNames);
-}
-
-void CollectionRun::harvestSinglePage(ratingpage::Reading& reading) {
+void CollectionRun::harvest(ratingpage::Reading& reading) {
     using Kind = ratingpage::Reading::Kind;
-    if (reading.kind == Kind::NoRatings) {
-        stop({StopKind::NoRatings, texts::NoRatings, {}, {}, true});
-        return;
-    }
-    if (reading.kind == Kind::NotUnderstood) {
-        stop({StopKind::Failed, texts::PageNotUnderstood, texts::StatusPageNotUnderstood,
-              QStringLiteral("rating page not understood"), true});
-        return;
-    }
-    const harvest::Anonymous anonymous =
-        request_.dropAnonymous ? harvest::Anonymous::Drop : harvest::Anonymous::Keep;
-    Result result;
-    harvest::Outcome outcome = readRecords(reading, anonymous, result);
-    takeRows(result, std::move(outcome));
-    qCInfo(lcCollect).noquote() << "run for item" << item_.itemId << "finished with"
-                                << result.records << "records";
-    Q_EMIT finished(result);
-}
-
-void CollectionRun::harvestNextPage(ratingpage::Reading& reading) {
-    using Kind = ratingpage::Reading::Kind;
-    const qint64 firstPage = pagenumber::wholePage(request_.page).value_or(0);
     // Nothing collected yet, and this is the page the run started from.
-    const bool atStart = page_ == firstPage && firstAdded_ == 0;
+    const bool atStart = page_ == firstPage_ && !addedAny_;
     if (reading.kind == Kind::NoRatings) {
-        if (atStart && firstPage > 1) {
-            endAtItemEnd();
-        } else if (atStart && !request_.continuing) {
-            // The item has no ratings at all.
-            countdown_->stop();
-            stop({StopKind::NoRatings, texts::NoRatings, {}, {}, true});
-        } else {
-            endPages(std::nullopt, true);
-        }
+        if (!request_.singlePage && atStart && firstPage_ > 1)
+            end(RunEnd::Kind::PastItemEnd, {}, true);
+        else if (request_.singlePage || (atStart && !request_.continuing))
+            end(RunEnd::Kind::NoRatings);
+        else
+            end(RunEnd::Kind::ItemEnd, {}, true);
         return;
     }
     if (reading.kind == Kind::NotUnderstood) {
-        retryOrEnd(texts::PageNotUnderstood, texts::statusPageFailed(page_),
-                   QStringLiteral("rating page not understood"));
+        retryOrEnd(RunEnd::Kind::NotUnderstood, QStringLiteral("rating page not understood"));
         return;
     }
-    Result result;
-    harvest::Outcome outcome = readRecords(reading, harvest::Anonymous::Keep, result);
-
-    // A page that gives nothing new: the list ran out, or the page before came again.
-    const QByteArray print = fingerprint(outcome.rows);
-    if (result.records == 0 || print == previousFingerprint_) {
-        if (knownLastPage_ > page_) {
-            // The list names later pages: this one was not read as it should have been.
-            const QString noNew = texts::statusNoNewRatings(page_);
-            retryOrEnd(noNew, noNew, QStringLiteral("no new ratings before the last page"));
-        } else if (atStart && firstPage > 1 && reading.records == 0) {
-            endAtItemEnd();
-        } else {
-            endPages(std::nullopt, true);
-        }
+    if (reading.lastPageNumber > 0)
+        knownLastPage_ = reading.lastPageNumber;
+    const bool empty = reading.ratings.isEmpty();
+    const Collection::Added added =
+        collection_->addPage(page_, std::move(reading.ratings), !request_.dropAnonymous);
+    if (added.ratings == 0 && !request_.singlePage) {
+        // A page that gives nothing new: the list ran out, or the page before came again.
+        if (knownLastPage_ > page_)
+            retryOrEnd(RunEnd::Kind::NoNewRatings,
+                       QStringLiteral("no new ratings before the last page"));
+        else if (atStart && firstPage_ > 1 && empty)
+            end(RunEnd::Kind::PastItemEnd, {}, true);
+        else
+            end(RunEnd::Kind::ItemEnd, {}, true);
         return;
     }
-    previousFingerprint_ = print;
     attempts_ = 0;
-    if (request_.dropAnonymous)
-        outcome.rows.removeIf(harvest::isAnonymous);
-
-    takeRows(result, std::move(outcome));
-    ratings_ += result.records;
-    if (firstAdded_ == 0)
-        firstAdded_ = page_;
-    lastAdded_ = page_;
+    addedAny_ = addedAny_ || added.ratings > 0;
     // A receiver may cancel the run; nothing of it is reported after that.
     const quint64 generation = generation_;
-    Q_EMIT pageHarvested(result);
+    Q_EMIT pageHarvested(page_, added.ratings);
     if (generation != generation_)
         return;
+    qCInfo(lcCollect).noquote() << "page" << page_ << "of item" << item_.itemId << "gave"
+                                << added.ratings << "new ratings";
+    if (request_.singlePage) {
+        end(RunEnd::Kind::Finished);
+        return;
+    }
     reportProgress(-1);
     if (generation != generation_)
         return;
-    if (result.lastPage == ratingforms::LastPage::Yes) {
+    if (reading.lastPage == ratingforms::LastPage::Yes) {
         knownLastPage_ = page_;
         ++page_;
-        endPages(std::nullopt, true);
-        return;
-    }
-    if (request_.lastPageWanted != 0 && page_ >= request_.lastPageWanted) {
-        ++page_;
-        endPages(std::nullopt, false);
+        end(RunEnd::Kind::ItemEnd, {}, true);
         return;
     }
     ++page_;
+    if (request_.lastPageWanted != 0 && page_ > request_.lastPageWanted) {
+        end(RunEnd::Kind::Finished);
+        return;
+    }
     pauseBeforeNextPage();
 }
 
-void CollectionRun::endAtItemEnd() {
-    endPages(Stop{StopKind::ItemEnd, texts::NoMoreRatings, texts::StatusNoMoreRatings, {}, false},
-             true);
-}
-
-void CollectionRun::retryOrEnd(const QString& message, const QString& status,
-                               const QString& reason) {
-    if (attempts_ < int(std::size(kRetryWaits))) {
+void CollectionRun::retryOrEnd(RunEnd::Kind kind, const QString& reason) {
+    if (!request_.singlePage && attempts_ < int(std::size(kRetryWaits))) {
         const qint64 wait = scaled(kRetryWaits[attempts_]);
         ++attempts_;
         qCInfo(lcCollect).noquote() << "page" << page_ << "of item" << item_.itemId
@@ -390,7 +268,20 @@ void CollectionRun::retryOrEnd(const QString& message, const QString& status,
         waitFor(wait, attempts_);
         return;
     }
-    endPages(Stop{StopKind::Failed, message, status, reason, false}, false);
+    end(kind, reason);
+}
+
+void CollectionRun::pauseBeforeNextPage() {
+    const qint64 low = scaled(request_.minPause);
+    const qint64 high = std::max(low, scaled(request_.maxPause));
+    const qint64 pause = low + qint64(QRandomGenerator::global()->bounded(quint64(high - low + 1)));
+    if (pause == 0) {
+        // No pause asked for: the page arrived through the event loop, so asking for the next
+        // one here nests nothing.
+        requestRatingPage();
+        return;
+    }
+    waitFor(pause, 0);
 }
 
 void CollectionRun::waitFor(qint64 wait, int retry) {
@@ -407,50 +298,32 @@ void CollectionRun::waitFor(qint64 wait, int retry) {
     reportProgress(int((wait + 999) / 1000));
 }
 
-void CollectionRun::pauseBeforeNextPage() {
-    const qint64 low = scaled(request_.minPause);
-    const qint64 high = std::max(low, scaled(request_.maxPause));
-    const qint64 pause = low + qint64(QRandomGenerator::global()->bounded(quint64(high - low + 1)));
-    if (pause == 0) {
-        // No pause asked for: the page arrived through the event loop, so asking for the next
-        // one here nests nothing.
-        requestRatingPage();
-        return;
-    }
-    waitFor(pause, 0);
-}
-
 void CollectionRun::countDown() {
     const qint64 left = waitEndsMs_ - QDateTime::currentMSecsSinceEpoch();
     reportProgress(int(std::max<qint64>(0, (left + 999) / 1000)));
 }
 
 void CollectionRun::reportProgress(int secondsToNext) {
-    Q_EMIT progress({page_, ratings_, secondsToNext, knownLastPage_, retry_});
+    Q_EMIT progress({page_, collection_->records(), secondsToNext, knownLastPage_, retry_});
 }
 
-void CollectionRun::endPages(std::optional<Stop> stop, bool lastPageReached) {
+void CollectionRun::end(RunEnd::Kind kind, const QString& reason, bool lastPageReached) {
     wait_->stop();
     wait_->disconnect(this);
     countdown_->stop();
     retry_ = 0;
-    PagesEnding ending;
-    ending.stop = std::move(stop);
-    ending.lastPageReached = lastPageReached;
-    ending.firstPage = firstAdded_;
-    ending.lastPage = lastAdded_;
-    ending.nextPage = page_;
-    qCInfo(lcCollect).noquote() << "run over the pages of item" << item_.itemId << "ended at page"
-                                << page_ << (ending.stop ? ending.stop->reason : QString());
-    Q_EMIT pagesEnded(ending);
-}
-
-void CollectionRun::stop(Stop stop) {
-    if (stop.resetsCollection) {
-        itemPage_.clear();
-        ratingPage_.clear();
+    RunEnd runEnd;
+    runEnd.kind = kind;
+    runEnd.singlePage = request_.singlePage;
+    runEnd.page = page_;
+    runEnd.lastPageReached = lastPageReached;
+    runEnd.reason = reason;
+    // A refused link or page leaves the collection as it was.
+    if (accepted_ && !request_.singlePage) {
+        collection_->setLastPageReached(lastPageReached);
+        collection_->setResumePage(runEnd.isResumable() ? page_ : 0);
     }
-    qCInfo(lcCollect).noquote() << "run for item" << item_.itemId << "stopped:" << stop.message
-                                << stop.reason;
-    Q_EMIT stopped(stop);
+    qCInfo(lcCollect).noquote() << "run for item" << item_.itemId << "ended at page" << page_
+                                << int(kind) << reason;
+    Q_EMIT ended(runEnd);
 }

@@ -88,11 +88,6 @@ struct Cut {
     }
 };
 
-// Anonymous buyers are shown with stars in their nicknames.
-bool starredNick(QStringView nick) {
-    return std::find(nick.begin(), nick.end(), u'*') != nick.end();
-}
-
 Cut cut(QStringView piece) {
     const char16_t* text = piece.utf16();
     if (piece.startsWith(u'"')) {
@@ -124,9 +119,8 @@ Cut cut(QStringView piece) {
 // shared by every record that repeats it: the last piece runs to the end of the page.
 class KeyPieces {
 public:
-    KeyPieces(QStringView page, QStringView delimiter, const std::vector<qsizetype>& starts,
-              const QString& carried)
-        : page_(page), delimiterSize_(delimiter.size()), starts_(starts), last_(carried) {}
+    KeyPieces(QStringView page, QStringView delimiter, const std::vector<qsizetype>& starts)
+        : page_(page), delimiterSize_(delimiter.size()), starts_(starts) {}
 
     // The value of piece i as a view, valid until the next call.
     QStringView view(qint64 i) {
@@ -144,8 +138,6 @@ public:
         return text_;
     }
 
-    QString lastPiece() const { return last_.toString(); }
-
     // Asks for piece i's start early: on a page larger than the cache it is gone by now.
     void prefetch(qint64 i) const {
         if (i <= qint64(starts_.size()))
@@ -154,7 +146,7 @@ public:
 
 private:
     const Cut& cutAt(qint64 i) {
-        // 0 stands for the carried piece, the page's last piece for every record past it.
+        // 0 stands for a key the page lacks, the last piece for every record past it.
         const qint64 piece = std::min(i, qint64(starts_.size()));
         if (piece != cutPiece_) {
             if (piece > 0) {
@@ -189,20 +181,6 @@ QString cutValue(QStringView piece) {
 
 qint64 countRecords(QStringView page) {
     return page.count(NickDelimiter);
-}
-
-QString ratingWord(QStringView value) {
-    if (value == u"1")
-        return QStringLiteral("好评");
-    if (value == u"0")
-        return QStringLiteral("中评");
-    if (value == u"-1")
-        return QStringLiteral("差评");
-    return {};
-}
-
-bool isAnonymous(const ResultRow& row) {
-    return starredNick(row.cell(ResultList::Nickname));
 }
 
 Delimiters findDelimiters(QStringView page) {
@@ -260,26 +238,21 @@ Delimiters findDelimiters(QStringView page) {
     return found;
 }
 
-Outcome harvestPage(QStringView page, qint64 records, Pieces& pieces, Anonymous anonymous) {
-    return harvestPage(page, findDelimiters(page), records, pieces, anonymous);
-}
-
-Outcome harvestPage(QStringView page, const Delimiters& found, qint64 records, Pieces& pieces,
-                    Anonymous anonymous) {
-    Outcome out;
+QList<Rating> harvestPage(QStringView page, const Delimiters& found, qint64 records, int year) {
+    QList<Rating> out;
     if (records <= 0)
         return out;
-    KeyPieces nicks(page, NickDelimiter, found.nick, pieces.nick);
-    KeyPieces comments(page, CommentDelimiter, found.comment, pieces.comment);
-    KeyPieces credits(page, CreditDelimiter, found.credit, pieces.credit);
-    KeyPieces ratings(page, RatingDelimiter, found.rating, pieces.rating);
-    KeyPieces dates(page, DateDelimiter, found.date, pieces.date);
-    KeyPieces variants(page, VariantDelimiter, found.variant, pieces.variant);
+    KeyPieces nicks(page, NickDelimiter, found.nick);
+    KeyPieces comments(page, CommentDelimiter, found.comment);
+    KeyPieces credits(page, CreditDelimiter, found.credit);
+    KeyPieces ratings(page, RatingDelimiter, found.rating);
+    KeyPieces dates(page, DateDelimiter, found.date);
+    KeyPieces variants(page, VariantDelimiter, found.variant);
 
-    // Each record goes on top of the one before, so the rows fill from the bottom up.
-    out.rows.resize(records);
-    qsizetype top = records;
+    out.resize(records);
     constexpr qint64 kAhead = 4;
+    QString lastDateText;
+    QDate lastDate;
     for (qint64 i = 1; i <= records; ++i) {
         nicks.prefetch(i + kAhead);
         comments.prefetch(i + kAhead);
@@ -287,67 +260,19 @@ Outcome harvestPage(QStringView page, const Delimiters& found, qint64 records, P
         ratings.prefetch(i + kAhead);
         dates.prefetch(i + kAhead);
         variants.prefetch(i + kAhead);
-        // Views until the row is kept: a dropped row needs no strings of its own.
-        const QStringView nick = nicks.view(i);
-        out.buyerNames.append(u"\r\n").append(nick);
-        const QStringView rating = ratings.view(i);
-        if (rating == u"1")
-            ++out.good;
-        else if (rating == u"0")
-            ++out.neutral;
-        else if (rating == u"-1")
-            ++out.bad;
-        if (anonymous == Anonymous::Drop && starredNick(nick))
-            continue;
-
-        ResultRow& row = out.rows[--top];
-        row.cells[ResultList::Number] = QString::number(records - i + 1);
-        row.cells[ResultList::Rating] = ratingWord(rating);
-        row.cells[ResultList::Nickname] = nicks.text(i);
-        row.cells[ResultList::Comment] = comments.text(i);
-        row.cells[ResultList::Credit] = credits.text(i);
-        row.date = dates.text(i);
-        row.variant = variants.text(i);
-    }
-    out.rows.remove(0, top);
-    pieces.nick = nicks.lastPiece();
-    pieces.comment = comments.lastPiece();
-    pieces.credit = credits.lastPiece();
-    pieces.rating = ratings.lastPiece();
-    pieces.date = dates.lastPiece();
-    pieces.variant = variants.lastPiece();
-    return out;
-}
-
-Outcome harvestRatings(const QList<ratingforms::Rating>& ratings, Anonymous anonymous) {
-    Outcome out;
-    const qsizetype records = ratings.size();
-    out.rows.reserve(records);
-    // The page's last rating becomes row 1 at the top.
-    for (qsizetype i = records - 1; i >= 0; --i) {
-        const ratingforms::Rating& r = ratings[i];
-        if (anonymous == Anonymous::Drop && starredNick(r.nick))
-            continue;
-        ResultRow row;
-        row.cells[ResultList::Number] = QString::number(records - i);
-        row.cells[ResultList::Rating] = ratingWord(r.rating);
-        row.cells[ResultList::Comment] = r.comment;
-        row.cells[ResultList::Nickname] = r.nick;
-        row.cells[ResultList::Credit] = r.credit;
-        row.date = r.date;
-        row.variant = r.variant;
-        row.followUp = r.followUp;
-        row.id = r.id;
-        out.rows.append(std::move(row));
-    }
-    for (const ratingforms::Rating& r : ratings) {
-        out.buyerNames.append(u"\r\n").append(r.nick);
-        if (r.rating == u"1")
-            ++out.good;
-        else if (r.rating == u"0")
-            ++out.neutral;
-        else if (r.rating == u"-1")
-            ++out.bad;
+        Rating& r = out[i - 1];
+        r.nickname = nicks.text(i);
+        r.grade = gradeOf(ratings.view(i));
+        r.comment = comments.text(i);
+        r.credit = credits.text(i);
+        r.variant = variants.text(i);
+        r.dateText = dates.text(i);
+        // Records of one day write the same date text.
+        if (r.dateText != lastDateText) {
+            lastDateText = r.dateText;
+            lastDate = dateOf(lastDateText, year);
+        }
+        r.date = lastDate;
     }
     return out;
 }

@@ -1,8 +1,9 @@
 // Rating page harvesting: cutting a rating page into records.
 #pragma once
 
-#include "collect/RatingForms.h"
-#include "collect/ResultList.h"
+#include "core/Rating.h"
+
+#include <QList>
 
 #include <QString>
 #include <QStringView>
@@ -29,23 +30,6 @@ QString cutValue(QStringView piece);
 // Number of records on a page: the occurrences of the record key.
 qint64 countRecords(QStringView page);
 
-// The last piece taken for each key. A key that runs out of occurrences before the
-// records do keeps giving its last piece; the reset empties them.
-struct Pieces {
-    QString nick, comment, credit, rating, date, variant;
-    void clear() { *this = Pieces{}; }
-};
-
-struct Outcome {
-    // Rows in list order: row "1" (the page's last record) first.
-    QList<ResultRow> rows;
-    qint64 good = 0;
-    qint64 neutral = 0;
-    qint64 bad = 0;
-    // One CR LF + nickname entry per record, in page order.
-    QString buyerNames;
-};
-
 // Where each key's pieces start (just past each occurrence of its delimiter), and whether the
 // page holds the null marker: all found in one pass.
 struct Delimiters {
@@ -61,23 +45,9 @@ struct Delimiters {
 };
 Delimiters findDelimiters(QStringView page);
 
-// Whether rows of anonymous buyers are built at all. Dropped ones still count, keep their
-// numbers (leaving gaps) and stay in the buyer names.
-enum class Anonymous { Keep, Drop };
-
-// Cuts `records` records out of `page`. `pieces` carries the last piece of each key in and out.
-Outcome harvestPage(QStringView page, qint64 records, Pieces& pieces,
-                    Anonymous anonymous = Anonymous::Keep);
-Outcome harvestPage(QStringView page, const Delimiters& found, qint64 records, Pieces& pieces,
-                    Anonymous anonymous = Anonymous::Keep);
-
-// Rows of ratings that a JSON list gave, in page order, as harvestPage() builds them.
-Outcome harvestRatings(const QList<ratingforms::Rating>& ratings,
-                       Anonymous anonymous = Anonymous::Keep);
-
-// Rating word of a rating value; empty for an unknown value.
-QString ratingWord(QStringView value);
-
-bool isAnonymous(const ResultRow& row);
+// Cuts `records` records out of `page`, in page order. A key that runs out of occurrences
+// before the records do repeats its last value; a key the page lacks gives empty values. A
+// date without a year is one of `year`.
+QList<Rating> harvestPage(QStringView page, const Delimiters& found, qint64 records, int year);
 
 } // namespace harvest

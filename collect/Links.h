@@ -1,6 +1,8 @@
 // Item links: which marketplace a link belongs to, whether a run may start, the item identifier.
 #pragma once
 
+#include "core/Item.h"
+
 #include <QString>
 #include <QStringView>
 
@@ -8,7 +10,7 @@
 
 namespace links {
 
-enum class Market { Taobao, Tmall };
+using Market = ::Market;
 
 // The link holds "http://" or "https://", the host name and "/" written together.
 bool passesLinkTest(QStringView link, QStringView host);

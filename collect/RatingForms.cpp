@@ -149,61 +149,64 @@ template <typename Value> qint64 lastPageNumber(const Value& last) {
 }
 
 // Some lists' ratings carry the loose form's keys: where they hold a value, they are read.
-template <typename Value> void takeLooseKeys(const Value& item, Rating& r) {
+template <typename Value> void takeLooseKeys(const Value& item, Rating& r, QString& grade) {
     const auto take = [&item](const char* key, QString& field) {
         const Value value = item[key];
         if (value.exists() && !value.isNull())
             field = value.text();
     };
-    take("displayUserNick", r.nick);
+    take("displayUserNick", r.nickname);
     take("rateContent", r.comment);
-    take("rateResult", r.rating);
+    take("rateResult", grade);
     take("dispalyRateSum", r.credit);
 }
 
-template <typename Value> Rating taobaoRating(const Value& item) {
+template <typename Value> Rating taobaoRating(const Value& item, int year) {
     Rating r;
-    r.nick = item["user"]["nick"].text();
+    r.nickname = item["user"]["nick"].text();
     r.comment = item["content"].text();
-    r.rating = item["rate"].text();
+    QString grade = item["rate"].text();
     r.credit = item["user"]["rank"].text();
-    r.date = item["date"].text();
+    r.dateText = item["date"].text();
     r.variant = item["auction"]["sku"].text();
     r.followUp = item["append"]["content"].text();
     if (r.followUp.isEmpty())
         r.followUp = item["appendList"].first()["content"].text();
     r.id = item["rateId"].text();
-    takeLooseKeys(item, r);
+    takeLooseKeys(item, r, grade);
+    r.grade = gradeOf(grade);
+    r.date = dateOf(r.dateText, year);
     return r;
 }
 
-template <typename Value> Rating tmallRating(const Value& item) {
+template <typename Value> Rating tmallRating(const Value& item, int year) {
     Rating r;
+    QString grade;
     r.credit = item["tamllSweetLevel"].text();
-    r.date = item["rateDate"].text();
+    r.dateText = item["rateDate"].text();
     r.variant = item["auctionSku"].text();
     r.followUp = item["appendComment"]["content"].text();
     r.id = item["id"].text();
-    takeLooseKeys(item, r);
+    takeLooseKeys(item, r, grade);
+    r.grade = gradeOf(grade);
+    r.date = dateOf(r.dateText, year);
     return r;
 }
 
 // The list of a page's top-level object, in either form.
-template <typename Value> JsonPage listOf(const Value& top) {
+template <typename Value> JsonPage listOf(const Value& top, int year) {
     JsonPage page;
     JsonList& list = page.list;
     page.kind = JsonPage::Kind::List;
     if (top["comments"].forEachItem(
-            [&list](const Value& item) { list.ratings.append(taobaoRating(item)); })) {
-        list.form = Form::TaobaoJson;
+            [&](const Value& item) { list.ratings.append(taobaoRating(item, year)); })) {
         list.lastPage = lastPageOf(list.ratings.size(), top["currentPageNum"], top["maxPage"]);
         list.lastPageNumber = lastPageNumber(top["maxPage"]);
         return page;
     }
     const Value detail = top["rateDetail"];
     if (detail["rateList"].forEachItem(
-            [&list](const Value& item) { list.ratings.append(tmallRating(item)); })) {
-        list.form = Form::TmallJson;
+            [&](const Value& item) { list.ratings.append(tmallRating(item, year)); })) {
         list.lastPage = lastPageOf(list.ratings.size(), detail["paginator"]["page"],
                                    detail["paginator"]["lastPage"]);
         list.lastPageNumber = lastPageNumber(detail["paginator"]["lastPage"]);
@@ -234,7 +237,7 @@ bool opensWith(QStringView page, QStringView key, char16_t open) {
 
 } // namespace
 
-JsonPage readJsonList(QStringView page) {
+JsonPage readJsonList(QStringView page, int year) {
     // Both forms name their list near the top; other pages are not parsed at all.
     if (!page.contains(u"\"comments\"") && !page.contains(u"\"rateDetail\""))
         return {};
@@ -256,7 +259,7 @@ JsonPage readJsonList(QStringView page) {
     if (parser.parse(json.constData(), size_t(json.size())).get(top) == simdjson::SUCCESS) {
         if (!top.is<simdjson::dom::object>())
             return {};
-        return listOf(FastValue(top));
+        return listOf(FastValue(top), year);
     }
     // simdjson refuses what Qt's reader takes: control characters inside strings, an escape of
     // half a surrogate pair, integers beyond 64 bits. Such a page is read as it always was.
@@ -266,7 +269,7 @@ JsonPage readJsonList(QStringView page) {
         return broken();
     if (!document.isObject())
         return {};
-    return listOf(QtValue(document.object()));
+    return listOf(QtValue(document.object()), year);
 }
 
 } // namespace ratingforms

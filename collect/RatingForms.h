@@ -1,6 +1,8 @@
 // The JSON rating lists of the marketplaces' rating endpoints, told apart by their content.
 #pragma once
 
+#include "core/Rating.h"
+
 #include <QList>
 #include <QString>
 #include <QStringView>
@@ -14,16 +16,7 @@ enum class LastPage {
     Unknown, // the page does not say
 };
 
-// One rating as a JSON list gives it. `rating` is "1", "0", "-1", or empty where the form
-// has no rating class.
-struct Rating {
-    QString nick, comment, rating, credit, date, variant, followUp, id;
-};
-
-enum class Form { TaobaoJson, TmallJson };
-
 struct JsonList {
-    Form form = Form::TaobaoJson;
     QList<Rating> ratings; // in page order
     LastPage lastPage = LastPage::Unknown;
     qint64 lastPageNumber = 0; // the item's last page as the list gives it; 0 when it does not
@@ -42,7 +35,8 @@ struct JsonPage {
 };
 
 // The JSON list in `page` (a JSONP wrapper around it is ignored): a top level that holds
-// `comments` as an array, or `rateDetail.rateList` as an array.
-JsonPage readJsonList(QStringView page);
+// `comments` as an array, or `rateDetail.rateList` as an array. A date without a year is one of
+// `year`.
+JsonPage readJsonList(QStringView page, int year);
 
 } // namespace ratingforms

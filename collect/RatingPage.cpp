@@ -4,16 +4,17 @@
 
 namespace ratingpage {
 
-Reading read(QStringView page) {
+Reading read(QStringView page, int year) {
     Reading reading;
-    reading.found = harvest::findDelimiters(page);
-    if (reading.found.jsonListKey) {
-        ratingforms::JsonPage json = ratingforms::readJsonList(page);
+    const harvest::Delimiters found = harvest::findDelimiters(page);
+    if (found.jsonListKey) {
+        ratingforms::JsonPage json = ratingforms::readJsonList(page, year);
         switch (json.kind) {
         case ratingforms::JsonPage::Kind::List:
             reading.kind = Reading::Kind::Records;
-            reading.records = json.list.ratings.size();
-            reading.list = std::move(json.list);
+            reading.ratings = std::move(json.list.ratings);
+            reading.lastPage = json.list.lastPage;
+            reading.lastPageNumber = json.list.lastPageNumber;
             return reading;
         case ratingforms::JsonPage::Kind::NoRatings:
             reading.kind = Reading::Kind::NoRatings;
@@ -25,19 +26,19 @@ Reading read(QStringView page) {
             break;
         }
     }
-    if (reading.found.nullMarker) {
+    if (found.nullMarker) {
         reading.kind = Reading::Kind::NoRatings;
         return reading;
     }
-    if (!reading.found.anyRecordKey())
+    if (!found.anyRecordKey())
         return reading;
     reading.kind = Reading::Kind::Records;
-    reading.records = qint64(reading.found.nick.size());
+    reading.ratings = harvest::harvestPage(page, found, qint64(found.nick.size()), year);
     return reading;
 }
 
 bool isRefusal(QStringView page, const Reading& reading) {
-    return reading.records == 0 && itempage::isRefusal(page);
+    return reading.ratings.isEmpty() && itempage::isRefusal(page);
 }
 
 } // namespace ratingpage

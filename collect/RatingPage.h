@@ -6,8 +6,6 @@
 
 #include <QStringView>
 
-#include <optional>
-
 namespace ratingpage {
 
 struct Reading {
@@ -17,14 +15,16 @@ struct Reading {
         NotUnderstood, // neither: an error page, a cut-off list, another page
     };
     Kind kind = Kind::NotUnderstood;
-    std::optional<ratingforms::JsonList> list; // the JSON list, when the page is one
-    harvest::Delimiters found;                 // the loose keys otherwise
-    qint64 records = 0;                        // records on the page, anonymous ones included
+    QList<Rating> ratings; // in page order
+    // What the JSON list says of the item's last page; Unknown for the loose form.
+    ratingforms::LastPage lastPage = ratingforms::LastPage::Unknown;
+    qint64 lastPageNumber = 0; // the item's last page as the list names it; 0 when it does not
 };
 
 // A JSON list is read as such, never by the loose keys, and a null marker inside it changes
-// nothing; the loose form's null marker counts where no list was read.
-Reading read(QStringView page);
+// nothing; the loose form's null marker counts where no list was read. A date without a year
+// is one of `year`.
+Reading read(QStringView page, int year);
 
 // Whether the page is the marketplace's refusal: its markers count only on a page that gives
 // no rating.

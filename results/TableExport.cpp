@@ -251,6 +251,19 @@ bool copyFile(const QString& from, QIODevice& to) {
 
 } // namespace
 
+RatingCells ratingCells(const Rating& rating, qint64 number, const QString& title) {
+    return {QString::number(number),
+            gradeWord(rating.grade),
+            rating.comment,
+            rating.nickname,
+            rating.credit,
+            title,
+            QString::number(rating.page),
+            rating.dateText,
+            rating.variant,
+            rating.followUp};
+}
+
 QList<QStringList> ratingTable(const QList<RatingCells>& ratings) {
     QList<QStringList> table;
     table.reserve(ratings.size() + 1);

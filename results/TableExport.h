@@ -2,6 +2,8 @@
 // and .xlsx.
 #pragma once
 
+#include "core/Rating.h"
+
 #include <QIODevice>
 #include <QList>
 #include <QString>
@@ -14,12 +16,8 @@ struct RatingCells {
     QString number, rating, comment, nick, credit, title, page, date, variant, followUp;
 };
 
-// The cells of a list row: anything with the list's five `cells` and the date, variant and
-// follow-up fields, and the page it came from.
-template <typename Row> RatingCells ratingCells(const Row& row, const QString& title) {
-    return {row.cells[0], row.cells[1], row.cells[2], row.cells[3], row.cells[4],
-            title,        row.page,     row.date,     row.variant,  row.followUp};
-}
+// The cells of a rating as the list shows it, with the number it shows there.
+RatingCells ratingCells(const Rating& rating, qint64 number, const QString& title);
 
 // A header row, then one row per rating: comments and follow-ups cleaned as the viewer shows
 // them (line breaks kept as LF), each "&nbsp;" of a variant a space.

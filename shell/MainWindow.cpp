@@ -73,7 +73,7 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
                             twipsRect(120, 2760, 11415, 6015));
     linkPanel_ = new LinkPanel(this, infoFrame);
     buildOptions();
-    resultPanel_ = new ResultPanel(this, infoFrame);
+    resultPanel_ = new ResultPanel(collection_, this, infoFrame);
     buildCommandButtons();
     summaryPanel_ = new SummaryPanel(infoFrame);
     statusBar_ = new StatusBar(this);
@@ -96,19 +96,11 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     connect(linkPanel_, &LinkPanel::collectAllRequested, this, &MainWindow::startAllPages);
     connect(linkPanel_, &LinkPanel::stopRequested, run_, &CollectionRun::stopCollecting);
     connect(dropAnonymousBox_, &QCheckBox::toggled, run_, &CollectionRun::setDropAnonymous);
-    connect(run_, &CollectionRun::itemPageRequested, this, &MainWindow::collectionStarted);
-    connect(run_, &CollectionRun::ratingPageRequested, this,
-            [this](const CollectionRun::Item& item) {
-                titlePiece_ = item.titlePiece;
-                // A run over many pages shows the page it reads.
-                if (run_->isCollectingAllPages())
-                    linkPanel_->showRunPage(item.page.toLongLong(), item.itemId);
-            });
+    connect(run_, &CollectionRun::started, this, &MainWindow::runStarted);
+    connect(run_, &CollectionRun::itemRead, this, [this] { titlePiece_ = run_->titlePiece(); });
     connect(run_, &CollectionRun::pageHarvested, this, &MainWindow::pageHarvested);
     connect(run_, &CollectionRun::progress, this, &MainWindow::showProgress);
-    connect(run_, &CollectionRun::pagesEnded, this, &MainWindow::pagesEnded);
-    connect(run_, &CollectionRun::finished, this, &MainWindow::collectionFinished);
-    connect(run_, &CollectionRun::stopped, this, &MainWindow::collectionStopped);
+    connect(run_, &CollectionRun::ended, this, &MainWindow::runEnded);
 
     connect(exportLeavesOutBox_, &QCheckBox::toggled, resultPanel_,
             &ResultPanel::setExportLeavesOutGathered);
@@ -183,7 +175,7 @@ void MainWindow::startCollection() {
     CollectionRun::Request request{linkPanel_->link(), startPage(), dropAnonymousBox_->isChecked(),
                                    titlePiece_};
     request.cookie = sessionCookie_;
-    run_->start(request);
+    run_->start(request, collection_);
 }
 
 void MainWindow::editSession() {
@@ -194,7 +186,7 @@ void MainWindow::editSession() {
 void MainWindow::startAllPages() {
     CollectionRun::Request request{linkPanel_->link(), startPage(), dropAnonymousBox_->isChecked(),
                                    titlePiece_};
-    request.allPages = true;
+    request.singlePage = false;
     const Pacing pacing = loadPacing();
     request.minPause = std::chrono::seconds(pacing.minSeconds);
     request.maxPause = std::chrono::seconds(pacing.maxSeconds);
@@ -203,25 +195,21 @@ void MainWindow::startAllPages() {
                   request.page.trimmed() == QString::number(resumable_->nextPage);
     request.continuing = continuing_;
     request.cookie = sessionCookie_;
-    run_->start(request);
+    run_->start(request, collection_);
 }
 
-void MainWindow::collectionStarted(const CollectionRun::Item& item) {
+void MainWindow::runStarted(const Item& item) {
     resumable_.reset();
-    if (!continuing_) {
+    if (!continuing_)
         resetCollection();
-        totals_ = {};
-        totals_.fromFirstPage = pagenumber::wholePage(linkPanel_->pageText()) == 1;
-    }
-    totals_.itemId = item.itemId;
+    runItemId_ = item.itemId;
     linkPanel_->setInputEnabled(false);
     if (run_->isCollectingAllPages())
         linkPanel_->setCollectingAllPages(true);
     // A busy bar and a busy cursor while pages load.
     statusBar_->showProgress(0, 0);
     resultPanel_->setBusy(true);
-    setStatusText(item.market == links::Market::Taobao ? texts::StatusTaobaoItem
-                                                       : texts::StatusTmallItem);
+    setStatusText(item.market == Market::Taobao ? texts::StatusTaobaoItem : texts::StatusTmallItem);
 }
 
 void MainWindow::showIdle() {
@@ -230,37 +218,19 @@ void MainWindow::showIdle() {
     linkPanel_->setCollectingAllPages(false);
 }
 
-void MainWindow::collectionFinished(const CollectionRun::Result& result) {
-    showIdle();
-    resultPanel_->setItemTitle(result.item.title);
-    resultPanel_->addRun(result.rows, result.buyerNames);
-    setStatusText(texts::StatusCollected);
-    summaryPanel_->showRun(result.item.title, linkPanel_->pageText(), resultPanel_->rowCount(),
-                           result.good, result.neutral, result.bad);
-    linkPanel_->setInputEnabled(true);
+void MainWindow::pageHarvested() {
+    resultPanel_->showNewRows();
+    if (!run_->readsOnePage())
+        showPagesSummary();
 }
 
-void MainWindow::pageHarvested(const CollectionRun::Result& page) {
-    resultPanel_->setItemTitle(page.item.title);
-    resultPanel_->addPage(page.rows, page.buyerNames, page.records);
-    totals_.good += page.good;
-    totals_.neutral += page.neutral;
-    totals_.bad += page.bad;
-    const qint64 number = page.item.page.toLongLong();
-    if (totals_.firstPage == 0)
-        totals_.firstPage = number;
-    totals_.lastPage = number;
-    totals_.title = page.item.title;
-    showPagesSummary(page.item.title);
-}
-
-void MainWindow::showPagesSummary(const QString& title) {
+void MainWindow::showPagesSummary() {
+    const qint64 first = collection_.firstPage();
+    const qint64 last = collection_.lastPage();
     const QString pages =
-        totals_.firstPage == totals_.lastPage
-            ? QString::number(totals_.firstPage)
-            : QStringLiteral("%1-%2").arg(totals_.firstPage).arg(totals_.lastPage);
-    summaryPanel_->showRun(title, pages, resultPanel_->rowCount(), totals_.good, totals_.neutral,
-                           totals_.bad);
+        first == last ? QString::number(first) : QStringLiteral("%1-%2").arg(first).arg(last);
+    summaryPanel_->showRun(collection_.item().title, pages, resultPanel_->rowCount(),
+                           collection_.good(), collection_.neutral(), collection_.bad());
 }
 
 void MainWindow::showProgress(const CollectionRun::Progress& progress) {
@@ -276,64 +246,42 @@ void MainWindow::showProgress(const CollectionRun::Progress& progress) {
                    .arg(progress.ratings)
                    .arg(progress.secondsToNext)
                    .arg(progress.page);
+    // A run over many pages shows the page it reads.
+    if (progress.secondsToNext < 0)
+        linkPanel_->showRunPage(progress.page, runItemId_);
     setStatusText(text);
     statusBar_->showProgress(progress.page - 1, progress.lastPage);
 }
 
-void MainWindow::pagesEnded(const CollectionRun::PagesEnding& ending) {
+void MainWindow::runEnded(const RunEnd& end) {
     showIdle();
     linkPanel_->setInputEnabled(true);
-    if (totals_.firstPage != 0)
-        showPagesSummary(totals_.title);
-    if (ending.stop && ending.stop->kind == CollectionRun::StopKind::ItemEnd) {
-        setStatusText(ending.stop->status);
-        MessageBox::show(this, texts::MessageTitle, ending.stop->message,
-                         MessageBox::Icon::Information);
-        return;
-    }
-    if (ending.stop) {
-        setStatusText(ending.stop->status);
-        linkPanel_->showRunPage(ending.nextPage, totals_.itemId);
-        resumable_ = Resumable{linkPanel_->link(), ending.nextPage};
-        if (!ending.stop->message.isEmpty())
-            MessageBox::show(this, texts::MessageTitle, ending.stop->message,
-                             MessageBox::Icon::Warning);
-        return;
-    }
-    setStatusText(texts::StatusCollected);
-    // The box shows the last page collected, not the one past the end that told the run so.
-    if (totals_.lastPage != 0)
-        linkPanel_->showRunPage(totals_.lastPage, totals_.itemId);
-    if (ending.lastPageReached && totals_.fromFirstPage && totals_.firstPage != 0)
-        summaryPanel_->showAdvice(buyingAdvice(totals_.good, totals_.neutral, totals_.bad)
-                                      .value_or(UnclassifiedAdviceText));
-}
-
-void MainWindow::collectionStopped(const CollectionRun::Stop& stop) {
-    showIdle();
-    switch (stop.kind) {
-    case CollectionRun::StopKind::Refused:
-        MessageBox::show(this, texts::MessageTitle, stop.message,
-                         stop.message == texts::NotANumber ? MessageBox::Icon::Warning
-                                                           : MessageBox::Icon::Information);
-        return;
-    case CollectionRun::StopKind::NoRatings:
-        MessageBox::show(this, texts::MessageTitle, stop.message, MessageBox::Icon::Information);
-        linkPanel_->setInputEnabled(true);
+    const EndTexts shown = endTexts(end);
+    if (shown.resetsCollection)
         resetCollection();
-        // The run is over: the status line no longer says a collection goes on.
-        setStatusText(texts::StatusCollected);
-        return;
-    case CollectionRun::StopKind::Failed:
-    case CollectionRun::StopKind::Stopped:
-    case CollectionRun::StopKind::ItemEnd:
-        break;
+    else if (!end.singlePage && collection_.firstPage() != 0)
+        showPagesSummary();
+    if (!shown.status.isEmpty())
+        setStatusText(shown.status);
+    if (end.singlePage && end.kind == RunEnd::Kind::Finished)
+        summaryPanel_->showRun(collection_.item().title, linkPanel_->pageText(),
+                               resultPanel_->rowCount(), collection_.good(), collection_.neutral(),
+                               collection_.bad());
+    if (end.isResumable()) {
+        linkPanel_->showRunPage(end.page, runItemId_);
+        resumable_ = Resumable{linkPanel_->link(), end.page};
+    } else if (!end.singlePage &&
+               (end.kind == RunEnd::Kind::Finished || end.kind == RunEnd::Kind::ItemEnd)) {
+        // The box shows the last page collected, not the one past the end that told the run so.
+        if (collection_.lastPage() != 0)
+            linkPanel_->showRunPage(collection_.lastPage(), runItemId_);
+        if (collection_.isWhole())
+            summaryPanel_->showAdvice(collection_.advice().value_or(UnclassifiedAdviceText));
     }
-    if (stop.resetsCollection)
-        resetCollection();
-    setStatusText(stop.status);
-    linkPanel_->setInputEnabled(true);
-    MessageBox::show(this, texts::MessageTitle, stop.message, MessageBox::Icon::Warning);
+    if (!shown.message.isEmpty())
+        MessageBox::show(this, texts::MessageTitle, shown.message,
+                         shown.icon == EndTexts::Icon::Warning ? MessageBox::Icon::Warning
+                                                               : MessageBox::Icon::Information);
 }
 
 void MainWindow::cancelCollection() {
@@ -347,7 +295,8 @@ void MainWindow::cancelCollection() {
 
 void MainWindow::resetCollection() {
     summaryPanel_->showReset();
-    resultPanel_->clear();
+    collection_ = Collection{};
+    resultPanel_->showCollectionAnew();
 }
 
 void MainWindow::resetAll() {

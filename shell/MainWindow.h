@@ -44,15 +44,13 @@ private:
     QString startPage();
     void startCollection();
     void startAllPages();
-    void collectionStarted(const CollectionRun::Item& item);
-    void pageHarvested(const CollectionRun::Result& page);
+    void runStarted(const Item& item);
+    void pageHarvested();
     void showProgress(const CollectionRun::Progress& progress);
-    void pagesEnded(const CollectionRun::PagesEnding& ending);
-    void showPagesSummary(const QString& title);
+    void showPagesSummary();
     // No page loads any more: the busy signs go.
     void showIdle();
-    void collectionFinished(const CollectionRun::Result& result);
-    void collectionStopped(const CollectionRun::Stop& stop);
+    void runEnded(const RunEnd& end);
     // Ends a run in flight and gives the input back.
     void cancelCollection();
     // Forgets the collection: rows, buyers and summary.
@@ -70,6 +68,8 @@ private:
 
     void editSession();
 
+    // What the runs gathered for the item in the list.
+    Collection collection_;
     LinkPanel* linkPanel_ = nullptr;
     SessionStore* sessionStore_ = nullptr;
     // The shopper's session for the runs; empty when none is kept.
@@ -84,15 +84,8 @@ private:
     // The title of the last item page that had one: a page without a title keeps it.
     QString titlePiece_;
 
-    // What a run over many pages has collected, also over the runs that continue it.
-    struct PagesTotals {
-        qint64 good = 0, neutral = 0, bad = 0;
-        qint64 firstPage = 0, lastPage = 0; // pages whose rows were added
-        bool fromFirstPage = false;         // the rows cover the item from page 1
-        QString title;
-        QString itemId;
-    };
-    PagesTotals totals_;
+    // The item of the run under way, or of the last one.
+    QString runItemId_;
     // A run over many pages that stopped: the same link continues from `nextPage`.
     struct Resumable {
         QString link;

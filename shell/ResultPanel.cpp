@@ -12,6 +12,7 @@
 #include "shell/ListHeaderLock.h"
 #include "shell/MessageBox.h"
 #include "shell/Place.h"
+#include "shell/ResultListModel.h"
 #include "shell/SaveDialog.h"
 
 #include <QAction>
@@ -73,10 +74,10 @@ QAction* addAction(QMenu* menu, const QString& text, const char* name) {
 
 } // namespace
 
-ResultPanel::ResultPanel(QWidget* window, QWidget* listContainer)
-    : QObject(window), window_(window) {
+ResultPanel::ResultPanel(Collection& collection, QWidget* window, QWidget* listContainer)
+    : QObject(window), collection_(collection), window_(window) {
     setObjectName(QStringLiteral("ResultPanel"));
-    model_ = new ResultList(this);
+    model_ = new ResultListModel(collection, this);
     model_->setObjectName(QStringLiteral("ResultList"));
 
     auto* clearButton = place(new QPushButton(QStringLiteral("清空列表"), window), "Command3",
@@ -96,11 +97,11 @@ ResultPanel::ResultPanel(QWidget* window, QWidget* listContainer)
     hideSelectionWithoutFocus(list_);
     list_->verticalHeader()->setDefaultSectionSize(20);
     list_->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    for (int c = 0; c < ResultList::ColumnCount; ++c)
-        list_->setColumnWidth(c, twips(ResultList::columnWidthTwips(c)));
+    for (int c = 0; c < ResultListModel::ColumnCount; ++c)
+        list_->setColumnWidth(c, twips(ResultListModel::columnWidthTwips(c)));
     lockListHeader(list_);
     // The model keeps comments as the page gave them; the list shows them cleaned.
-    list_->setItemDelegateForColumn(ResultList::Comment, new CommentDelegate(list_));
+    list_->setItemDelegateForColumn(ResultListModel::Comment, new CommentDelegate(list_));
 
     listMenu_ = new QMenu(QStringLiteral("菜单"), window);
     listMenu_->setObjectName(QStringLiteral("menu"));
@@ -129,22 +130,18 @@ ResultPanel::ResultPanel(QWidget* window, QWidget* listContainer)
     connect(exportXlsx, &QAction::triggered, this, [this] { exportTable(TableFormat::Xlsx); });
 }
 
-void ResultPanel::addRun(QList<ResultRow> rows, const QString& buyerNames) {
+void ResultPanel::showNewRows() {
     removeBalloon();
-    buyerNames_ += buyerNames;
-    model_->insertTop(std::move(rows));
+    model_->sync();
 }
 
-void ResultPanel::addPage(QList<ResultRow> rows, const QString& buyerNames, qint64 records) {
+void ResultPanel::showCollectionAnew() {
     removeBalloon();
-    buyerNames_ += buyerNames;
-    model_->insertPageTop(std::move(rows), records);
+    model_->reset();
 }
 
-void ResultPanel::clear() {
-    removeBalloon();
-    buyerNames_.clear();
-    model_->clear();
+int ResultPanel::rowCount() const {
+    return model_->count();
 }
 
 int ResultPanel::selectedPosition() const {
@@ -162,10 +159,9 @@ void ResultPanel::showCommentBalloon() {
     if (!balloon_)
         balloon_ = new BalloonTip(this);
     balloon_->setParentControl(list_);
-    const ResultRow& row = model_->item(position);
-    balloon_->setTitle(comments::balloonTitle(row.cell(ResultList::Nickname)));
-    balloon_->setText(
-        comments::balloonText(row.cell(ResultList::Rating), row.cell(ResultList::Comment)));
+    const Rating& rating = model_->rating(position);
+    balloon_->setTitle(comments::balloonTitle(rating.nickname));
+    balloon_->setText(comments::balloonText(gradeWord(rating.grade), rating.comment));
     balloon_->create();
 }
 
@@ -188,17 +184,16 @@ void ResultPanel::showListMenu(Qt::MouseButton button, QPoint globalPos) {
 
 void ResultPanel::viewComment() {
     const int position = selectedPosition();
-    if (position == 0 || model_->item(position).number().isEmpty()) {
+    if (position == 0) {
         MessageBox::show(window_, texts::MessageTitle, texts::NothingToView,
                          MessageBox::Icon::Information);
         return;
     }
-    const ResultRow& row = model_->item(position);
+    const Rating& rating = model_->rating(position);
     if (!viewer_)
         viewer_ = new CommentViewer(window_);
-    viewer_->setCaption(
-        comments::viewerCaption(row.cell(ResultList::Nickname), row.cell(ResultList::Rating)));
-    viewer_->setComment(comments::clean(row.cell(ResultList::Comment)));
+    viewer_->setCaption(comments::viewerCaption(rating.nickname, gradeWord(rating.grade)));
+    viewer_->setComment(comments::clean(rating.comment));
     viewer_->showModal();
 }
 
@@ -207,7 +202,8 @@ void ResultPanel::askToClear() {
                          MessageBox::Icon::Information,
                          MessageBox::Buttons::YesNo) != MessageBox::Answer::Yes)
         return;
-    model_->clear();
+    collection_.clearList();
+    model_->reset();
     removeBalloon();
     MessageBox::show(window_, texts::MessageTitle, texts::ListCleared,
                      MessageBox::Icon::Information);
@@ -231,12 +227,13 @@ void ResultPanel::writeBuyerNames() {
     QStringList nicks;
     nicks.reserve(model_->count());
     for (int position = 1; position <= model_->count(); ++position)
-        nicks << model_->item(position).cell(ResultList::Nickname);
+        nicks << model_->rating(position).nickname;
     const buyerexport::Block block =
-        buyerexport::block(buyerNames_, nicks, exportLeavesOutGathered_);
+        buyerexport::block(collection_.buyerNames(), nicks, exportLeavesOutGathered_);
 
     const AppendResult result = appendToFile(buyerexport::FileName, block.bytes);
-    buyerNames_ = result == AppendResult::OpenFailed ? block.gathered : block.buyerNames;
+    collection_.setBuyerNames(result == AppendResult::OpenFailed ? block.gathered
+                                                                 : block.buyerNames);
     if (result != AppendResult::Done) {
         const QString path =
             QDir::toNativeSeparators(QFileInfo(buyerexport::FileName).absoluteFilePath());
@@ -260,7 +257,8 @@ void ResultPanel::exportTable(TableFormat format) {
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     const QString path = SaveDialog::askPath(
         window_, csv ? QStringLiteral("导出表格(CSV)") : QStringLiteral("导出表格(Excel)"),
-        QDir(documents).filePath(tableexport::suggestedFileName(itemTitle_, extension)),
+        QDir(documents).filePath(
+            tableexport::suggestedFileName(collection_.item().title, extension)),
         csv ? QStringLiteral("CSV (*.csv)") : QStringLiteral("Excel (*.xlsx)"));
     if (path.isEmpty())
         return;
@@ -268,12 +266,14 @@ void ResultPanel::exportTable(TableFormat format) {
     QList<tableexport::RatingCells> cells;
     cells.reserve(model_->count());
     for (int position = 1; position <= model_->count(); ++position)
-        cells << tableexport::ratingCells(model_->item(position), itemTitle_);
+        cells << tableexport::ratingCells(model_->rating(position), model_->number(position),
+                                          collection_.item().title);
     const QList<QStringList> table = tableexport::ratingTable(cells);
     qsizetype cutCells = 0;
     const bool written =
         csv ? tableexport::writeCsv(path, table)
-            : tableexport::writeXlsx(path, tableexport::sheetName(itemTitle_), table, &cutCells);
+            : tableexport::writeXlsx(path, tableexport::sheetName(collection_.item().title), table,
+                                     &cutCells);
     if (!written) {
         MessageBox::show(window_, texts::MessageTitle,
                          texts::ExportFailed + QDir::toNativeSeparators(path),

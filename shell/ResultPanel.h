@@ -2,7 +2,7 @@
 // comment viewer, clearing, and the export of the buyers' nicknames.
 #pragma once
 
-#include "collect/ResultList.h"
+#include "collect/Collection.h"
 
 #include <QList>
 #include <QObject>
@@ -16,32 +16,26 @@ class QMenu;
 class QPushButton;
 class QTableView;
 class QWidget;
+class ResultListModel;
 
 class ResultPanel : public QObject {
     Q_OBJECT
 public:
-    // Builds the list inside `listContainer` and the clear and export buttons in `window`.
-    ResultPanel(QWidget* window, QWidget* listContainer);
+    // Builds the list of `collection` inside `listContainer` and the clear and export buttons
+    // in `window`.
+    ResultPanel(Collection& collection, QWidget* window, QWidget* listContainer);
 
-    // Puts a run's rows on top of the list in one step and keeps its buyers for the export.
-    void addRun(QList<ResultRow> rows, const QString& buyerNames);
-    // Puts a later page's rows on top of a run over many pages, renumbering the rows already
-    // listed so that the numbers count the records over the whole run.
-    void addPage(QList<ResultRow> rows, const QString& buyerNames, qint64 records);
+    // Shows the rows a page added on top of the list in one step, renumbering the rows below.
+    void showNewRows();
+    // Shows the collection anew, after it was made anew.
+    void showCollectionAnew();
     // A busy cursor over the list while a page loads.
     void setBusy(bool busy);
-    // Empties the list and forgets the buyers gathered.
-    void clear();
-
-    // The item's title, for the table exports.
-    void setItemTitle(const QString& title) { itemTitle_ = title; }
 
     // Whether the export leaves out the names gathered before.
     void setExportLeavesOutGathered(bool leaveOut) { exportLeavesOutGathered_ = leaveOut; }
 
-    // The CR LF + nickname entries gathered for the export.
-    const QString& buyerNames() const { return buyerNames_; }
-    int rowCount() const { return model_->count(); }
+    int rowCount() const;
 
 Q_SIGNALS:
     void restartRequested();
@@ -61,8 +55,9 @@ private:
     enum class TableFormat { Csv, Xlsx };
     void exportTable(TableFormat format);
 
+    Collection& collection_;
     QWidget* window_ = nullptr;
-    ResultList* model_ = nullptr;
+    ResultListModel* model_ = nullptr;
     QTableView* list_ = nullptr;
     QPushButton* exportButton_ = nullptr;
     QMenu* listMenu_ = nullptr;
@@ -70,7 +65,5 @@ private:
     // Made on first use.
     BalloonTip* balloon_ = nullptr;
     CommentViewer* viewer_ = nullptr;
-    QString buyerNames_;
-    QString itemTitle_;
     bool exportLeavesOutGathered_ = true;
 };

@@ -2,9 +2,9 @@
 #pragma once
 
 #include "collect/CollectionRun.h"
-#include "collect/ResultList.h"
 #include "shell/Balloon.h"
 #include "shell/CommentViewer.h"
+#include "shell/ResultListModel.h"
 #include "shell/ResultPanel.h"
 
 #include <QAction>
@@ -17,6 +17,8 @@
 #include <QTableView>
 #include <QTimer>
 #include <QWidget>
+
+#include <algorithm>
 
 struct MainWindowControls {
     explicit MainWindowControls(QWidget& window) : window(window) {}
@@ -58,7 +60,7 @@ struct MainWindowControls {
     QAction* qk = find<QAction>("qk");
     QAction* cq = find<QAction>("cq");
     QAction* dcyh = find<QAction>("dcyh");
-    ResultList* resultList = find<ResultList>("ResultList");
+    ResultListModel* resultList = find<ResultListModel>("ResultList");
     CollectionRun* run = find<CollectionRun>("CollectionRun");
     ResultPanel* results = find<ResultPanel>("ResultPanel");
 
@@ -67,7 +69,30 @@ struct MainWindowControls {
     CommentViewer* viewer() const { return window.findChild<CommentViewer*>(); }
 
     QString statusText() const { return statusLine->text(); }
-    const QString& buyerNames() const { return results->buyerNames(); }
+
+    // Lists ratings in the window as one page of them would be, the first on top, leaving the
+    // buyers gathered for the export as they were.
+    void listRatings(QList<Rating> topFirst) const {
+        std::reverse(topFirst.begin(), topFirst.end());
+        Collection& collection = resultList->collection();
+        const QString gathered = collection.buyerNames();
+        collection.addPage(1, std::move(topFirst), true);
+        collection.setBuyerNames(gathered);
+        resultList->sync();
+    }
+    // A rating with the texts a row shows: its grade as a word.
+    static Rating rating(const QString& grade, const QString& comment, const QString& nick,
+                         const QString& credit = QStringLiteral("1")) {
+        Rating r;
+        for (Grade g : {Grade::Good, Grade::Neutral, Grade::Bad})
+            if (gradeWord(g) == grade)
+                r.grade = g;
+        r.comment = comment;
+        r.nickname = nick;
+        r.credit = credit;
+        return r;
+    }
+    const QString& buyerNames() const { return resultList->collection().buyerNames(); }
     QStringList summary() const {
         return {sp->text(), xxfw->text(), yh->text(), hp2->text(), zp2->text(), cp2->text()};
     }

@@ -8,9 +8,15 @@
 
 using namespace std::chrono_literals;
 using Form = SampleItem::Form;
-using StopKind = CollectionRun::StopKind;
+using Kind = RunEnd::Kind;
 
 Q_DECLARE_METATYPE(SampleItem)
+
+// A page a run harvested, and the new ratings it gave.
+struct Harvested {
+    qint64 page = 0;
+    qint64 ratings = 0;
+};
 
 // Runs over every page of an item against the sample marketplace.
 class TestCollectionPages : public QObject {
@@ -40,17 +46,24 @@ private Q_SLOTS:
 
 private:
     SampleItem item(const QString& id, int pages, Form form = Form::Loose) const;
-    // Runs from `first` and waits for the end; false when none came in time.
+    // Runs from `first` and waits for the end; false when none came in time. A run that
+    // continues goes on in the collection of the run before; another starts a new one.
     bool collect(const QString& id, qint64 first = 1, qint64 last = 0, bool continuing = false);
     CollectionRun::Request request(const QString& id, qint64 first) const;
     void watch(CollectionRun& run);
+    // Forgets what the runs reported, keeping the collection.
+    void clearReports();
+    // Ended at the item's last page or at the page wanted, not stopped.
+    bool endedWithoutStop() const {
+        return end && (end->kind == Kind::Finished || end->kind == Kind::ItemEnd);
+    }
 
     SampleMarket market;
     QString host;
-    QList<CollectionRun::Result> pages;
+    Collection collection;
+    QList<Harvested> pages;
     QList<CollectionRun::Progress> progress;
-    std::optional<CollectionRun::PagesEnding> ending;
-    std::optional<CollectionRun::Stop> stop;
+    std::optional<RunEnd> end;
 };
 
 SampleItem TestCollectionPages::item(const QString& id, int pages, Form form) const {
@@ -77,10 +90,14 @@ void TestCollectionPages::initTestCase() {
 }
 
 void TestCollectionPages::init() {
+    collection = Collection{};
+    clearReports();
+}
+
+void TestCollectionPages::clearReports() {
     pages.clear();
     progress.clear();
-    ending.reset();
-    stop.reset();
+    end.reset();
     market.requests.clear();
 }
 
@@ -88,37 +105,37 @@ CollectionRun::Request TestCollectionPages::request(const QString& id, qint64 fi
     CollectionRun::Request r;
     r.link = QStringLiteral("http://%1/item.htm?id=%2").arg(host, id);
     r.page = QString::number(first);
-    r.allPages = true;
+    r.singlePage = false;
     r.minPause = 0ms;
     r.maxPause = 5ms;
     return r;
 }
 
 void TestCollectionPages::watch(CollectionRun& run) {
-    connect(&run, &CollectionRun::pageHarvested, this,
-            [this](const CollectionRun::Result& page) { pages << page; });
+    connect(&run, &CollectionRun::pageHarvested, this, [this](qint64 page, qint64 ratings) {
+        pages << Harvested{page, ratings};
+    });
     connect(&run, &CollectionRun::progress, this,
             [this](const CollectionRun::Progress& p) { progress << p; });
-    connect(&run, &CollectionRun::pagesEnded, this,
-            [this](const CollectionRun::PagesEnding& e) { ending = e; });
-    connect(&run, &CollectionRun::stopped, this,
-            [this](const CollectionRun::Stop& s) { stop = s; });
+    connect(&run, &CollectionRun::ended, this, [this](const RunEnd& e) { end = e; });
 }
 
 bool TestCollectionPages::collect(const QString& id, qint64 first, qint64 last, bool continuing) {
+    if (!continuing)
+        collection = Collection{};
     CollectionRun run;
     watch(run);
     CollectionRun::Request r = request(id, first);
     r.lastPageWanted = last;
     r.continuing = continuing;
-    run.start(r);
-    return QTest::qWaitFor([&] { return ending || stop; }, 10'000) && !run.isRunning();
+    run.start(r, collection);
+    return QTest::qWaitFor([&] { return end.has_value(); }, 10'000) && !run.isRunning();
 }
 
-static QStringList pageNumbers(const QList<CollectionRun::Result>& pages) {
+static QStringList pageNumbers(const QList<Harvested>& pages) {
     QStringList out;
-    for (const CollectionRun::Result& page : pages)
-        out << page.item.page;
+    for (const Harvested& page : pages)
+        out << QString::number(page.page);
     return out;
 }
 
@@ -166,20 +183,21 @@ void TestCollectionPages::lastPage() {
     QFETCH(qint64, namedLast);
     market.addItem(sample);
     QVERIFY(collect(sample.id, 1, last));
-    QVERIFY(!stop);
-    QVERIFY(!ending->stop);
+    QVERIFY(endedWithoutStop());
     QCOMPARE(pageNumbers(pages), added);
-    QCOMPARE(ending->lastPageReached, reached);
-    QCOMPARE(ending->firstPage, added.first().toLongLong());
-    QCOMPARE(ending->lastPage, added.last().toLongLong());
+    QCOMPARE(end->lastPageReached, reached);
+    QCOMPARE(collection.firstPage(), added.first().toLongLong());
+    QCOMPARE(collection.lastPage(), added.last().toLongLong());
     // The item page once, then one request per rating page.
     QCOMPARE(market.requests.size(), 1 + ratingRequests);
     qint64 records = 0;
-    for (const CollectionRun::Result& page : pages) {
-        QCOMPARE(page.records, 10);
-        QCOMPARE(page.buyerNames.count(u"\r\n"), 10);
-        records += page.records;
+    for (const Harvested& page : pages) {
+        QCOMPARE(page.ratings, 10);
+        records += page.ratings;
     }
+    // One buyer per rating.
+    QCOMPARE(collection.buyerNames().count(u"\r\n"), records);
+    QCOMPARE(collection.records(), records);
     QCOMPARE(progress.last().ratings, records);
     const auto readingPage2 =
         std::find_if(progress.cbegin(), progress.cend(), [](const CollectionRun::Progress& p) {
@@ -190,17 +208,20 @@ void TestCollectionPages::lastPage() {
 }
 
 void TestCollectionPages::noRatingsOnTheFirstPage() {
-    // As a single page's run: the message and the reset, no end of pages.
+    // As a single page's run: the message and the reset, no end of pages to go on from.
     QVERIFY(collect(QStringLiteral("520000000004")));
-    QCOMPARE(stop->kind, StopKind::NoRatings);
-    QVERIFY(stop->resetsCollection);
-    QVERIFY(!ending);
+    QCOMPARE(end->kind, Kind::NoRatings);
+    const EndTexts shown = endTexts(*end);
+    QCOMPARE(shown.message, "没有找到购买信息!");
+    QVERIFY(shown.resetsCollection);
+    QVERIFY(!end->lastPageReached);
+    QVERIFY(!end->isResumable());
 
     // Continuing a stopped run, the same page is the item's normal end.
-    init();
+    clearReports();
     QVERIFY(collect(QStringLiteral("520000000004"), 1, 0, true));
-    QVERIFY(!stop);
-    QVERIFY(ending->lastPageReached);
+    QVERIFY(endedWithoutStop());
+    QVERIFY(end->lastPageReached);
     QVERIFY(pages.isEmpty());
 }
 
@@ -219,13 +240,13 @@ void TestCollectionPages::startPastTheLastPage() {
     QFETCH(qint64, first);
     market.addItem(sample);
     QVERIFY(collect(sample.id, first));
-    QVERIFY(!stop);
     QVERIFY(pages.isEmpty());
-    QCOMPARE(ending->stop->kind, StopKind::ItemEnd);
-    QCOMPARE(ending->stop->message, "已到最后一页,没有更多评价!");
-    QCOMPARE(ending->stop->status, "已到最后一页..");
-    QVERIFY(ending->lastPageReached);
-    QCOMPARE(ending->firstPage, 0);
+    QCOMPARE(end->kind, Kind::PastItemEnd);
+    const EndTexts shown = endTexts(*end);
+    QCOMPARE(shown.message, "已到最后一页,没有更多评价!");
+    QCOMPARE(shown.status, "已到最后一页..");
+    QVERIFY(end->lastPageReached);
+    QCOMPARE(collection.firstPage(), 0);
 }
 
 void TestCollectionPages::nothingNewBeforeTheNamedLastPage_data() {
@@ -264,16 +285,17 @@ void TestCollectionPages::nothingNewBeforeTheNamedLastPage() {
                       [&](const SampleMarket::Request& r) { return r.target.contains(asked); });
     QCOMPARE(requests, stops ? 3 : 2);
     if (!stops) {
-        QVERIFY(!ending->stop);
-        QVERIFY(ending->lastPageReached);
+        QVERIFY(endedWithoutStop());
+        QVERIFY(end->lastPageReached);
         return;
     }
     const QString noNew = QStringLiteral("第%1页没有新的评价..").arg(troubled);
-    QCOMPARE(ending->stop->kind, StopKind::Failed);
-    QCOMPARE(ending->stop->message, noNew);
-    QCOMPARE(ending->stop->status, noNew);
-    QVERIFY(!ending->lastPageReached);
-    QCOMPARE(ending->nextPage, troubled);
+    QCOMPARE(end->kind, Kind::NoNewRatings);
+    const EndTexts shown = endTexts(*end);
+    QCOMPARE(shown.message, noNew);
+    QCOMPARE(shown.status, noNew);
+    QVERIFY(!end->lastPageReached);
+    QCOMPARE(end->page, troubled);
 }
 
 void TestCollectionPages::refusalThenResume() {
@@ -282,21 +304,24 @@ void TestCollectionPages::refusalThenResume() {
     market.addItem(refusing);
     QVERIFY(collect(refusing.id));
     QCOMPARE(pageNumbers(pages), QStringList({"1", "2"}));
-    QCOMPARE(ending->stop->kind, StopKind::Failed);
-    QCOMPARE(ending->stop->message, "淘宝拒绝了访问,请稍后再试!");
-    QCOMPARE(ending->stop->status, "第3页被拒绝访问..");
-    QVERIFY(!ending->stop->resetsCollection);
-    QCOMPARE(ending->nextPage, 3);
-    QVERIFY(!ending->lastPageReached);
+    QCOMPARE(end->kind, Kind::AccessRefused);
+    const EndTexts shown = endTexts(*end);
+    QCOMPARE(shown.message, "淘宝拒绝了访问,请稍后再试!");
+    QCOMPARE(shown.status, "第3页被拒绝访问..");
+    QVERIFY(!shown.resetsCollection);
+    QCOMPARE(end->page, 3);
+    QVERIFY(!end->lastPageReached);
+    QCOMPARE(collection.resumePage(), 3);
 
     // Later the marketplace answers again, and the run continues where it stopped.
     refusing.refusedFromPage = 0;
     market.addItem(refusing);
-    init();
+    clearReports();
     QVERIFY(collect(refusing.id, 3, 0, true));
     QCOMPARE(pageNumbers(pages), QStringList({"3", "4", "5"}));
-    QVERIFY(!ending->stop);
-    QVERIFY(ending->lastPageReached);
+    QVERIFY(endedWithoutStop());
+    QVERIFY(end->lastPageReached);
+    QCOMPARE(collection.records(), 50);
 }
 
 void TestCollectionPages::retries_data() {
@@ -332,13 +357,15 @@ void TestCollectionPages::retries() {
     QVERIFY(std::none_of(progress.cbegin(), progress.cend(),
                          [](const auto& p) { return p.page == 3 && p.retry != 0; }));
     if (status.isEmpty()) {
-        QVERIFY(!ending->stop);
+        QVERIFY(endedWithoutStop());
         return;
     }
-    QCOMPARE(ending->stop->message, "评价页面读取失败!");
-    QCOMPARE(ending->stop->status, status);
-    QCOMPARE(ending->stop->reason, "empty page");
-    QCOMPARE(ending->nextPage, 2);
+    QCOMPARE(end->kind, Kind::RatingPageFailed);
+    const EndTexts shown = endTexts(*end);
+    QCOMPARE(shown.message, "评价页面读取失败!");
+    QCOMPARE(shown.status, status);
+    QCOMPARE(end->reason, "empty page");
+    QCOMPARE(end->page, 2);
 }
 
 void TestCollectionPages::stopDuringPauseAndFetch_data() {
@@ -360,7 +387,7 @@ void TestCollectionPages::stopDuringPauseAndFetch() {
     CollectionRun::Request r = request(slow.id, 1);
     if (!duringFetch)
         r.minPause = r.maxPause = 60s;
-    run.start(r);
+    run.start(r, collection);
     QTRY_COMPARE(pages.size(), 1);
     if (duringFetch) {
         QTRY_VERIFY(market.requests.size() >= 3);
@@ -371,12 +398,13 @@ void TestCollectionPages::stopDuringPauseAndFetch() {
         QCOMPARE(progress.last().page, 2);
     }
     run.stopCollecting();
-    QVERIFY(ending);
-    QCOMPARE(ending->stop->kind, StopKind::Stopped);
-    QCOMPARE(ending->stop->status, "已停止采集..");
-    QVERIFY(ending->stop->message.isEmpty());
-    QCOMPARE(ending->nextPage, nextPage);
-    QCOMPARE(ending->lastPage, 1);
+    QVERIFY(end);
+    QCOMPARE(end->kind, Kind::Stopped);
+    const EndTexts shown = endTexts(*end);
+    QCOMPARE(shown.status, "已停止采集..");
+    QVERIFY(shown.message.isEmpty());
+    QCOMPARE(end->page, nextPage);
+    QCOMPARE(collection.lastPage(), 1);
     QVERIFY(!run.isRunning());
     market.releaseHeld();
     QTest::qWait(50);
@@ -397,9 +425,10 @@ void TestCollectionPages::pagesNotAWholeNumber() {
     watch(run);
     CollectionRun::Request r = request(QStringLiteral("520000000001"), 1);
     r.page = page;
-    run.start(r);
-    QCOMPARE(stop->kind, StopKind::Refused);
-    QCOMPARE(stop->message, "输入错误!请输入数字!");
+    run.start(r, collection);
+    QVERIFY(end);
+    QCOMPARE(end->kind, Kind::PageRefused);
+    QCOMPARE(endTexts(*end).message, "输入错误!请输入数字!");
     QVERIFY(!run.isRunning());
 }
 
@@ -411,16 +440,17 @@ void TestCollectionPages::ratingsListedTwiceGo() {
     QVERIFY(collect(shifting.id));
     QCOMPARE(pageNumbers(pages), QStringList({"1", "2", "3"}));
     QSet<QString> ids;
-    qint64 records = 0;
-    for (const CollectionRun::Result& page : pages) {
-        records += page.records;
-        for (const ResultRow& row : page.rows) {
-            QVERIFY(!ids.contains(row.id));
-            ids.insert(row.id);
-        }
+    for (qsizetype row = 0; row < collection.rowCount(); ++row) {
+        const QString& id = collection.row(row).id;
+        QVERIFY(!ids.contains(id));
+        ids.insert(id);
     }
+    qint64 records = 0;
+    for (const Harvested& page : pages)
+        records += page.ratings;
     QCOMPARE(records, 30);
-    QCOMPARE(pages[1].records, 10);
+    QCOMPARE(collection.records(), 30);
+    QCOMPARE(pages[1].ratings, 10);
 }
 
 void TestCollectionPages::resumeKnowsWhatWasListed_data() {
@@ -445,29 +475,30 @@ void TestCollectionPages::resumeKnowsWhatWasListed() {
     watch(run);
     CollectionRun::Request first = request(sample.id, 1);
     first.lastPageWanted = stoppedAfter;
-    run.start(first);
-    QTRY_VERIFY(ending);
-    QVERIFY(!ending->lastPageReached);
-    QList<CollectionRun::Result> listed = pages;
+    run.start(first, collection);
+    QTRY_VERIFY(end);
+    QVERIFY(!end->lastPageReached);
+    QList<Harvested> listed = pages;
 
-    init();
+    clearReports();
     CollectionRun::Request next = request(sample.id, stoppedAfter + 1);
     next.continuing = true;
-    run.start(next);
-    QTRY_VERIFY(ending);
-    QVERIFY(!ending->stop);
-    QVERIFY(ending->lastPageReached);
+    run.start(next, collection);
+    QTRY_VERIFY(end);
+    QVERIFY(endedWithoutStop());
+    QVERIFY(end->lastPageReached);
     QCOMPARE(pageNumbers(pages), resumed);
     listed += pages;
     qint64 records = 0;
-    for (const CollectionRun::Result& page : listed)
-        records += page.records;
+    for (const Harvested& page : listed)
+        records += page.ratings;
     QCOMPARE(records, 30);
+    QCOMPARE(collection.records(), 30);
 }
 
 void TestCollectionPages::cancelledByAReceiver_data() {
     QTest::addColumn<QString>("signal");
-    QTest::newRow("rating page requested") << "ratingPageRequested";
+    QTest::newRow("item read") << "itemRead";
     QTest::newRow("page harvested") << "pageHarvested";
     QTest::newRow("progress") << "progress";
 }
@@ -479,26 +510,26 @@ void TestCollectionPages::cancelledByAReceiver() {
     int afterCancel = 0;
     bool cancelled = false;
     const auto count = [&] { afterCancel += cancelled ? 1 : 0; };
-    connect(&run, &CollectionRun::ratingPageRequested, this, count);
+    connect(&run, &CollectionRun::started, this, count);
+    connect(&run, &CollectionRun::itemRead, this, count);
     connect(&run, &CollectionRun::pageHarvested, this, count);
     connect(&run, &CollectionRun::progress, this, count);
-    connect(&run, &CollectionRun::pagesEnded, this, count);
-    connect(&run, &CollectionRun::stopped, this, count);
+    connect(&run, &CollectionRun::ended, this, count);
     const auto cancel = [&] {
         if (!cancelled) {
             cancelled = true;
             run.cancel();
         }
     };
-    if (signal == u"ratingPageRequested")
-        connect(&run, &CollectionRun::ratingPageRequested, this, cancel);
+    if (signal == u"itemRead")
+        connect(&run, &CollectionRun::itemRead, this, cancel);
     else if (signal == u"pageHarvested")
         connect(&run, &CollectionRun::pageHarvested, this, cancel);
     else
         connect(&run, &CollectionRun::progress, this, cancel);
     CollectionRun::Request r = request(QStringLiteral("540000000007"), 1);
     r.maxPause = 0ms;
-    run.start(r);
+    run.start(r, collection);
     QTRY_VERIFY(cancelled);
     QVERIFY(!run.isRunning());
     QTest::qWait(100);

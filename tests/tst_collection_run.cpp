@@ -1,4 +1,5 @@
 #include "collect/CollectionRun.h"
+#include "collect/PageNumber.h"
 #include "net/Fetch.h"
 #include "tools/SampleMarket.h"
 
@@ -13,9 +14,9 @@
 
 using namespace std::chrono_literals;
 using Fault = SampleItem::Fault;
-using StopKind = CollectionRun::StopKind;
+using Kind = RunEnd::Kind;
 
-Q_DECLARE_METATYPE(ratingforms::LastPage)
+Q_DECLARE_METATYPE(RunEnd::Kind)
 
 // Whole collection runs against the sample marketplace: every way a run ends.
 class TestCollectionRun : public QObject {
@@ -53,19 +54,27 @@ private:
     QString link(const QString& host, const QString& id) const {
         return QStringLiteral("http://%1/item.htm?spm=a1z10&id=%2&ns=1").arg(host, id);
     }
-    // Starts a run and waits for its end; false when none came in time.
+    // Starts a run into a new collection and waits for its end; false when none came in time.
     bool runLink(const QString& text, const QString& page = QStringLiteral("1"), int waitMs = 5000);
+    // Watches `run`: what it reported, and how many endings.
+    void watch(CollectionRun& run);
     QStringList targets(const QString& path) const;
+    bool finished() const { return end && end->kind == Kind::Finished; }
 
     SampleMarket market;
     SampleMarket tlsMarket; // the item host over https
     QString taobaoHost, tmallHost, tlsHost;
 
-    // What the last run reported.
-    std::optional<CollectionRun::Item> requested, read;
-    std::optional<CollectionRun::Result> result;
-    std::optional<CollectionRun::Stop> stop;
+    // What the last run gathered and reported.
+    Collection collection;
+    std::optional<Item> requested, read;
+    std::optional<RunEnd> end;
+    int harvested = 0;
     int endings = 0;
+    // The rating page the run asked for last, its address, and the title piece it kept.
+    qint64 askedPage = 0;
+    QString askedAddress;
+    QString titlePiece;
 };
 
 static SampleItem faulty(const QString& id, bool tmall, Fault item, Fault rating) {
@@ -79,21 +88,24 @@ static SampleItem faulty(const QString& id, bool tmall, Fault item, Fault rating
     return out;
 }
 
-// Watches one run: what it reported, and how many endings.
-static void watch(CollectionRun& run, std::optional<CollectionRun::Item>& requested,
-                  std::optional<CollectionRun::Item>& read,
-                  std::optional<CollectionRun::Result>& result,
-                  std::optional<CollectionRun::Stop>& stop, int& endings) {
-    QObject::connect(&run, &CollectionRun::itemPageRequested, &run,
-                     [&](const CollectionRun::Item& item) { requested = item; });
-    QObject::connect(&run, &CollectionRun::ratingPageRequested, &run,
-                     [&](const CollectionRun::Item& item) { read = item; });
-    QObject::connect(&run, &CollectionRun::finished, &run, [&](const CollectionRun::Result& r) {
-        result = r;
-        ++endings;
-    });
-    QObject::connect(&run, &CollectionRun::stopped, &run, [&](const CollectionRun::Stop& s) {
-        stop = s;
+// Whether any listed row is an anonymous buyer's.
+static bool listsAnonymous(const Collection& c) {
+    for (qsizetype i = 0; i < c.rowCount(); ++i) {
+        if (c.row(i).nickname.contains(u'*'))
+            return true;
+    }
+    return false;
+}
+
+void TestCollectionRun::watch(CollectionRun& run) {
+    connect(&run, &CollectionRun::started, &run, [this](const Item& item) { requested = item; });
+    connect(&run, &CollectionRun::itemRead, &run, [this](const Item& item) { read = item; });
+    connect(&run, &CollectionRun::pageHarvested, &run, [this] { ++harvested; });
+    connect(&run, &CollectionRun::ended, &run, [this, &run](const RunEnd& e) {
+        end = e;
+        askedPage = run.page();
+        askedAddress = run.ratingAddress();
+        titlePiece = run.titlePiece();
         ++endings;
     });
 }
@@ -149,11 +161,15 @@ void TestCollectionRun::initTestCase() {
 void TestCollectionRun::init() {
     market.requests.clear();
     tlsMarket.requests.clear();
+    collection = Collection{};
     requested.reset();
     read.reset();
-    result.reset();
-    stop.reset();
+    end.reset();
+    harvested = 0;
     endings = 0;
+    askedPage = 0;
+    askedAddress.clear();
+    titlePiece.clear();
 }
 
 bool TestCollectionRun::runLink(const QString& text, const QString& page, int waitMs) {
@@ -161,8 +177,8 @@ bool TestCollectionRun::runLink(const QString& text, const QString& page, int wa
     init();
     market.requests = before;
     CollectionRun run;
-    watch(run, requested, read, result, stop, endings);
-    run.start({text, page, true, QString()});
+    watch(run);
+    run.start({text, page, true, QString()}, collection);
     const bool ended = QTest::qWaitFor([this] { return endings > 0; }, waitMs);
     // Nothing more arrives after the end.
     QTest::qWait(20);
@@ -210,7 +226,7 @@ void TestCollectionRun::runs() {
     QFETCH(int, records);
 
     QVERIFY(runLink(link(tmall ? tmallHost : taobaoHost, id), page));
-    QVERIFY(!stop);
+    QVERIFY(finished());
     QCOMPARE(targets("/item.htm"), QStringList{"/item.htm?spm=a1z10&id=" + id + "&ns=1"});
     QCOMPARE(targets("/").filter("detail_rate.htm"), QStringList{ratingTarget});
     QCOMPARE(market.requests.size(), 2);
@@ -218,35 +234,36 @@ void TestCollectionRun::runs() {
     QCOMPARE(market.requests[0].header("If-Modified-Since"), tmall ? "" : "0");
     QCOMPARE(market.requests[1].header("If-Modified-Since"), "0");
 
-    QCOMPARE(requested->market, tmall ? links::Market::Tmall : links::Market::Taobao);
+    QCOMPARE(requested->market, tmall ? Market::Tmall : Market::Taobao);
     QCOMPARE(requested->itemId, id);
     QCOMPARE(read->title, title);
-    QCOMPARE(result->item.itemId, id);
-    QCOMPARE(result->item.title, title);
-    QCOMPARE(result->item.page, page);
-    const QUrl address(result->item.ratingAddress);
+    QCOMPARE(collection.item().itemId, id);
+    QCOMPARE(collection.item().title, title);
+    QCOMPARE(askedPage, page.toLongLong());
+    const QUrl address(askedAddress);
     QCOMPARE(address.authority(), taobaoHost);
     QCOMPARE(address.query(), QUrl("http://h" + ratingTarget).query());
-    QCOMPARE(result->buyerNames.count(u"\r\n"), records);
-    QCOMPARE(result->good + result->neutral + result->bad, records);
-    const qsizetype users = result->rows.size();
+    QCOMPARE(collection.buyerNames().count(u"\r\n"), records);
+    QCOMPARE(collection.records(), records);
+    QCOMPARE(collection.good() + collection.neutral() + collection.bad(), records);
+    const qsizetype users = collection.rowCount();
     QVERIFY(users > 0 && users <= records);
     // Numbered from the top, with gaps where anonymous rows were dropped.
     for (qsizetype i = 0; i < users; ++i) {
-        QVERIFY(!result->rows[i].cell(3).contains(u'*'));
+        QVERIFY(!collection.row(i).nickname.contains(u'*'));
         if (i > 0)
-            QVERIFY(result->rows[i].number().toInt() > result->rows[i - 1].number().toInt());
+            QVERIFY(collection.rowNumber(i) > collection.rowNumber(i - 1));
     }
 }
 
 void TestCollectionRun::sameItemTwice() {
     const QString taobao = link(taobaoHost, "520000000001");
     QVERIFY(runLink(taobao));
-    const QString first = result->rows[0].cell(2);
-    const qsizetype users = result->rows.size();
+    const QString first = collection.row(0).comment;
+    const qsizetype users = collection.rowCount();
     QVERIFY(runLink(taobao));
-    QCOMPARE(result->rows[0].cell(2), first);
-    QCOMPARE(result->rows.size(), users);
+    QCOMPARE(collection.row(0).comment, first);
+    QCOMPARE(collection.rowCount(), users);
     QCOMPARE(market.requests.size(), 4);
     for (const SampleMarket::Request& r : market.requests)
         QCOMPARE(r.header("If-Modified-Since"), "0");
@@ -254,20 +271,21 @@ void TestCollectionRun::sameItemTwice() {
 
 void TestCollectionRun::titleCarriedIntoUntitledPage() {
     QVERIFY(runLink(link(taobaoHost, "520000000001")));
-    const QString titlePiece = result->item.titlePiece;
-    QVERIFY(titlePiece.startsWith(u"纯棉短袖"));
+    const QString piece = titlePiece;
+    QVERIFY(piece.startsWith(u"纯棉短袖"));
 
     CollectionRun run;
-    watch(run, requested, read, result, stop, endings);
+    watch(run);
+    collection = Collection{};
     endings = 0;
-    run.start({link(taobaoHost, "520000000003"), QStringLiteral("1"), true, titlePiece});
+    run.start({link(taobaoHost, "520000000003"), QStringLiteral("1"), true, piece}, collection);
     QTRY_COMPARE(endings, 1);
     QCOMPARE(targets("/").filter("detail_rate.htm").last(),
              "/detail_rate.htm?userNumId=2200000003&auctionNumId=520000000003&showContent=1&"
              "currentPage=1&ismore=0&siteID=7&order=1");
-    QCOMPARE(result->item.titlePiece, titlePiece);
-    QCOMPARE(result->item.title, "纯棉短袖T恤男夏季宽松圆领半袖体恤");
-    QCOMPARE(result->buyerNames.count(u"\r\n"), 5);
+    QCOMPARE(run.titlePiece(), piece);
+    QCOMPARE(collection.item().title, "纯棉短袖T恤男夏季宽松圆领半袖体恤");
+    QCOMPARE(collection.buyerNames().count(u"\r\n"), 5);
 }
 
 void TestCollectionRun::anonymousChoiceReadOnArrival() {
@@ -275,15 +293,13 @@ void TestCollectionRun::anonymousChoiceReadOnArrival() {
     for (bool drop : {false, true}) {
         init();
         CollectionRun run;
-        watch(run, requested, read, result, stop, endings);
-        run.start({link(taobaoHost, "520000000001"), QStringLiteral("1"), !drop, QString()});
+        watch(run);
+        run.start({link(taobaoHost, "520000000001"), QStringLiteral("1"), !drop, QString()},
+                  collection);
         run.setDropAnonymous(drop);
         QTRY_COMPARE(endings, 1);
-        bool anyAnonymous = false;
-        for (const ResultRow& row : result->rows)
-            anyAnonymous = anyAnonymous || row.cell(3).contains(u'*');
-        QCOMPARE(anyAnonymous, !drop);
-        QCOMPARE(result->buyerNames.count(u"\r\n"), 20);
+        QCOMPARE(listsAnonymous(collection), !drop);
+        QCOMPARE(collection.buyerNames().count(u"\r\n"), 20);
     }
 }
 
@@ -291,41 +307,43 @@ void TestCollectionRun::refusals_data() {
     QTest::addColumn<QString>("link");
     QTest::addColumn<QString>("page");
     QTest::addColumn<QString>("message");
+    QTest::addColumn<RunEnd::Kind>("kind");
 
     QTest::newRow("empty") << ""
                            << "1"
-                           << "请输入淘宝或天猫的商品链接!";
+                           << "请输入淘宝或天猫的商品链接!" << Kind::EmptyLink;
     QTest::newRow("other site") << "http://www.example.com/item.htm?id=520000000001"
                                 << "1"
-                                << "地址输入错误!";
+                                << "地址输入错误!" << Kind::BadAddress;
     QTest::newRow("host without scheme") << "HOST/item.htm?id=520000000001"
                                          << "1"
-                                         << "地址输入错误!";
+                                         << "地址输入错误!" << Kind::BadAddress;
     QTest::newRow("host not followed by /") << "http://HOST?id=520000000001"
                                             << "1"
-                                            << "地址输入错误!";
+                                            << "地址输入错误!" << Kind::BadAddress;
     QTest::newRow("no item id") << "http://HOST/item.htm?spm=a1z10"
                                 << "1"
-                                << "商品链接中没有商品ID!";
+                                << "商品链接中没有商品ID!" << Kind::NoItemId;
     QTest::newRow("empty item id") << "https://HOST/item.htm?id=&ns=1"
                                    << "1"
-                                   << "商品链接中没有商品ID!";
+                                   << "商品链接中没有商品ID!" << Kind::NoItemId;
     QTest::newRow("page not a number") << "http://HOST/item.htm?id=520000000001"
                                        << "x"
-                                       << "输入错误!请输入数字!";
+                                       << "输入错误!请输入数字!" << Kind::PageRefused;
 }
 
 void TestCollectionRun::refusals() {
     QFETCH(QString, link);
     QFETCH(QString, page);
     QFETCH(QString, message);
+    QFETCH(RunEnd::Kind, kind);
     CollectionRun run;
-    watch(run, requested, read, result, stop, endings);
+    watch(run);
     // Reported before start() returns.
-    run.start({link.replace("HOST", taobaoHost), page, true, QString()});
+    run.start({link.replace("HOST", taobaoHost), page, true, QString()}, collection);
     QCOMPARE(endings, 1);
-    QCOMPARE(stop->kind, StopKind::Refused);
-    QCOMPARE(stop->message, message);
+    QCOMPARE(end->kind, kind);
+    QCOMPARE(endTexts(*end).message, message);
     QVERIFY(!requested);
     QVERIFY(!run.isRunning());
     QTest::qWait(20);
@@ -339,6 +357,7 @@ void TestCollectionRun::faults_data() {
     QTest::addColumn<QString>("status");
     QTest::addColumn<QString>("reason");
     QTest::addColumn<int>("requests");
+    QTest::addColumn<RunEnd::Kind>("kind");
 
     const QString item = QStringLiteral("商品页面读取失败!");
     const QString itemStatus = QStringLiteral("商品页面读取失败..");
@@ -346,27 +365,32 @@ void TestCollectionRun::faults_data() {
     const QString ratingStatus = QStringLiteral("评价页面读取失败..");
     const QString refused = QStringLiteral("淘宝拒绝了访问,请稍后再试!");
     const QString refusedStatus = QStringLiteral("访问被拒绝..");
-    QTest::newRow("item page never answered")
-        << false << "610000000001" << item << itemStatus << "no complete answer in time" << 1;
+    const Kind itemFailed = Kind::ItemPageFailed;
+    const Kind ratingFailed = Kind::RatingPageFailed;
+    QTest::newRow("item page never answered") << false << "610000000001" << item << itemStatus
+                                              << "no complete answer in time" << 1 << itemFailed;
     QTest::newRow("item page cut off")
-        << false << "610000000002" << item << itemStatus << "connection closed" << 1;
+        << false << "610000000002" << item << itemStatus << "connection closed" << 1 << itemFailed;
     QTest::newRow("item page empty")
-        << false << "610000000003" << item << itemStatus << "empty page" << 1;
+        << false << "610000000003" << item << itemStatus << "empty page" << 1 << itemFailed;
     QTest::newRow("tmall item page never answered")
-        << true << "610000000007" << item << itemStatus << "no complete answer in time" << 1;
+        << true << "610000000007" << item << itemStatus << "no complete answer in time" << 1
+        << itemFailed;
     QTest::newRow("rating page empty")
-        << false << "610000000004" << rating << ratingStatus << "empty page" << 2;
+        << false << "610000000004" << rating << ratingStatus << "empty page" << 2 << ratingFailed;
     QTest::newRow("rating page never answered")
-        << false << "610000000005" << rating << ratingStatus << "no complete answer in time" << 2;
+        << false << "610000000005" << rating << ratingStatus << "no complete answer in time" << 2
+        << ratingFailed;
     QTest::newRow("taobao refusal") << false << "610000000006" << refused << refusedStatus
-                                    << "the marketplace refused access" << 2;
+                                    << "the marketplace refused access" << 2 << Kind::AccessRefused;
     QTest::newRow("tmall refusal") << true << "610000000008" << refused << refusedStatus
-                                   << "the marketplace refused access" << 2;
+                                   << "the marketplace refused access" << 2 << Kind::AccessRefused;
     // -1: followed a number of times, then given up.
     QTest::newRow("item page redirects to itself")
-        << false << "610000000010" << item << itemStatus << "redirect refused" << -1;
+        << false << "610000000010" << item << itemStatus << "redirect refused" << -1 << itemFailed;
     QTest::newRow("rating page redirects to itself")
-        << false << "610000000011" << rating << ratingStatus << "redirect refused" << -1;
+        << false << "610000000011" << rating << ratingStatus << "redirect refused" << -1
+        << ratingFailed;
 }
 
 void TestCollectionRun::faults() {
@@ -376,19 +400,21 @@ void TestCollectionRun::faults() {
     QFETCH(QString, status);
     QFETCH(QString, reason);
     QFETCH(int, requests);
+    QFETCH(RunEnd::Kind, kind);
 
     // Time enough to follow every redirect of a loop.
     if (requests < 0)
         fetch::setTimeLimit(5s);
     const auto restore = qScopeGuard([] { fetch::setTimeLimit(1s); });
     QVERIFY(runLink(link(tmall ? tmallHost : taobaoHost, id)));
-    QVERIFY(!result);
-    QCOMPARE(stop->kind, StopKind::Failed);
-    QCOMPARE(stop->message, message);
-    QCOMPARE(stop->status, status);
-    QVERIFY2(stop->reason.startsWith(reason), qPrintable(stop->reason));
+    QCOMPARE(harvested, 0);
+    QCOMPARE(end->kind, kind);
+    const EndTexts shown = endTexts(*end);
+    QCOMPARE(shown.message, message);
+    QCOMPARE(shown.status, status);
+    QVERIFY2(end->reason.startsWith(reason), qPrintable(end->reason));
     // Only the marketplace's refusal wipes the run's traces.
-    QCOMPARE(stop->resetsCollection, message == u"淘宝拒绝了访问,请稍后再试!");
+    QCOMPARE(shown.resetsCollection, message == u"淘宝拒绝了访问,请稍后再试!");
     if (requests < 0)
         QVERIFY(market.requests.size() > 3);
     else
@@ -397,16 +423,17 @@ void TestCollectionRun::faults() {
 
 void TestCollectionRun::noRatings() {
     CollectionRun run;
-    watch(run, requested, read, result, stop, endings);
-    run.start({link(taobaoHost, "520000000004"), QStringLiteral("1"), true, QString()});
+    watch(run);
+    run.start({link(taobaoHost, "520000000004"), QStringLiteral("1"), true, QString()}, collection);
     QTRY_COMPARE(endings, 1);
-    QCOMPARE(stop->kind, StopKind::NoRatings);
-    QCOMPARE(stop->message, "没有找到购买信息!");
-    // The status line keeps its text, and the pages go as after a reset.
-    QCOMPARE(stop->status, QString());
-    QVERIFY(stop->resetsCollection);
-    QCOMPARE(run.ratingPage(), QString());
-    QCOMPARE(run.itemPage(), QString());
+    QCOMPARE(end->kind, Kind::NoRatings);
+    const EndTexts shown = endTexts(*end);
+    QCOMPARE(shown.message, "没有找到购买信息!");
+    // The run is over and the status line says so; the collection goes as after a reset.
+    QCOMPARE(shown.status, "采集完毕..");
+    QVERIFY(shown.resetsCollection);
+    QCOMPARE(harvested, 0);
+    QCOMPARE(collection.records(), 0);
 }
 
 void TestCollectionRun::errorPagesReadAsPages_data() {
@@ -426,12 +453,13 @@ void TestCollectionRun::errorPagesReadAsPages() {
     QCOMPARE(market.requests.size(), 2);
     QCOMPARE(read->title, title);
     // Read as pages, and then not understood as a list of ratings.
-    QVERIFY(!result);
-    QCOMPARE(stop->kind, StopKind::Failed);
-    QCOMPARE(stop->message, "无法识别评价页面,请检查链接或稍后再试!");
-    QCOMPARE(stop->status, "页面无法识别..");
-    QCOMPARE(stop->reason, "rating page not understood");
-    QVERIFY(stop->resetsCollection);
+    QCOMPARE(harvested, 0);
+    QCOMPARE(end->kind, Kind::NotUnderstood);
+    const EndTexts shown = endTexts(*end);
+    QCOMPARE(shown.message, "无法识别评价页面,请检查链接或稍后再试!");
+    QCOMPARE(shown.status, "页面无法识别..");
+    QCOMPARE(end->reason, "rating page not understood");
+    QVERIFY(shown.resetsCollection);
 }
 
 void TestCollectionRun::jsonLists_data() {
@@ -439,20 +467,20 @@ void TestCollectionRun::jsonLists_data() {
     QTest::addColumn<QString>("id");
     QTest::addColumn<QString>("page");
     QTest::addColumn<int>("records");
-    QTest::addColumn<ratingforms::LastPage>("last");
-    using L = ratingforms::LastPage;
+    // Whether the list says the page is the item's last; the loose form never does.
+    QTest::addColumn<bool>("last");
     QTest::newRow("taobao, first of three") << false << "540000000007"
-                                            << "1" << 20 << L::No;
+                                            << "1" << 20 << false;
     QTest::newRow("taobao, the last") << false << "540000000007"
-                                      << "3" << 20 << L::Yes;
+                                      << "3" << 20 << true;
     QTest::newRow("taobao, past the end") << false << "540000000007"
-                                          << "4" << 0 << L::Yes;
+                                          << "4" << 0 << true;
     QTest::newRow("tmall, first of two") << true << "550000000008"
-                                         << "1" << 15 << L::No;
+                                         << "1" << 15 << false;
     QTest::newRow("tmall, the last") << true << "550000000008"
-                                     << "2" << 15 << L::Yes;
+                                     << "2" << 15 << true;
     QTest::newRow("loose list") << false << "520000000001"
-                                << "1" << 20 << L::Unknown;
+                                << "1" << 20 << false;
 }
 
 void TestCollectionRun::jsonLists() {
@@ -460,23 +488,37 @@ void TestCollectionRun::jsonLists() {
     QFETCH(QString, id);
     QFETCH(QString, page);
     QFETCH(int, records);
-    QFETCH(ratingforms::LastPage, last);
-    QVERIFY(runLink(link(tmall ? tmallHost : taobaoHost, id), page));
-    QVERIFY(!stop);
-    QCOMPARE(result->buyerNames.count(u"\r\n"), records);
-    QCOMPARE(result->lastPage, last);
+    QFETCH(bool, last);
+    const QString itemLink = link(tmall ? tmallHost : taobaoHost, id);
+    QVERIFY(runLink(itemLink, page));
+    QVERIFY(finished());
+    QCOMPARE(collection.buyerNames().count(u"\r\n"), records);
     // Tmall's list has no rating class: no row has one and nothing is counted.
-    QCOMPARE(result->good + result->neutral + result->bad, tmall ? 0 : records);
+    QCOMPARE(collection.good() + collection.neutral() + collection.bad(), tmall ? 0 : records);
     bool anyFollowUp = false;
-    for (const ResultRow& row : result->rows) {
-        QVERIFY(!row.cell(ResultList::Nickname).contains(u'*'));
-        QCOMPARE(row.cell(ResultList::Rating).isEmpty(), tmall);
-        QVERIFY(row.date.startsWith(u"2026-11-"));
+    for (qsizetype i = 0; i < collection.rowCount(); ++i) {
+        const Rating& row = collection.row(i);
+        QVERIFY(!row.nickname.contains(u'*'));
+        QCOMPARE(gradeWord(row.grade).isEmpty(), tmall);
+        QVERIFY(row.dateText.startsWith(u"2026-11-"));
         QVERIFY(!row.variant.isEmpty());
         QCOMPARE(row.id.isEmpty(), id == u"520000000001");
         anyFollowUp = anyFollowUp || !row.followUp.isEmpty();
     }
     QCOMPARE(anyFollowUp, records > 0 && id != u"520000000001");
+
+    // A single page's run does not tell; a run over the pages [page, page] does.
+    CollectionRun run;
+    Collection range;
+    std::optional<RunEnd> rangeEnd;
+    connect(&run, &CollectionRun::ended, &run, [&](const RunEnd& e) { rangeEnd = e; });
+    CollectionRun::Request pages{itemLink, page, true, QString()};
+    pages.singlePage = false;
+    pages.lastPageWanted = page.toLongLong();
+    pages.minPause = pages.maxPause = 0ms;
+    run.start(pages, range);
+    QTRY_VERIFY(rangeEnd);
+    QCOMPARE(rangeEnd->lastPageReached, last);
 }
 
 void TestCollectionRun::oversizedBodies_data() {
@@ -501,8 +543,8 @@ void TestCollectionRun::oversizedBodies() {
     fetch::setTimeLimit(120s);
     const auto restore = qScopeGuard([] { fetch::setTimeLimit(1s); });
     QVERIFY(runLink(link(tmall ? tmallHost : taobaoHost, id), QStringLiteral("1"), 150'000));
-    QCOMPARE(stop->message, message);
-    QCOMPARE(stop->reason, "body too large");
+    QCOMPARE(endTexts(*end).message, message);
+    QCOMPARE(end->reason, "body too large");
 }
 
 void TestCollectionRun::undecodableBodies_data() {
@@ -519,12 +561,12 @@ void TestCollectionRun::undecodableBodies() {
     QFETCH(bool, itemPageGarbled);
 
     QVERIFY(runLink(link(tmall ? tmallHost : taobaoHost, id)));
-    QVERIFY(!stop);
-    QCOMPARE(result->buyerNames.count(u"\r\n"), 20);
-    QCOMPARE(result->good + result->neutral + result->bad, 20);
+    QVERIFY(finished());
+    QCOMPARE(collection.buyerNames().count(u"\r\n"), 20);
+    QCOMPARE(collection.good() + collection.neutral() + collection.bad(), 20);
     // Read in the declared charset, undecodable bytes replaced.
-    QCOMPARE(result->item.title.contains(QChar::ReplacementCharacter), itemPageGarbled);
-    QCOMPARE(result->rows[0].cell(2).contains(QChar::ReplacementCharacter), !itemPageGarbled);
+    QCOMPARE(collection.item().title.contains(QChar::ReplacementCharacter), itemPageGarbled);
+    QCOMPARE(collection.row(0).comment.contains(QChar::ReplacementCharacter), !itemPageGarbled);
 }
 
 void TestCollectionRun::httpsItemPage_data() {
@@ -546,11 +588,11 @@ void TestCollectionRun::httpsItemPage() {
 
     QCOMPARE(tlsMarket.requests.size(), 1);
     if (message.isEmpty()) {
-        QVERIFY(result);
+        QVERIFY(finished());
         QCOMPARE(targets("/").filter("detail_rate.htm").size(), 1);
     } else {
-        QCOMPARE(stop->message, message);
-        QVERIFY2(stop->reason.startsWith(u"redirect refused"), qPrintable(stop->reason));
+        QCOMPARE(endTexts(*end).message, message);
+        QVERIFY2(end->reason.startsWith(u"redirect refused"), qPrintable(end->reason));
         QVERIFY(market.requests.isEmpty());
     }
 }
@@ -576,6 +618,11 @@ void TestCollectionRun::outsideTextStaysInQuery_data() {
                                                        << " 2 ";
 }
 
+// The page a run asks for: the number the page box names.
+static QString pageAsked(const QString& pageBox) {
+    return QString::number(pagenumber::wholePage(pageBox).value_or(0));
+}
+
 void TestCollectionRun::outsideTextStaysInQuery() {
     QFETCH(bool, tmall);
     QFETCH(QString, sellerId);
@@ -587,7 +634,7 @@ void TestCollectionRun::outsideTextStaysInQuery() {
     market.addItem(item);
     QVERIFY(runLink(link(tmall ? tmallHost : taobaoHost, item.id), page));
 
-    QVERIFY(result);
+    QVERIFY(finished());
     const QStringList rating = targets("/").filter("detail_rate.htm");
     QCOMPARE(rating.size(), 1);
     QCOMPARE(market.requests.last().header("Host"), taobaoHost.toUtf8());
@@ -596,9 +643,9 @@ void TestCollectionRun::outsideTextStaysInQuery() {
     const QUrlQuery query(arrived);
     QCOMPARE(query.queryItemValue("userNumId", QUrl::FullyDecoded), sellerId);
     QCOMPARE(query.queryItemValue("auctionNumId", QUrl::FullyDecoded), item.id);
-    QCOMPARE(query.queryItemValue("currentPage", QUrl::FullyDecoded), page);
+    QCOMPARE(query.queryItemValue("currentPage", QUrl::FullyDecoded), pageAsked(page));
     // The market found the seller again: the values arrived whole.
-    QCOMPARE(result->buyerNames.count(u"\r\n"), 20);
+    QCOMPARE(collection.buyerNames().count(u"\r\n"), 20);
 }
 
 void TestCollectionRun::cancelAtEachStage_data() {
@@ -612,37 +659,38 @@ void TestCollectionRun::cancelAtEachStage() {
     QFETCH(QString, id);
     QFETCH(int, requests);
     CollectionRun run;
-    watch(run, requested, read, result, stop, endings);
-    run.start({link(taobaoHost, id), QStringLiteral("1"), true, QString()});
+    watch(run);
+    run.start({link(taobaoHost, id), QStringLiteral("1"), true, QString()}, collection);
     QVERIFY(run.isRunning());
     QTRY_COMPARE(market.requests.size(), requests);
     run.cancel();
     QVERIFY(!run.isRunning());
-    QCOMPARE(run.itemPage(), QString());
     market.releaseHeld();
     // The held page arrives now, and nothing of the cancelled run follows.
     QTest::qWait(200);
     QCOMPARE(endings, 0);
+    QCOMPARE(harvested, 0);
+    QCOMPARE(collection.records(), 0);
     QCOMPARE(bool(read), requests == 2);
 
     // The same object runs again afterwards.
-    run.start({link(taobaoHost, "520000000001"), QStringLiteral("1"), true, QString()});
+    run.start({link(taobaoHost, "520000000001"), QStringLiteral("1"), true, QString()}, collection);
     QTRY_COMPARE(endings, 1);
-    QVERIFY(result);
+    QVERIFY(finished());
 }
 
 void TestCollectionRun::cutOffByQuitting() {
     // A page still on its way when the application ends is a failed page, never a short one.
     CollectionRun run;
-    watch(run, requested, read, result, stop, endings);
-    run.start({link(taobaoHost, "610000000009"), QStringLiteral("1"), true, QString()});
+    watch(run);
+    run.start({link(taobaoHost, "610000000009"), QStringLiteral("1"), true, QString()}, collection);
     QTRY_VERIFY(bool(read));
     QTRY_COMPARE(market.requests.size(), 2);
     fetch::abortAll();
     QTRY_COMPARE(endings, 1);
-    QVERIFY(!result);
-    QCOMPARE(stop->message, "评价页面读取失败!");
-    QCOMPARE(stop->reason, "transfer cut off before it finished");
+    QCOMPARE(harvested, 0);
+    QCOMPARE(endTexts(*end).message, "评价页面读取失败!");
+    QCOMPARE(end->reason, "transfer cut off before it finished");
     market.releaseHeld();
 }
 

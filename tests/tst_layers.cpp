@@ -14,11 +14,12 @@ private Q_SLOTS:
 void TestLayers::includesFollowTheArrows_data() {
     QTest::addColumn<QString>("folder");
     QTest::addColumn<QStringList>("allowed");
+    QTest::newRow("core") << "core" << QStringList{"core"};
     QTest::newRow("net") << "net" << QStringList{"net"};
-    QTest::newRow("collect") << "collect" << QStringList{"collect", "net"};
-    QTest::newRow("results") << "results" << QStringList{"results"};
-    QTest::newRow("shell") << "shell" << QStringList{"shell", "collect", "net", "results"};
-    QTest::newRow("cli") << "cli" << QStringList{"cli", "collect", "net", "results"};
+    QTest::newRow("collect") << "collect" << QStringList{"collect", "core", "net"};
+    QTest::newRow("results") << "results" << QStringList{"results", "core"};
+    QTest::newRow("shell") << "shell" << QStringList{"shell", "collect", "core", "net", "results"};
+    QTest::newRow("cli") << "cli" << QStringList{"cli", "collect", "core", "net", "results"};
 }
 
 void TestLayers::includesFollowTheArrows() {

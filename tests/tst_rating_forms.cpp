@@ -1,4 +1,4 @@
-#include "collect/Harvest.h"
+#include "collect/Collection.h"
 #include "collect/RatingForms.h"
 #include "collect/RatingPage.h"
 
@@ -7,12 +7,11 @@
 
 #include <optional>
 
-using ratingforms::Form;
 using ratingforms::JsonPage;
 using ratingforms::LastPage;
 
 Q_DECLARE_METATYPE(ratingforms::LastPage)
-Q_DECLARE_METATYPE(ratingforms::Form)
+Q_DECLARE_METATYPE(Grade)
 Q_DECLARE_METATYPE(ratingforms::JsonPage::Kind)
 Q_DECLARE_METATYPE(ratingpage::Reading::Kind)
 
@@ -44,7 +43,7 @@ static QString fixture(const char* name) {
 
 // The list a page holds; none when it holds no list.
 static std::optional<ratingforms::JsonList> listIn(QStringView page) {
-    JsonPage read = ratingforms::readJsonList(page);
+    JsonPage read = ratingforms::readJsonList(page, 2026);
     if (read.kind != JsonPage::Kind::List)
         return std::nullopt;
     return std::move(read.list);
@@ -77,7 +76,7 @@ void TestRatingForms::notAJsonList_data() {
 void TestRatingForms::notAJsonList() {
     QFETCH(QString, page);
     QFETCH(JsonPage::Kind, kind);
-    QCOMPARE(ratingforms::readJsonList(page).kind, kind);
+    QCOMPARE(ratingforms::readJsonList(page, 2026).kind, kind);
 }
 
 void TestRatingForms::looseKeysInAList() {
@@ -89,44 +88,41 @@ void TestRatingForms::looseKeysInAList() {
         {"displayUserNick":"丙","rateResult":null,"dispalyRateSum":null,"tamllSweetLevel":5}]}})");
     QVERIFY(list);
     QCOMPARE(list->ratings.size(), 3);
-    QCOMPARE(list->ratings[0].rating, "1");
+    QCOMPARE(list->ratings[0].grade, Grade::Good);
     QCOMPARE(list->ratings[0].credit, "12");
-    QCOMPARE(list->ratings[1].rating, "-1");
+    QCOMPARE(list->ratings[1].grade, Grade::Bad);
     QCOMPARE(list->ratings[1].credit, "4");
-    QCOMPARE(list->ratings[2].rating, QString());
+    QCOMPARE(list->ratings[2].grade, Grade::None);
     QCOMPARE(list->ratings[2].credit, "5");
     const auto taobao =
         listIn(uR"({"comments":[{"user":{"nick":"a","rank":7},"rate":"1","content":"x",
         "displayUserNick":"b","rateContent":"y","rateResult":0,"dispalyRateSum":8}]})");
     QVERIFY(taobao);
-    const ratingforms::Rating& r = taobao->ratings.first();
-    QCOMPARE(QStringList({r.nick, r.comment, r.rating, r.credit}),
-             QStringList({"b", "y", "0", "8"}));
-    const harvest::Outcome out = harvest::harvestRatings(list->ratings);
-    QCOMPARE(out.good, 1);
-    QCOMPARE(out.bad, 1);
+    const Rating& r = taobao->ratings.first();
+    QCOMPARE(QStringList({r.nickname, r.comment, gradeWord(r.grade), r.credit}),
+             QStringList({"b", "y", "中评", "8"}));
 }
 
 void TestRatingForms::taobaoList() {
     const auto list = listIn(fixture("taobao.jsonp"));
     QVERIFY(list);
-    QCOMPARE(list->form, Form::TaobaoJson);
     QCOMPARE(list->ratings.size(), 3);
-    const ratingforms::Rating& first = list->ratings[0];
-    QCOMPARE(first.nick, "买家甲");
+    const Rating& first = list->ratings[0];
+    QCOMPARE(first.nickname, "买家甲");
     QCOMPARE(first.comment, "质量很好,物流很快\n会回购");
-    QCOMPARE(first.rating, "1");
+    QCOMPARE(first.grade, Grade::Good);
     QCOMPARE(first.credit, "1234");
-    QCOMPARE(first.date, "2026年11月10日 20:13");
+    QCOMPARE(first.dateText, "2026年11月10日 20:13");
+    QCOMPARE(first.date, QDate(2026, 11, 10));
     QCOMPARE(first.variant, "颜色分类:黑色;尺码:XL");
     QCOMPARE(first.followUp, "用了一个月还不错");
     QCOMPARE(first.id, "1300000000001");
     // A rating as text, a follow-up only in the list of follow-ups, a credit as text.
-    QCOMPARE(list->ratings[1].rating, "0");
+    QCOMPARE(list->ratings[1].grade, Grade::Neutral);
     QCOMPARE(list->ratings[1].followUp, "追评二");
     QCOMPARE(list->ratings[1].credit, "56");
     QCOMPARE(list->ratings[1].id, "1300000000002");
-    QCOMPARE(list->ratings[2].rating, "-1");
+    QCOMPARE(list->ratings[2].grade, Grade::Bad);
     QCOMPARE(list->ratings[2].comment, "差,\"很差\"");
     QCOMPARE(list->ratings[2].followUp, QString());
     QCOMPARE(list->ratings[2].variant, QString());
@@ -136,14 +132,13 @@ void TestRatingForms::taobaoList() {
 void TestRatingForms::tmallList() {
     const auto list = listIn(fixture("tmall.jsonp"));
     QVERIFY(list);
-    QCOMPARE(list->form, Form::TmallJson);
     QCOMPARE(list->ratings.size(), 2);
-    const ratingforms::Rating& first = list->ratings[0];
-    QCOMPARE(first.nick, "t***1");
+    const Rating& first = list->ratings[0];
+    QCOMPARE(first.nickname, "t***1");
     QCOMPARE(first.comment, "很好用");
-    QCOMPARE(first.rating, QString());
+    QCOMPARE(first.grade, Grade::None);
     QCOMPARE(first.credit, "3");
-    QCOMPARE(first.date, "2026-11-10 20:13:05");
+    QCOMPARE(first.dateText, "2026-11-10 20:13:05");
     QCOMPARE(first.variant, "净含量:50ml");
     QCOMPARE(first.followUp, "回购了");
     QCOMPARE(first.id, "31000000001");
@@ -214,7 +209,7 @@ void TestRatingForms::itemsThatAreNotObjects() {
     QCOMPARE(list->ratings[0].comment, QString());
     QCOMPARE(list->ratings[1].comment, "a");
     QCOMPARE(list->ratings[1].followUp, "b");
-    QCOMPARE(list->ratings[2].nick, QString());
+    QCOMPARE(list->ratings[2].nickname, QString());
 }
 
 void TestRatingForms::lastPage_data() {
@@ -255,26 +250,25 @@ void TestRatingForms::lastPage() {
 void TestRatingForms::rowsOfAJsonList() {
     const auto list = listIn(fixture("taobao.jsonp"));
     QVERIFY(list);
-    for (const auto anonymous : {harvest::Anonymous::Keep, harvest::Anonymous::Drop}) {
-        const harvest::Outcome out = harvest::harvestRatings(list->ratings, anonymous);
+    for (const bool listAnonymous : {true, false}) {
+        Collection collection;
+        collection.addPage(1, list->ratings, listAnonymous);
         // The page's last rating on top as row 1; an anonymous buyer's row goes when asked,
         // leaving its number out, while the counts and the names keep it.
-        QStringList numbers, nicks;
-        for (const ResultRow& row : out.rows) {
-            numbers << row.number();
-            nicks << row.cell(ResultList::Nickname);
-        }
-        const bool drop = anonymous == harvest::Anonymous::Drop;
-        QCOMPARE(numbers, drop ? QStringList({"1", "3"}) : QStringList({"1", "2", "3"}));
-        QCOMPARE(nicks.first(), "买家丙");
-        QCOMPARE(out.rows.last().cell(ResultList::Rating), "好评");
-        QCOMPARE(out.rows.last().followUp, "用了一个月还不错");
-        QCOMPARE(out.rows.last().id, "1300000000001");
-        QCOMPARE(out.rows.first().cell(ResultList::Rating), "差评");
-        QCOMPARE(out.buyerNames, "\r\n买家甲\r\nb***2\r\n买家丙");
-        QCOMPARE(out.good, 1);
-        QCOMPARE(out.neutral, 1);
-        QCOMPARE(out.bad, 1);
+        QStringList numbers;
+        for (qsizetype row = 0; row < collection.rowCount(); ++row)
+            numbers << QString::number(collection.rowNumber(row));
+        QCOMPARE(numbers, listAnonymous ? QStringList({"1", "2", "3"}) : QStringList({"1", "3"}));
+        const Rating& top = collection.row(0);
+        const Rating& bottom = collection.row(collection.rowCount() - 1);
+        QCOMPARE(top.nickname, "买家丙");
+        QCOMPARE(top.grade, Grade::Bad);
+        QCOMPARE(bottom.grade, Grade::Good);
+        QCOMPARE(bottom.followUp, "用了一个月还不错");
+        QCOMPARE(bottom.id, "1300000000001");
+        QCOMPARE(collection.buyerNames(), "\r\n买家甲\r\nb***2\r\n买家丙");
+        QCOMPARE(QList<qint64>({collection.good(), collection.neutral(), collection.bad()}),
+                 QList<qint64>({1, 1, 1}));
     }
 }
 
@@ -318,9 +312,9 @@ void TestRatingForms::readingOfAPage() {
     QFETCH(ratingpage::Reading::Kind, kind);
     QFETCH(qint64, records);
     QFETCH(bool, refusal);
-    const ratingpage::Reading reading = ratingpage::read(page);
+    const ratingpage::Reading reading = ratingpage::read(page, 2026);
     QCOMPARE(reading.kind, kind);
-    QCOMPARE(reading.records, records);
+    QCOMPARE(reading.ratings.size(), records);
     QCOMPARE(ratingpage::isRefusal(page, reading), refusal);
 }
 

@@ -61,14 +61,11 @@ void TestMainWindowExportSafety::cleanup() {
 }
 
 void TestMainWindowExportSafety::setRows(int count) {
-    QList<ResultRow> rows;
-    for (int i = 1; i <= count; ++i) {
-        ResultRow row;
-        row.cells = {QString::number(i), QStringLiteral("好评"), QStringLiteral("c"),
-                     QStringLiteral("buyer%1").arg(i), QStringLiteral("1")};
-        rows << row;
-    }
-    ui->resultList->insertTop(rows);
+    QList<Rating> rows;
+    for (int i = 1; i <= count; ++i)
+        rows << MainWindowControls::rating(QStringLiteral("好评"), QStringLiteral("c"),
+                                           QStringLiteral("buyer%1").arg(i));
+    ui->listRatings(rows);
 }
 
 QByteArray TestMainWindowExportSafety::exportFile() const {

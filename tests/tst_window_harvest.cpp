@@ -73,7 +73,7 @@ QStringList TestMainWindowHarvest::labels() const {
 QStringList TestMainWindowHarvest::rowTexts(int column) const {
     QStringList out;
     for (int i = 1; i <= ui->resultList->count(); ++i)
-        out << ui->resultList->item(i).cell(column);
+        out << ui->resultList->index(i - 1, column).data().toString();
     return out;
 }
 
@@ -109,7 +109,6 @@ void TestMainWindowHarvest::nullMarkerEndsRunWithMessage() {
     QVERIFY(ui->Text1->isEnabled());
     // The run is over, and the status line says so.
     QCOMPARE(w->statusText(), "采集完毕..");
-    QCOMPARE(ui->run->ratingPage(), QString());
 }
 
 void TestMainWindowHarvest::pageWithoutRecords() {
@@ -188,7 +187,7 @@ void TestMainWindowHarvest::countersDoNotSaturate() {
     harvest(page);
     QCOMPARE(ui->resultList->count(), records);
     QCOMPARE(ui->cp2->text(), "差评数:33000个");
-    QCOMPARE(ui->resultList->item(records).cell(3), "u0");
+    QCOMPARE(ui->resultList->rating(records).nickname, "u0");
 }
 
 void TestMainWindowHarvest::quietResetKeepsTitleAndStatus() {

@@ -96,13 +96,10 @@ void TestMainWindowList::cleanup() {
 }
 
 void TestMainWindowList::setRows(const QList<QStringList>& rows) {
-    QList<ResultRow> out;
-    for (const QStringList& r : rows) {
-        ResultRow row;
-        row.cells = {r[0], r[1], r[2], r[3], QStringLiteral("1")};
-        out << row;
-    }
-    ui->resultList->insertTop(out);
+    QList<Rating> out;
+    for (const QStringList& r : rows)
+        out << MainWindowControls::rating(r[1], r[2], r[3]);
+    ui->listRatings(out);
 }
 
 void TestMainWindowList::clickRow(int position) {
@@ -259,8 +256,8 @@ void TestMainWindowList::viewerAgainForAnotherRow() {
 
 void TestMainWindowList::viewerWithoutSelection() {
     ui->ckpl->trigger();
-    setRows({{"", "好评", "c", "丁"}});
-    clickRow(1);
+    // Rows listed, none of them selected.
+    setRows({{"1", "好评", "c", "丁"}});
     ui->ckpl->trigger();
     QCOMPARE(boxes->texts(), QStringList({"没有可查看数据!", "没有可查看数据!"}));
     QCOMPARE(boxes->boxes[0].title, "Mavro系列软件");
@@ -474,9 +471,9 @@ void TestMainWindowList::exportLongCells() {
 
 void TestMainWindowList::listShowsCleanedComments() {
     setRows({{"1", "好评", "A\\u0001&hellip;<br/>B\\nC", "甲"}});
-    const QModelIndex comment = ui->resultList->index(0, ResultList::Comment);
+    const QModelIndex comment = ui->resultList->index(0, ResultListModel::Comment);
     auto* delegate = qobject_cast<QStyledItemDelegate*>(
-        ui->ListView1->itemDelegateForColumn(ResultList::Comment));
+        ui->ListView1->itemDelegateForColumn(ResultListModel::Comment));
     QVERIFY(delegate);
     QCOMPARE(delegate->displayText(comment.data(), QLocale()), "A… BC");
     // The model keeps the text as the page gave it.

@@ -94,7 +94,7 @@ void TestWindowPages::cleanup() {
 QStringList TestWindowPages::numbers() const {
     QStringList out;
     for (int i = 1; i <= ui->resultList->count(); ++i)
-        out << ui->resultList->item(i).number();
+        out << QString::number(ui->resultList->number(i));
     return out;
 }
 

@@ -1,5 +1,6 @@
-// Harvesting any page: counts, numbering and names must agree with the record count, and
-// dropping anonymous rows while harvesting must equal removing them afterwards.
+// Harvesting any page into a collection: counts, numbering and names must agree with the
+// record count, and leaving anonymous rows out of the list must equal removing them afterwards.
+#include "collect/Collection.h"
 #include "collect/Harvest.h"
 #include "tests/fuzz/FuzzText.h"
 
@@ -8,34 +9,34 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QString page = fuzzText(data, size);
     const qint64 records = harvest::countRecords(page);
-    harvest::Pieces pieces;
-    const harvest::Outcome out = harvest::harvestPage(page, records, pieces);
-    if (out.rows.size() != records || out.good + out.neutral + out.bad > records ||
-        out.buyerNames.count(u"\r\n") < records)
+    const QList<Rating> ratings =
+        harvest::harvestPage(page, harvest::findDelimiters(page), records, 2026);
+    if (ratings.size() != records)
         std::abort();
-    for (qsizetype i = 0; i < out.rows.size(); ++i) {
-        if (out.rows[i].number() != QString::number(i + 1))
+    for (const Rating& r : ratings) {
+        if (r.nickname.contains(u'"') || (r.date.isValid() && r.dateText.isEmpty()))
             std::abort();
     }
-    for (QChar c : out.rows.isEmpty() ? QString() : out.rows.front().cell(ResultList::Nickname)) {
-        if (c == u'"')
-            std::abort();
-    }
-
-    harvest::Pieces droppedPieces;
-    const harvest::Outcome dropped =
-        harvest::harvestPage(page, records, droppedPieces, harvest::Anonymous::Drop);
-    QList<ResultRow> kept = out.rows;
-    kept.removeIf(harvest::isAnonymous);
-    if (dropped.rows.size() != kept.size() || dropped.good != out.good ||
-        dropped.neutral != out.neutral || dropped.bad != out.bad ||
-        dropped.buyerNames != out.buyerNames || droppedPieces.nick != pieces.nick ||
-        droppedPieces.comment != pieces.comment || droppedPieces.credit != pieces.credit ||
-        droppedPieces.rating != pieces.rating)
+    Collection all;
+    Collection listed;
+    all.addPage(1, ratings, true);
+    listed.addPage(1, ratings, false);
+    if (all.rowCount() != records || all.good() + all.neutral() + all.bad() > records ||
+        all.buyerNames().count(u"\r\n") < records || listed.buyerNames() != all.buyerNames() ||
+        listed.good() != all.good() || listed.records() != all.records())
         std::abort();
-    for (qsizetype i = 0; i < kept.size(); ++i) {
-        if (dropped.rows[i].cells != kept[i].cells)
+    qsizetype at = 0;
+    for (qsizetype row = 0; row < all.rowCount(); ++row) {
+        if (all.rowNumber(row) != row + 1)
             std::abort();
+        if (isAnonymous(all.row(row).nickname))
+            continue;
+        if (at >= listed.rowCount() || listed.rowNumber(at) != row + 1 ||
+            listed.row(at).comment != all.row(row).comment)
+            std::abort();
+        ++at;
     }
+    if (at != listed.rowCount())
+        std::abort();
     return 0;
 }

@@ -1,0 +1,80 @@
+// Everything collected for one item: its ratings in list order, their counts and buyers, the
+// pages covered and where a run over its pages goes on.
+#pragma once
+
+#include "core/Item.h"
+#include "core/Rating.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QSet>
+#include <QString>
+
+#include <optional>
+
+class Collection {
+public:
+    // What a page brought.
+    struct Added {
+        qint64 ratings = 0;         // new ratings, anonymous buyers' included
+        bool samePageAgain = false; // the page listed what the page before did: nothing added
+    };
+
+    const Item& item() const { return item_; }
+    void setItem(const Item& item) { item_ = item; }
+
+    // Adds a page's ratings, given in page order. A rating whose id an earlier page gave goes;
+    // anonymous buyers' ratings are counted and named, and listed only when `listAnonymous`.
+    Added addPage(qint64 page, QList<Rating> ratings, bool listAnonymous);
+
+    // The listed ratings, row 0 at the top: the last page's last rating.
+    qsizetype rowCount() const { return listed_.size(); }
+    const Rating& row(qsizetype row) const { return ratings_[listedAt(row)]; }
+    // The number a row shows: ratings are counted from the top over every page, the unlisted
+    // anonymous ones included, so that their numbers leave gaps.
+    qint64 rowNumber(qsizetype row) const { return ratings_.size() - listedAt(row); }
+
+    qint64 records() const { return records_; }
+    qint64 good() const { return good_; }
+    qint64 neutral() const { return neutral_; }
+    qint64 bad() const { return bad_; }
+
+    // One CR LF + nickname entry per rating, in page order, anonymous buyers included. The
+    // buyer export rewrites it.
+    const QString& buyerNames() const { return buyerNames_; }
+    void setBuyerNames(const QString& names) { buyerNames_ = names; }
+
+    // Pages whose ratings were added; 0 while none was.
+    qint64 firstPage() const { return firstPage_; }
+    qint64 lastPage() const { return lastPage_; }
+
+    // Where a run over the pages ended: the item's last page, or the page it goes on from.
+    bool lastPageReached() const { return lastPageReached_; }
+    void setLastPageReached(bool reached) { lastPageReached_ = reached; }
+    qint64 resumePage() const { return resumePage_; }
+    void setResumePage(qint64 page) { resumePage_ = page; }
+
+    // Whether the ratings cover the item from page 1 to its last page.
+    bool isWhole() const { return lastPageReached_ && firstPage_ == 1; }
+    // Whether any rating has a grade.
+    bool hasGrades() const { return good_ + neutral_ + bad_ > 0; }
+    // The buying advice of a whole item whose ratings have grades; none otherwise.
+    std::optional<QString> advice() const;
+
+    // Empties the list, keeping the buyers gathered for the export, the counts, the pages and
+    // what a run that goes on needs to know.
+    void clearList();
+
+private:
+    qsizetype listedAt(qsizetype row) const { return listed_[listed_.size() - 1 - row]; }
+
+    Item item_;
+    QList<Rating> ratings_;      // page order, pages one after another
+    QList<qsizetype> listed_;    // the places in ratings_ of the listed ones
+    QSet<QString> ids_;          // of every rating added
+    QByteArray lastFingerprint_; // of the last page added
+    QString buyerNames_;
+    qint64 records_ = 0, good_ = 0, neutral_ = 0, bad_ = 0;
+    qint64 firstPage_ = 0, lastPage_ = 0, resumePage_ = 0;
+    bool lastPageReached_ = false;
+};

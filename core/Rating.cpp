@@ -1,0 +1,89 @@
+#include "core/Rating.h"
+
+#include <algorithm>
+
+namespace {
+
+// Reads a run of 1 to `most` digits at `at`; -1 when there is none.
+int digitsAt(QStringView text, qsizetype& at, int most) {
+    int value = 0;
+    int count = 0;
+    while (at < text.size() && count < most && text[at] >= u'0' && text[at] <= u'9') {
+        value = value * 10 + (text[at].unicode() - u'0');
+        ++at;
+        ++count;
+    }
+    return count == 0 ? -1 : value;
+}
+
+bool skip(QStringView text, qsizetype& at, char16_t expected) {
+    if (at >= text.size() || text[at] != expected)
+        return false;
+    ++at;
+    return true;
+}
+
+// What may follow a day: nothing, or a time after a blank.
+bool endsTheDay(QStringView text, qsizetype at) {
+    return at == text.size() || text[at] == u' ' || text[at] == u'T';
+}
+
+} // namespace
+
+Grade gradeOf(QStringView value) {
+    if (value == u"1")
+        return Grade::Good;
+    if (value == u"0")
+        return Grade::Neutral;
+    if (value == u"-1")
+        return Grade::Bad;
+    return Grade::None;
+}
+
+QString gradeWord(Grade grade) {
+    switch (grade) {
+    case Grade::Good:
+        return QStringLiteral("好评");
+    case Grade::Neutral:
+        return QStringLiteral("中评");
+    case Grade::Bad:
+        return QStringLiteral("差评");
+    case Grade::None:
+        break;
+    }
+    return {};
+}
+
+bool isAnonymous(QStringView nickname) {
+    return std::find(nickname.begin(), nickname.end(), u'*') != nickname.end();
+}
+
+QDate dateOf(QStringView text, int year) {
+    text = text.trimmed();
+    qsizetype at = 0;
+    const int first = digitsAt(text, at, 4);
+    if (first < 0)
+        return {};
+    if (at == 4) {
+        // A year first: 2026-11-10, 2026.11.10, 2026年11月10日.
+        const char16_t separator = at < text.size() ? text[at].unicode() : u'\0';
+        const bool chinese = separator == u'年';
+        if (!chinese && separator != u'-' && separator != u'.')
+            return {};
+        ++at;
+        const int month = digitsAt(text, at, 2);
+        if (month < 0 || !skip(text, at, chinese ? u'月' : separator))
+            return {};
+        const int day = digitsAt(text, at, 2);
+        if (day < 0 || (chinese && !skip(text, at, u'日')) || !endsTheDay(text, at))
+            return {};
+        return QDate(first, month, day);
+    }
+    // A month and a day of the given year: 11.10.
+    if (at > 2 || !skip(text, at, u'.'))
+        return {};
+    const int day = digitsAt(text, at, 2);
+    if (day < 0 || at != text.size())
+        return {};
+    return QDate(year, first, day);
+}
