@@ -4,6 +4,8 @@
 #include "collect/CollectionRun.h"
 #include "collect/Messages.h"
 #include "collect/Summary.h"
+#include "net/Fetch.h"
+#include "net/Hosts.h"
 #include "net/SessionStore.h"
 #include "results/TableExport.h"
 
@@ -172,7 +174,9 @@ int main(int argc, char** argv) {
         return true;
     };
 
-    CollectionRun run;
+    // Gone before the application, with the transfers it still runs.
+    fetch::Fetcher fetcher(hosts::fromEnvironment());
+    CollectionRun run(fetcher);
     CollectionRun::Request request{parser.positionalArguments().first(), parser.value(page),
                                    !parser.isSet(keepAnonymous), QString()};
     Collected collected;

@@ -7,7 +7,6 @@
 #include "collect/PastedLink.h"
 #include "collect/RatingPage.h"
 #include "net/Fetch.h"
-#include "net/Hosts.h"
 #include "net/Session.h"
 
 #include <QCryptographicHash>
@@ -39,15 +38,9 @@ QString unreadReason(const fetch::Result& reply) {
     return reply.isPage() ? QStringLiteral("empty page") : reply.reason;
 }
 
-double waitScale = 1.0;
-
 // Waits before the second and third try of a rating page that could not be read.
 constexpr std::chrono::milliseconds kRetryWaits[] = {std::chrono::seconds(10),
                                                      std::chrono::seconds(30)};
-
-qint64 scaled(std::chrono::milliseconds wait) {
-    return qint64(double(wait.count()) * waitScale);
-}
 
 // A page's ratings in order: two pages with the same fingerprint list the same ratings.
 QByteArray fingerprint(const QList<ResultRow>& rows) {
@@ -65,7 +58,8 @@ QByteArray fingerprint(const QList<ResultRow>& rows) {
 
 } // namespace
 
-CollectionRun::CollectionRun(QObject* parent) : QObject(parent) {
+CollectionRun::CollectionRun(fetch::Fetcher& fetcher, QObject* parent)
+    : QObject(parent), fetcher_(fetcher) {
     wait_ = new QTimer(this);
     wait_->setSingleShot(true);
     countdown_ = new QTimer(this);
@@ -77,8 +71,8 @@ CollectionRun::~CollectionRun() {
     cancel();
 }
 
-void CollectionRun::setWaitScale(double scale) {
-    waitScale = scale;
+qint64 CollectionRun::scaled(std::chrono::milliseconds wait) const {
+    return qint64(double(wait.count()) * waitScale_);
 }
 
 bool CollectionRun::isRunning() const {
@@ -109,8 +103,8 @@ void CollectionRun::start(const Request& request) {
         stop({StopKind::Refused, texts::NotANumber, {}, {}, false});
         return;
     }
-    const QString taobaoHost = hosts::taobaoHost();
-    const QString tmallHost = hosts::tmallHost();
+    const QString& taobaoHost = fetcher_.hosts().taobao;
+    const QString& tmallHost = fetcher_.hosts().tmall;
     const pastedlink::Reading pasted = pastedlink::read(request.link, taobaoHost, tmallHost);
     if (pasted.shortLink) {
         stop({StopKind::Refused, texts::ShortLink, {}, {}, false});
@@ -130,8 +124,8 @@ void CollectionRun::start(const Request& request) {
     const bool getBody = intake.path == links::FetchPath::GetBody;
     const QString itemAddress =
         request.cookie.isEmpty() ? request_.link : session::secured(request_.link);
-    reply_ = fetch::get({itemAddress, getBody ? kGetBodyHeaders : fetch::Headers{}, request.cookie},
-                        this);
+    reply_ = fetcher_.get(
+        {itemAddress, getBody ? kGetBodyHeaders : fetch::Headers{}, request.cookie}, this);
     connect(reply_, &fetch::Reply::finished, this, &CollectionRun::itemPageArrived);
     qCInfo(lcCollect).noquote() << "run started for item" << item_.itemId << "page" << request.page
                                 << (request.allPages ? "on" : "");
@@ -187,11 +181,11 @@ void CollectionRun::itemPageArrived(const fetch::Result& reply) {
 void CollectionRun::requestRatingPage() {
     if (request_.allPages)
         item_.page = QString::number(page_);
-    item_.ratingAddress = itempage::ratingAddress(item_.market, hosts::rateHost(), item_.sellerId,
-                                                  item_.itemId, item_.page);
+    item_.ratingAddress = itempage::ratingAddress(item_.market, fetcher_.hosts().rate,
+                                                  item_.sellerId, item_.itemId, item_.page);
     if (!request_.cookie.isEmpty())
         item_.ratingAddress = session::secured(item_.ratingAddress);
-    reply_ = fetch::get({item_.ratingAddress, kGetBodyHeaders, request_.cookie}, this);
+    reply_ = fetcher_.get({item_.ratingAddress, kGetBodyHeaders, request_.cookie}, this);
     connect(reply_, &fetch::Reply::finished, this, &CollectionRun::ratingPageArrived);
     const quint64 generation = generation_;
     Q_EMIT ratingPageRequested(item_);

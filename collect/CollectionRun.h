@@ -97,12 +97,12 @@ public:
         int retry = 0;          // during the wait before another try of the page: which one
     };
 
-    explicit CollectionRun(QObject* parent = nullptr);
+    // Fetches through `fetcher`, which must outlive the run, and reads its hosts.
+    explicit CollectionRun(fetch::Fetcher& fetcher, QObject* parent = nullptr);
     ~CollectionRun() override;
 
     // Starts a run; a run still going is cancelled first. A refused link or page text is
     // reported through stopped() before this returns, and so is the start of the item page.
-    // Hosts are read from the environment.
     void start(const Request& request);
     // Ends the run in flight; no signal of it arrives afterwards. The pages it held go.
     void cancel();
@@ -119,7 +119,7 @@ public:
     const QString& ratingPage() const { return ratingPage_; }
 
     // Scales every pause and retry wait of runs over many pages; tests shorten them.
-    static void setWaitScale(double scale);
+    void setWaitScale(double scale) { waitScale_ = scale; }
 
 Q_SIGNALS:
     // The link was accepted and the item page is on its way; the item holds its identifier.
@@ -163,7 +163,10 @@ private:
     // page's run stops.
     void endWith(Stop stop);
     void reportProgress(int secondsToNext);
+    qint64 scaled(std::chrono::milliseconds wait) const;
 
+    fetch::Fetcher& fetcher_;
+    double waitScale_ = 1.0;
     Request request_;
     Item item_;
     QString itemPage_;

@@ -22,7 +22,8 @@ class SummaryPanel;
 class MainWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit MainWindow(QWidget* parent = nullptr);
+    // Fetches through `fetcher`, which must outlive the window.
+    explicit MainWindow(fetch::Fetcher& fetcher, QWidget* parent = nullptr);
     ~MainWindow() override;
 
     // Asks the download server for the current version. The link box and the collect button
@@ -70,6 +71,7 @@ private:
 
     void editSession();
 
+    fetch::Fetcher& fetcher_;
     LinkPanel* linkPanel_ = nullptr;
     SessionStore* sessionStore_ = nullptr;
     // The shopper's session for the runs; empty when none is kept.
