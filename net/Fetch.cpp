@@ -235,8 +235,8 @@ void Reply::cancel() {
 void Reply::send(QNetworkRequest request, const QUrl& url) {
     request.setUrl(url);
     if (!cookie_.isEmpty()) {
-        hasCookie_ = session::mayCarry(url, fetcher_->hosts());
-        request.setRawHeader("Cookie", hasCookie_ ? cookie_ : QByteArray());
+        const bool mayCarry = session::mayCarry(url, fetcher_->hosts());
+        request.setRawHeader("Cookie", mayCarry ? cookie_ : QByteArray());
     }
     request_ = request;
     currentUrl_ = url;

@@ -95,7 +95,6 @@ private:
     Failure failure_ = Failure::None;
     QString reason_;
     QString address_;
-    bool hasCookie_ = false;
     QByteArray cookie_;
     QNetworkRequest request_;
     QUrl currentUrl_; // the address the transfer is at, after the redirects so far
