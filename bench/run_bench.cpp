@@ -2,6 +2,7 @@
 // the same item page and rating page from the same server.
 #include "collect/CollectionRun.h"
 #include "net/Fetch.h"
+#include "net/Hosts.h"
 #include "tools/SampleMarket.h"
 
 #include <QCoreApplication>
@@ -12,6 +13,8 @@
 namespace {
 
 QString gHost;
+// Made by main() with the market's hosts.
+fetch::Fetcher* gFetcher = nullptr;
 
 QString itemId(int records) {
     return records == 20 ? QStringLiteral("520000000001") : QStringLiteral("520000000005");
@@ -33,7 +36,7 @@ QString ratingAddress(int records) {
 fetch::Result fetchNow(const QString& address) {
     QEventLoop loop;
     fetch::Result result;
-    fetch::Reply* reply = fetch::get({address, {{"If-Modified-Since", "0"}}});
+    fetch::Reply* reply = gFetcher->get({address, {{"If-Modified-Since", "0"}}});
     QObject::connect(reply, &fetch::Reply::finished, &loop, [&](const fetch::Result& r) {
         result = r;
         loop.quit();
@@ -44,7 +47,7 @@ fetch::Result fetchNow(const QString& address) {
 
 void BM_Run(benchmark::State& state) {
     const int records = int(state.range(0));
-    CollectionRun run;
+    CollectionRun run(*gFetcher);
     QEventLoop loop;
     // The ratings are kept, as the window's collection keeps them; their teardown is not the
     // run's.
@@ -81,7 +84,7 @@ void BM_BareFetch(benchmark::State& state) {
 const QString kManyPages = QStringLiteral("560000000009");
 
 void BM_Pages(benchmark::State& state) {
-    CollectionRun run;
+    CollectionRun run(*gFetcher);
     QEventLoop loop;
     // A new collection each time: one that held the pages would add none of them again.
     Collection collection;
@@ -141,8 +144,11 @@ int main(int argc, char** argv) {
     if (port == 0)
         return 1;
     gHost = QStringLiteral("127.0.0.1:%1").arg(port);
-    qputenv("VANTOR_TAOBAO_HOST", gHost.toUtf8());
-    qputenv("VANTOR_RATE_HOST", gHost.toUtf8());
+    hosts::Hosts sample = hosts::fromEnvironment();
+    sample.taobao = gHost;
+    sample.rate = gHost;
+    fetch::Fetcher fetcher(sample);
+    gFetcher = &fetcher;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -1,6 +1,8 @@
 // The longest stall of the main window's event loop during a whole 5,000-record collection:
 // a 5 ms probe timer notes the longest gap between its ticks from the click to the filled list.
 #include "collect/CollectionRun.h"
+#include "net/Fetch.h"
+#include "net/Hosts.h"
 #include "shell/MainWindow.h"
 #include "shell/MessageBox.h"
 #include "tests/MainWindowControls.h"
@@ -48,7 +50,8 @@ qint64 longestStall(MainWindow& window, QPushButton* button, const QString& link
 
 void BM_WindowStall(benchmark::State& state) {
     const MessageBox::Recorder boxes;
-    MainWindow window;
+    fetch::Fetcher fetcher(hosts::fromEnvironment());
+    MainWindow window(fetcher);
     MainWindowControls ui(window);
     window.show();
     // The sample marketplace answers from this thread and builds the page on its first
@@ -66,11 +69,12 @@ void BM_WindowStall(benchmark::State& state) {
 // The same over a run of the 50 pages of an item, without pauses.
 void BM_WindowPagesStall(benchmark::State& state) {
     const MessageBox::Recorder boxes;
-    MainWindow window;
+    fetch::Fetcher fetcher(hosts::fromEnvironment());
+    MainWindow window(fetcher);
     window.show();
     const MainWindowControls ui(window);
     auto* all = ui.find<QPushButton>("CommandAll");
-    CollectionRun::setWaitScale(0);
+    ui.run->setWaitScale(0);
     qint64 longest = 0;
     for (auto _ : state) {
         ui.Text6->setText(QStringLiteral("1"));
@@ -78,7 +82,6 @@ void BM_WindowPagesStall(benchmark::State& state) {
         if (ui.buyerNames().count(u"\r\n") != 1000 || !boxes.boxes.isEmpty())
             state.SkipWithError("the run did not collect the 50 pages");
     }
-    CollectionRun::setWaitScale(1);
     state.counters["longest_stall_ms"] = double(longest);
 }
 

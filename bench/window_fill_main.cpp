@@ -1,6 +1,8 @@
 // bench-window-fill LINK RECORDS: the main window, offscreen, runs one collection of LINK and
 // exits. Exit status 0 once the list is filled from RECORDS records, 1 when the run ended
 // otherwise.
+#include "net/Fetch.h"
+#include "net/Hosts.h"
 #include "shell/MainWindow.h"
 #include "shell/MessageBox.h"
 #include "tests/MainWindowControls.h"
@@ -16,7 +18,8 @@ int main(int argc, char** argv) {
         return 2;
     const qsizetype records = QByteArray(argv[2]).toLongLong();
     const MessageBox::Recorder boxes;
-    MainWindow window;
+    fetch::Fetcher fetcher(hosts::fromEnvironment());
+    MainWindow window(fetcher);
     MainWindowControls ui(window);
     ui.Command1->setEnabled(true);
     ui.Text1->setEnabled(true);

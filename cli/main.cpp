@@ -3,6 +3,8 @@
 #include "cli/Output.h"
 #include "collect/CollectionRun.h"
 #include "collect/Messages.h"
+#include "net/Fetch.h"
+#include "net/Hosts.h"
 #include "net/SessionStore.h"
 #include "results/TableExport.h"
 
@@ -184,7 +186,9 @@ int main(int argc, char** argv) {
         write(stderr, parser.helpText());
         return Refused;
     }
-    CollectionRun run;
+    // Gone before the application, with the transfers it still runs.
+    fetch::Fetcher fetcher(hosts::fromEnvironment());
+    CollectionRun run(fetcher);
     CollectionRun::Request request{parser.positionalArguments().first(), parser.value(page),
                                    !parser.isSet(keepAnonymous), QString()};
     Collection collection;

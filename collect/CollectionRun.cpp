@@ -5,7 +5,6 @@
 #include "collect/PageNumber.h"
 #include "collect/PastedLink.h"
 #include "net/Fetch.h"
-#include "net/Hosts.h"
 #include "net/Session.h"
 
 #include <QDate>
@@ -37,19 +36,14 @@ QString unreadReason(const fetch::Result& reply) {
     return reply.isPage() ? QStringLiteral("empty page") : reply.reason;
 }
 
-double waitScale = 1.0;
-
 // Waits before the second and third try of a rating page that could not be read.
 constexpr std::chrono::milliseconds kRetryWaits[] = {std::chrono::seconds(10),
                                                      std::chrono::seconds(30)};
 
-qint64 scaled(std::chrono::milliseconds wait) {
-    return qint64(double(wait.count()) * waitScale);
-}
-
 } // namespace
 
-CollectionRun::CollectionRun(QObject* parent) : QObject(parent) {
+CollectionRun::CollectionRun(fetch::Fetcher& fetcher, QObject* parent)
+    : QObject(parent), fetcher_(fetcher) {
     wait_ = new QTimer(this);
     wait_->setSingleShot(true);
     countdown_ = new QTimer(this);
@@ -61,8 +55,8 @@ CollectionRun::~CollectionRun() {
     cancel();
 }
 
-void CollectionRun::setWaitScale(double scale) {
-    waitScale = scale;
+qint64 CollectionRun::scaled(std::chrono::milliseconds wait) const {
+    return qint64(double(wait.count()) * waitScale_);
 }
 
 bool CollectionRun::isRunning() const {
@@ -87,8 +81,8 @@ void CollectionRun::start(const Request& request, Collection& collection) {
         return;
     }
     firstPage_ = page_ = *first;
-    const QString taobaoHost = hosts::taobaoHost();
-    const QString tmallHost = hosts::tmallHost();
+    const QString& taobaoHost = fetcher_.hosts().taobao;
+    const QString& tmallHost = fetcher_.hosts().tmall;
     const pastedlink::Reading pasted = pastedlink::read(request.link, taobaoHost, tmallHost);
     if (pasted.shortLink) {
         end(RunEnd::Kind::ShortLink);
@@ -107,8 +101,8 @@ void CollectionRun::start(const Request& request, Collection& collection) {
     const bool getBody = intake.path == links::FetchPath::GetBody;
     const QString itemAddress =
         request.cookie.isEmpty() ? request_.link : session::secured(request_.link);
-    reply_ = fetch::get({itemAddress, getBody ? kGetBodyHeaders : fetch::Headers{}, request.cookie},
-                        this);
+    reply_ = fetcher_.get(
+        {itemAddress, getBody ? kGetBodyHeaders : fetch::Headers{}, request.cookie}, this);
     connect(reply_, &fetch::Reply::finished, this, &CollectionRun::itemPageArrived);
     qCInfo(lcCollect).noquote() << "run started for item" << item_.itemId << "page" << page_
                                 << (request.singlePage ? "" : "on");
@@ -163,11 +157,11 @@ void CollectionRun::itemPageArrived(const fetch::Result& reply) {
 
 void CollectionRun::requestRatingPage() {
     requestedPage_ = page_;
-    ratingAddress_ = itempage::ratingAddress(item_.market, hosts::rateHost(), item_.sellerId,
+    ratingAddress_ = itempage::ratingAddress(item_.market, fetcher_.hosts().rate, item_.sellerId,
                                              item_.itemId, QString::number(page_));
     if (!request_.cookie.isEmpty())
         ratingAddress_ = session::secured(ratingAddress_);
-    reply_ = fetch::get({ratingAddress_, kGetBodyHeaders, request_.cookie}, this);
+    reply_ = fetcher_.get({ratingAddress_, kGetBodyHeaders, request_.cookie}, this);
     connect(reply_, &fetch::Reply::finished, this, &CollectionRun::ratingPageArrived);
     if (!request_.singlePage)
         reportProgress(-1);

@@ -53,12 +53,13 @@ public:
         int retry = 0;          // during the wait before another try of the page: which one
     };
 
-    explicit CollectionRun(QObject* parent = nullptr);
+    // Fetches through `fetcher`, which must outlive the run, and reads its hosts.
+    explicit CollectionRun(fetch::Fetcher& fetcher, QObject* parent = nullptr);
     ~CollectionRun() override;
 
     // Starts a run whose ratings go into `collection`; a run still going is cancelled first. A
     // refused link or page text ends the run before this returns, and so does the start of the
-    // item page. Hosts are read from the environment.
+    // item page.
     void start(const Request& request, Collection& collection);
     // Ends the run in flight; no signal of it arrives afterwards.
     void cancel();
@@ -79,7 +80,7 @@ public:
     const QString& titlePiece() const { return titlePiece_; }
 
     // Scales every pause and retry wait of runs over many pages; tests shorten them.
-    static void setWaitScale(double scale);
+    void setWaitScale(double scale) { waitScale_ = scale; }
 
 Q_SIGNALS:
     // The link was accepted and the item page is on its way.
@@ -107,7 +108,10 @@ private:
     // Ends the run at the login page when the marketplace sent the request there.
     bool endedAtLogin(const fetch::Result& reply);
     void end(RunEnd::Kind kind, const QString& reason = {}, bool lastPageReached = false);
+    qint64 scaled(std::chrono::milliseconds wait) const;
 
+    fetch::Fetcher& fetcher_;
+    double waitScale_ = 1.0;
     Request request_;
     Collection* collection_ = nullptr;
     Item item_;

@@ -24,41 +24,11 @@ namespace fetch {
 
 namespace {
 
-std::chrono::milliseconds limit{60'000};
-
 // The meta charset is looked for near the start of the page only.
 constexpr qsizetype kMetaScanBytes = 64 * 1024;
 
 // As many as a browser follows before it gives up.
 constexpr int kMaxRedirects = 20;
-
-QNetworkAccessManager* sharedManager = nullptr;
-QSet<Reply*> running;
-
-QElapsedTimer& clock() {
-    static QElapsedTimer timer = [] {
-        QElapsedTimer started;
-        started.start();
-        return started;
-    }();
-    return timer;
-}
-
-// One manager for all fetches keeps connections warm; requests neither send nor keep cookies,
-// so no fetch depends on an earlier one.
-QNetworkAccessManager& manager() {
-    if (!sharedManager) {
-        sharedManager = new QNetworkAccessManager;
-        // Taken down while the application is still there, so that what its connections hand
-        // to deleteLater() on the way out is deleted too.
-        qAddPostRoutine([] {
-            abortAll();
-            delete std::exchange(sharedManager, nullptr);
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        });
-    }
-    return *sharedManager;
-}
 
 // The address as logs show it: no user name or password.
 QString loggable(const QString& address) {
@@ -160,13 +130,6 @@ QString describe(Failure failure) {
 
 } // namespace
 
-std::chrono::milliseconds timeLimit() {
-    return limit;
-}
-void setTimeLimit(std::chrono::milliseconds value) {
-    limit = value;
-}
-
 QString decodeBody(const QByteArray& body, const QByteArray& contentType) {
     if (auto text = decodeAs(body, charsetParameter(contentType)))
         return *text;
@@ -180,19 +143,38 @@ QString decodeBody(const QByteArray& body, const QByteArray& contentType) {
     return gb18030.decode(body);
 }
 
-Reply* get(const Request& request, QObject* parent) {
-    return new Reply(request, parent);
+Fetcher::Fetcher(hosts::Hosts hosts, QObject* parent) : QObject(parent), hosts_(std::move(hosts)) {}
+
+Fetcher::~Fetcher() {
+    abortAll();
+    if (manager_) {
+        manager_.reset();
+        // What the manager's connections handed to deleteLater() on the way out goes too.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
-void abortAll() {
-    const QSet<Reply*> replies = running;
+QNetworkAccessManager& Fetcher::manager() {
+    // Requests neither send nor keep cookies, so no fetch depends on an earlier one.
+    if (!manager_)
+        manager_ = std::make_unique<QNetworkAccessManager>();
+    return *manager_;
+}
+
+Reply* Fetcher::get(const Request& request, QObject* parent) {
+    return new Reply(*this, request, parent);
+}
+
+void Fetcher::abortAll() {
+    const QSet<Reply*> replies = running_;
     for (Reply* reply : replies)
         reply->fail(Failure::CutOff, describe(Failure::CutOff));
 }
 
-Reply::Reply(const Request& request, QObject* parent)
-    : QObject(parent), address_(request.address), startedMs_(clock().elapsed()) {
-    running.insert(this);
+Reply::Reply(Fetcher& fetcher, const Request& request, QObject* parent)
+    : QObject(parent), fetcher_(&fetcher), address_(request.address) {
+    started_.start();
+    fetcher.running_.insert(this);
     const QUrl url(request.address);
     const QString scheme = url.scheme();
     if (!url.isValid() || (scheme != u"http" && scheme != u"https")) {
@@ -219,12 +201,17 @@ Reply::Reply(const Request& request, QObject* parent)
     connect(timer_, &QTimer::timeout, this,
             [this] { fail(Failure::TimeLimit, describe(Failure::TimeLimit)); });
     send(networkRequest, url);
-    timer_->start(limit);
+    timer_->start(fetcher.timeLimit());
 }
 
 Reply::~Reply() {
-    running.remove(this);
+    leaveFetcher();
     release();
+}
+
+void Reply::leaveFetcher() {
+    if (fetcher_)
+        fetcher_->running_.remove(this);
 }
 
 void Reply::release() {
@@ -239,7 +226,7 @@ void Reply::cancel() {
     if (done_)
         return;
     done_ = true;
-    running.remove(this);
+    leaveFetcher();
     release();
     qCDebug(lcNet).noquote() << "GET" << loggable(address_) << "cancelled";
     deleteLater();
@@ -248,12 +235,12 @@ void Reply::cancel() {
 void Reply::send(QNetworkRequest request, const QUrl& url) {
     request.setUrl(url);
     if (!cookie_.isEmpty()) {
-        hasCookie_ = session::mayCarry(url);
-        request.setRawHeader("Cookie", hasCookie_ ? cookie_ : QByteArray());
+        const bool mayCarry = session::mayCarry(url, fetcher_->hosts());
+        request.setRawHeader("Cookie", mayCarry ? cookie_ : QByteArray());
     }
     request_ = request;
     currentUrl_ = url;
-    reply_ = manager().get(request);
+    reply_ = fetcher_->manager().get(request);
     connect(reply_, &QNetworkReply::metaDataChanged, this, &Reply::checkLength);
     connect(reply_, &QNetworkReply::readyRead, this, &Reply::takeBytes);
     connect(reply_, &QNetworkReply::finished, this, &Reply::transferEnded);
@@ -350,10 +337,10 @@ void Reply::transferEnded() {
 
 void Reply::finish(Result result) {
     done_ = true;
-    running.remove(this);
+    leaveFetcher();
     if (timer_)
         timer_->stop();
-    const qint64 ms = clock().elapsed() - startedMs_;
+    const qint64 ms = started_.elapsed();
     if (result.isPage())
         qCInfo(lcNet).noquote() << "GET" << loggable(address_) << "status" << result.status
                                 << "bytes" << body_.size() << "ms" << ms;

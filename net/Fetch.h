@@ -2,17 +2,23 @@
 // and says once, through finished(), how the transfer ended.
 #pragma once
 
+#include "net/Hosts.h"
+
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QList>
 #include <QNetworkRequest>
 #include <QObject>
 #include <QPair>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QUrl>
 
 #include <chrono>
+#include <memory>
 
+class QNetworkAccessManager;
 class QNetworkReply;
 class QTimer;
 
@@ -26,7 +32,8 @@ inline constexpr qint64 MaxBodyBytes = 64 * 1024 * 1024;
 struct Request {
     QString address;
     Headers headers;
-    // The shopper's session: sent only where session::mayCarry() allows, also after redirects.
+    // The shopper's session: sent only where session::mayCarry() allows for the fetcher's hosts,
+    // also after redirects.
     QByteArray cookie = {};
 };
 
@@ -53,15 +60,7 @@ struct Result {
     bool isPage() const { return failure == Failure::None; }
 };
 
-class Reply;
-
-// Starts a GET of an http or https address, redirects followed but never from https to http.
-// The reply's finished() arrives after this returns, also for an address that is refused.
-Reply* get(const Request& request, QObject* parent = nullptr);
-
-// Ends every transfer still running: each reports Failure::CutOff. The application calls it
-// on its way out.
-void abortAll();
+class Fetcher;
 
 // A running GET. It emits finished() exactly once, unless cancelled, and then deletes itself.
 class Reply : public QObject {
@@ -76,9 +75,8 @@ Q_SIGNALS:
     void finished(const fetch::Result& result);
 
 private:
-    friend Reply* get(const Request& request, QObject* parent);
-    friend void abortAll();
-    Reply(const Request& request, QObject* parent);
+    friend class Fetcher;
+    Reply(Fetcher& fetcher, const Request& request, QObject* parent);
     void checkLength();
     void takeBytes();
     void transferEnded();
@@ -88,25 +86,57 @@ private:
     void fail(Failure failure, const QString& reason);
     void finish(Result result);
     void release();
+    void leaveFetcher();
 
+    QPointer<Fetcher> fetcher_;
     QPointer<QNetworkReply> reply_;
     QTimer* timer_ = nullptr;
     QByteArray body_;
     Failure failure_ = Failure::None;
     QString reason_;
     QString address_;
-    bool hasCookie_ = false;
     QByteArray cookie_;
     QNetworkRequest request_;
     QUrl currentUrl_; // the address the transfer is at, after the redirects so far
     int redirects_ = 0;
-    qint64 startedMs_ = 0;
+    QElapsedTimer started_;
     bool done_ = false;
 };
 
-// Time limit of one transfer; 60 s unless changed (tests shorten it).
-std::chrono::milliseconds timeLimit();
-void setTimeLimit(std::chrono::milliseconds limit);
+// Makes the GETs of a program: one network manager keeps connections warm for all of them.
+// The window's and the collector's main() make one and pass it down; it must outlive every
+// object that fetches through it.
+class Fetcher : public QObject {
+    Q_OBJECT
+public:
+    explicit Fetcher(hosts::Hosts hosts, QObject* parent = nullptr);
+    // Cuts off the transfers still running, as abortAll() does.
+    ~Fetcher() override;
+
+    // The hosts the program reads from.
+    const hosts::Hosts& hosts() const { return hosts_; }
+
+    // Starts a GET of an http or https address, redirects followed but never from https to
+    // http. The reply's finished() arrives after this returns, also for a refused address.
+    Reply* get(const Request& request, QObject* parent = nullptr);
+
+    // Ends every transfer still running: each reports Failure::CutOff.
+    void abortAll();
+
+    // Time limit of each transfer started from now on; 60 s unless changed (tests shorten it).
+    std::chrono::milliseconds timeLimit() const { return timeLimit_; }
+    void setTimeLimit(std::chrono::milliseconds limit) { timeLimit_ = limit; }
+
+private:
+    friend class Reply;
+    QNetworkAccessManager& manager();
+
+    hosts::Hosts hosts_;
+    std::chrono::milliseconds timeLimit_{60'000};
+    // Made by the first GET.
+    std::unique_ptr<QNetworkAccessManager> manager_;
+    QSet<Reply*> running_;
+};
 
 // Text of a body: the charset of the Content-Type header, else the page's own meta charset,
 // else UTF-8 when the bytes are valid UTF-8, else GB18030.

@@ -5,30 +5,23 @@
 namespace hosts {
 
 namespace {
-QString setting(const char* variable, const char* fallback) {
+void overrideFrom(QString& host, const char* variable) {
     const QString value = qEnvironmentVariable(variable);
-    return value.isEmpty() ? QString::fromLatin1(fallback) : value;
+    if (!value.isEmpty())
+        host = value;
 }
 } // namespace
 
-QString taobaoHost() {
-    return setting("VANTOR_TAOBAO_HOST", "item.taobao.com");
-}
-QString tmallHost() {
-    return setting("VANTOR_TMALL_HOST", "detail.tmall.com");
-}
-QString rateHost() {
-    return setting("VANTOR_RATE_HOST", "rate.taobao.com");
-}
-QString updateHost() {
-    return setting("VANTOR_UPDATE_HOST", "dl.mavro-soft.com");
-}
-
-QString forumUrl() {
-    QString url = setting("VANTOR_FORUM_URL", "http://bbs.mavro-soft.com");
-    while (url.endsWith(u'/'))
-        url.chop(1);
-    return url;
+Hosts fromEnvironment() {
+    Hosts out;
+    overrideFrom(out.taobao, "VANTOR_TAOBAO_HOST");
+    overrideFrom(out.tmall, "VANTOR_TMALL_HOST");
+    overrideFrom(out.rate, "VANTOR_RATE_HOST");
+    overrideFrom(out.update, "VANTOR_UPDATE_HOST");
+    overrideFrom(out.forum, "VANTOR_FORUM_URL");
+    while (out.forum.endsWith(u'/'))
+        out.forum.chop(1);
+    return out;
 }
 
 } // namespace hosts

@@ -6,10 +6,16 @@
 
 namespace hosts {
 
-QString taobaoHost(); // VANTOR_TAOBAO_HOST
-QString tmallHost();  // VANTOR_TMALL_HOST
-QString rateHost();   // VANTOR_RATE_HOST
-QString updateHost(); // VANTOR_UPDATE_HOST
-QString forumUrl();   // VANTOR_FORUM_URL, without a trailing slash
+struct Hosts {
+    QString taobao = QStringLiteral("item.taobao.com");   // VANTOR_TAOBAO_HOST
+    QString tmall = QStringLiteral("detail.tmall.com");   // VANTOR_TMALL_HOST
+    QString rate = QStringLiteral("rate.taobao.com");     // VANTOR_RATE_HOST
+    QString update = QStringLiteral("dl.mavro-soft.com"); // VANTOR_UPDATE_HOST
+    // VANTOR_FORUM_URL, without a trailing slash.
+    QString forum = QStringLiteral("http://bbs.mavro-soft.com");
+};
+
+// The defaults with every variable that is set and not empty in their place.
+Hosts fromEnvironment();
 
 } // namespace hosts

@@ -50,16 +50,6 @@ std::optional<Session> fromCookiesTxt(QStringView text) {
     return out;
 }
 
-QStringList setHosts() {
-    QStringList hosts;
-    for (const char* variable : {"VANTOR_TAOBAO_HOST", "VANTOR_TMALL_HOST", "VANTOR_RATE_HOST"}) {
-        const QString value = qEnvironmentVariable(variable);
-        if (!value.isEmpty())
-            hosts << value.toLower();
-    }
-    return hosts;
-}
-
 QString hostWithPort(const QUrl& url) {
     const QString host = url.host().toLower();
     return url.port() < 0 ? host : host + u':' + QString::number(url.port());
@@ -84,19 +74,23 @@ bool isMarketplaceHost(QStringView host) {
     return underDomain(host, u"taobao.com") || underDomain(host, u"tmall.com");
 }
 
-bool mayCarry(const QUrl& url) {
+bool mayCarry(const QUrl& url, const hosts::Hosts& hosts) {
     const QString scheme = url.scheme().toLower();
     if (scheme != u"http" && scheme != u"https")
         return false;
-    if (setHosts().contains(hostWithPort(url)))
-        return true;
-    return scheme == u"https" && isMarketplaceHost(url.host());
+    if (isMarketplaceHost(url.host()))
+        return scheme == u"https";
+    const QString host = hostWithPort(url);
+    for (const QString* standIn : {&hosts.taobao, &hosts.tmall, &hosts.rate}) {
+        if (host == standIn->toLower())
+            return true;
+    }
+    return false;
 }
 
 QString secured(const QString& address) {
     const QUrl url(address);
     if (url.scheme().toLower() != u"http" || !isMarketplaceHost(url.host()) ||
-        setHosts().contains(hostWithPort(url)) ||
         !address.startsWith(u"http://", Qt::CaseInsensitive))
         return address;
     // The rest of the address stays exactly as it was built.

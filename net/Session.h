@@ -2,6 +2,8 @@
 // and how it is read from what the user gives.
 #pragma once
 
+#include "net/Hosts.h"
+
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -22,9 +24,9 @@ struct Session {
 std::optional<Session> fromText(QStringView text);
 
 // Whether a request to `url` may carry the session: https to a host under taobao.com or
-// tmall.com, or any scheme to a host (with its port) that the VANTOR_TAOBAO_HOST,
-// VANTOR_TMALL_HOST or VANTOR_RATE_HOST variables set.
-bool mayCarry(const QUrl& url);
+// tmall.com, or any scheme to the Taobao, Tmall or rating host (with its port) of `hosts` where
+// that is a stand-in outside the real marketplaces.
+bool mayCarry(const QUrl& url, const hosts::Hosts& hosts);
 
 // Whether the host belongs to the real marketplaces (under taobao.com or tmall.com).
 bool isMarketplaceHost(QStringView host);

@@ -45,13 +45,11 @@ QString programFile() {
 }
 
 // The item a link names, as a run would read it; none for a link a run refuses.
-std::optional<QString> itemOf(const QString& link) {
-    const QString taobaoHost = hosts::taobaoHost();
-    const QString tmallHost = hosts::tmallHost();
-    const pastedlink::Reading pasted = pastedlink::read(link, taobaoHost, tmallHost);
+std::optional<QString> itemOf(const QString& link, const hosts::Hosts& hosts) {
+    const pastedlink::Reading pasted = pastedlink::read(link, hosts.taobao, hosts.tmall);
     if (pasted.shortLink)
         return std::nullopt;
-    const links::Intake intake = links::checkLink(pasted.link, taobaoHost, tmallHost);
+    const links::Intake intake = links::checkLink(pasted.link, hosts.taobao, hosts.tmall);
     if (intake.refusal)
         return std::nullopt;
     return intake.itemId;
@@ -59,7 +57,8 @@ std::optional<QString> itemOf(const QString& link) {
 
 } // namespace
 
-MainWindow::MainWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
+MainWindow::MainWindow(fetch::Fetcher& fetcher, QWidget* parent)
+    : QWidget(parent, Qt::Window), fetcher_(fetcher) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Vantor V2免费版"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -90,7 +89,7 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
         previous = next;
     }
 
-    run_ = new CollectionRun(this);
+    run_ = new CollectionRun(fetcher_, this);
     run_->setObjectName(QStringLiteral("CollectionRun"));
     connect(linkPanel_, &LinkPanel::collectRequested, this, &MainWindow::startCollection);
     connect(linkPanel_, &LinkPanel::collectAllRequested, this, &MainWindow::startAllPages);
@@ -115,7 +114,7 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     connect(linkPanel_, &LinkPanel::sessionSettingsRequested, this, &MainWindow::editSession);
     sessionStore_->load();
 
-    updateChecker_ = new UpdateChecker(this);
+    updateChecker_ = new UpdateChecker(fetcher_, this);
     updateChecker_->setObjectName(QStringLiteral("UpdateChecker"));
     connect(updateChecker_, &UpdateChecker::finished, this, &MainWindow::updateCheckFinished);
 }
@@ -162,7 +161,7 @@ QString MainWindow::startPage() {
     // A page where a run of another item stopped or ended is no page of this item.
     const QString pageItem = linkPanel_->pageItem();
     if (!pageItem.isEmpty()) {
-        const std::optional<QString> item = itemOf(linkPanel_->link());
+        const std::optional<QString> item = itemOf(linkPanel_->link(), fetcher_.hosts());
         if (item && *item != pageItem)
             linkPanel_->setPageText(QStringLiteral("1"));
     }
@@ -326,14 +325,14 @@ void MainWindow::updateCheckFinished(update::Outcome outcome, const QString& rep
         setStatusText(update::LoadedStatus);
         MessageBox::show(this, texts::MessageTitle, update::newerText(reply),
                          MessageBox::Icon::Information);
-        Launcher::openAddress(update::downloadPage(), Launcher::Show::Minimized);
+        Launcher::openAddress(update::downloadPage(fetcher_.hosts()), Launcher::Show::Minimized);
         Launcher::endNow();
         break;
     }
 }
 
 void MainWindow::openForum() {
-    const QString address = hosts::forumUrl();
+    const QString& address = fetcher_.hosts().forum;
     // Without a browser the user still gets the address, to copy it.
     if (!Launcher::openAddress(address, Launcher::Show::Minimized))
         MessageBox::show(this, texts::MessageTitle, texts::CannotOpenBrowser + address,

@@ -22,7 +22,8 @@ class SummaryPanel;
 class MainWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit MainWindow(QWidget* parent = nullptr);
+    // Fetches through `fetcher`, which must outlive the window.
+    explicit MainWindow(fetch::Fetcher& fetcher, QWidget* parent = nullptr);
     ~MainWindow() override;
 
     // Asks the download server for the current version. The link box and the collect button
@@ -68,6 +69,7 @@ private:
 
     void editSession();
 
+    fetch::Fetcher& fetcher_;
     // What the runs gathered for the item in the list.
     Collection collection_;
     LinkPanel* linkPanel_ = nullptr;

@@ -11,8 +11,8 @@
 #include <QScreen>
 #include <QTimer>
 
-SplashWindow::SplashWindow(const QString& appDir, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), appDir_(appDir) {
+SplashWindow::SplashWindow(const QString& appDir, fetch::Fetcher& fetcher, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), appDir_(appDir), fetcher_(fetcher) {
     setObjectName(QStringLiteral("Form2"));
     setAttribute(Qt::WA_DeleteOnClose);
 
@@ -76,7 +76,7 @@ void SplashWindow::fadeOutStepTaken() {
         fadeOutStep_ += 15;
         return;
     }
-    openMainWindow(appDir_);
+    openMainWindow(appDir_, fetcher_);
     // Unloading takes the timers with the window; none may tick before the deletion.
     fadeOut_->stop();
     close();

@@ -7,11 +7,16 @@
 
 class QTimer;
 
+namespace fetch {
+class Fetcher;
+}
+
 class SplashWindow : public QWidget {
     Q_OBJECT
 public:
-    // appDir is where the support files go: the program's own directory.
-    explicit SplashWindow(const QString& appDir, QWidget* parent = nullptr);
+    // appDir is where the support files go: the program's own directory. The main window it
+    // opens fetches through `fetcher`.
+    SplashWindow(const QString& appDir, fetch::Fetcher& fetcher, QWidget* parent = nullptr);
 
     // The opacity the last fade step set, 0 to 255.
     int alpha() const { return alpha_; }
@@ -30,6 +35,7 @@ private:
     void setAlpha(int alpha);
 
     const QString appDir_;
+    fetch::Fetcher& fetcher_;
     quint8 fadeInAlpha_ = 0;
     quint8 fadeOutStep_ = 0;
     QTimer* fadeIn_ = nullptr;

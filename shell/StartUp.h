@@ -5,6 +5,11 @@
 
 class MainWindow;
 
+namespace fetch {
+class Fetcher;
+}
+
 // Opens the main window with the skin from `appDir`, starts the start-up sound, and runs the
-// update check one second later. The window deletes itself when closed.
-MainWindow* openMainWindow(const QString& appDir);
+// update check one second later. The window fetches through `fetcher` and deletes itself when
+// closed.
+MainWindow* openMainWindow(const QString& appDir, fetch::Fetcher& fetcher);

@@ -1,19 +1,17 @@
 #include "shell/UpdateCheck.h"
 
 #include "net/Fetch.h"
-#include "net/Hosts.h"
 
 #include <utility>
 
 namespace update {
 
-QString address() {
-    return QStringLiteral("http://") + hosts::updateHost() +
-           QStringLiteral("/zivuvizorov/vantor/jc.txt");
+QString address(const hosts::Hosts& hosts) {
+    return QStringLiteral("http://") + hosts.update + QStringLiteral("/zivuvizorov/vantor/jc.txt");
 }
 
-QString downloadPage() {
-    return hosts::forumUrl() + QStringLiteral("/thread-6463-1-1.html");
+QString downloadPage(const hosts::Hosts& hosts) {
+    return hosts.forum + QStringLiteral("/thread-6463-1-1.html");
 }
 
 std::optional<QString> versionOf(const fetch::Result& reply) {
@@ -47,7 +45,8 @@ QString newerText(const QString& reply) {
 
 } // namespace update
 
-UpdateChecker::UpdateChecker(QObject* parent) : QObject(parent) {
+UpdateChecker::UpdateChecker(fetch::Fetcher& fetcher, QObject* parent)
+    : QObject(parent), fetcher_(fetcher) {
     limit_.setSingleShot(true);
     connect(&limit_, &QTimer::timeout, this, &UpdateChecker::giveUp);
 }
@@ -58,7 +57,7 @@ UpdateChecker::~UpdateChecker() {
 
 void UpdateChecker::start() {
     cancel();
-    reply_ = fetch::get({update::address(), {}}, this);
+    reply_ = fetcher_.get({update::address(fetcher_.hosts()), {}}, this);
     connect(reply_, &fetch::Reply::finished, this, [this](const fetch::Result& reply) {
         reply_ = nullptr;
         limit_.stop();

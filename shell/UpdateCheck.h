@@ -3,6 +3,7 @@
 #pragma once
 
 #include "net/Fetch.h"
+#include "net/Hosts.h"
 
 #include <QObject>
 #include <QPointer>
@@ -22,9 +23,9 @@ inline const QString FailedText = QStringLiteral("检测更新失败!请您稍�
 inline const QString LoadedStatus = QStringLiteral("程序已加载完毕...");
 
 // The update file on the maker's download server.
-QString address();
+QString address(const hosts::Hosts& hosts);
 // The forum page that offers the newer version.
-QString downloadPage();
+QString downloadPage(const hosts::Hosts& hosts);
 
 enum class Outcome {
     Failed,  // no reply, an error status or an empty file: work on with this version
@@ -49,7 +50,8 @@ QString newerText(const QString& reply);
 class UpdateChecker : public QObject {
     Q_OBJECT
 public:
-    explicit UpdateChecker(QObject* parent = nullptr);
+    // Asks through `fetcher`, which must outlive the checker, at its update host.
+    explicit UpdateChecker(fetch::Fetcher& fetcher, QObject* parent = nullptr);
     ~UpdateChecker() override;
 
     // A server that has not answered within this time fails the check; 10 s unless changed
@@ -69,6 +71,7 @@ Q_SIGNALS:
 private:
     void giveUp();
 
+    fetch::Fetcher& fetcher_;
     QPointer<fetch::Reply> reply_;
     QTimer limit_;
     std::chrono::milliseconds timeLimit_{10'000};

@@ -3,6 +3,8 @@
 #pragma once
 
 #include "collect/CollectionRun.h"
+#include "net/Fetch.h"
+#include "net/Hosts.h"
 #include "tools/SampleMarket.h"
 
 #include <QLineEdit>
@@ -10,16 +12,20 @@
 #include <QTest>
 #include <QWidget>
 
+#include <memory>
+
 class WindowMarket {
 public:
-    // Starts the market on 127.0.0.1 and points the item and rating hosts at it.
-    bool start() {
+    // Starts the market on 127.0.0.1 and a fetcher for windows whose hosts are `base` with the
+    // item and rating hosts on the market.
+    bool start(hosts::Hosts base = hosts::fromEnvironment()) {
         const quint16 port = market.start();
         if (port == 0)
             return false;
         host = QStringLiteral("127.0.0.1:%1").arg(port);
-        qputenv("VANTOR_TAOBAO_HOST", host.toUtf8());
-        qputenv("VANTOR_RATE_HOST", host.toUtf8());
+        base.taobao = host;
+        base.rate = host;
+        fetcher = std::make_unique<fetch::Fetcher>(base);
         return true;
     }
 
@@ -57,6 +63,8 @@ public:
 
     SampleMarket market;
     QString host;
+    // Made by start(), gone before the market.
+    std::unique_ptr<fetch::Fetcher> fetcher;
 
 private:
     int items_ = 0;

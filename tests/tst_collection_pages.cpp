@@ -1,14 +1,19 @@
 #include "collect/CollectionRun.h"
 #include "net/Fetch.h"
+#include "net/Hosts.h"
 #include "tools/SampleMarket.h"
 
 #include <QTest>
 
+#include <memory>
 #include <optional>
 
 using namespace std::chrono_literals;
 using Form = SampleItem::Form;
 using Kind = RunEnd::Kind;
+
+// Retries wait 10 ms and 30 ms.
+constexpr double kWaitScale = 0.001;
 
 Q_DECLARE_METATYPE(SampleItem)
 
@@ -60,6 +65,7 @@ private:
 
     SampleMarket market;
     QString host;
+    std::unique_ptr<fetch::Fetcher> fetcher;
     Collection collection;
     QList<Harvested> pages;
     QList<CollectionRun::Progress> progress;
@@ -81,12 +87,12 @@ void TestCollectionPages::initTestCase() {
     const quint16 port = market.start();
     QVERIFY(port != 0);
     host = QStringLiteral("127.0.0.1:%1").arg(port);
-    qputenv("VANTOR_TAOBAO_HOST", host.toUtf8());
-    qputenv("VANTOR_TMALL_HOST", "tmall.invalid");
-    qputenv("VANTOR_RATE_HOST", host.toUtf8());
-    fetch::setTimeLimit(2s);
-    // Retries wait 10 ms and 30 ms.
-    CollectionRun::setWaitScale(0.001);
+    hosts::Hosts sample;
+    sample.taobao = host;
+    sample.tmall = QStringLiteral("tmall.invalid");
+    sample.rate = host;
+    fetcher = std::make_unique<fetch::Fetcher>(sample);
+    fetcher->setTimeLimit(2s);
 }
 
 void TestCollectionPages::init() {
@@ -123,7 +129,8 @@ void TestCollectionPages::watch(CollectionRun& run) {
 bool TestCollectionPages::collect(const QString& id, qint64 first, qint64 last, bool continuing) {
     if (!continuing)
         collection = Collection{};
-    CollectionRun run;
+    CollectionRun run(*fetcher);
+    run.setWaitScale(kWaitScale);
     watch(run);
     CollectionRun::Request r = request(id, first);
     r.lastPageWanted = last;
@@ -382,7 +389,8 @@ void TestCollectionPages::stopDuringPauseAndFetch() {
     SampleItem slow = item(duringFetch ? "710000000021" : "710000000022", 5, Form::TaobaoJson);
     slow.heldFromPage = duringFetch ? 2 : 0;
     market.addItem(slow);
-    CollectionRun run;
+    CollectionRun run(*fetcher);
+    run.setWaitScale(kWaitScale);
     watch(run);
     CollectionRun::Request r = request(slow.id, 1);
     if (!duringFetch)
@@ -421,7 +429,8 @@ void TestCollectionPages::pagesNotAWholeNumber_data() {
 
 void TestCollectionPages::pagesNotAWholeNumber() {
     QFETCH(QString, page);
-    CollectionRun run;
+    CollectionRun run(*fetcher);
+    run.setWaitScale(kWaitScale);
     watch(run);
     CollectionRun::Request r = request(QStringLiteral("520000000001"), 1);
     r.page = page;
@@ -471,7 +480,8 @@ void TestCollectionPages::resumeKnowsWhatWasListed() {
     QFETCH(qint64, stoppedAfter);
     QFETCH(QStringList, resumed);
     market.addItem(sample);
-    CollectionRun run;
+    CollectionRun run(*fetcher);
+    run.setWaitScale(kWaitScale);
     watch(run);
     CollectionRun::Request first = request(sample.id, 1);
     first.lastPageWanted = stoppedAfter;
@@ -506,7 +516,8 @@ void TestCollectionPages::cancelledByAReceiver_data() {
 void TestCollectionPages::cancelledByAReceiver() {
     // A receiver that cancels the run hears nothing more of it, nor does anyone else.
     QFETCH(QString, signal);
-    CollectionRun run;
+    CollectionRun run(*fetcher);
+    run.setWaitScale(kWaitScale);
     int afterCancel = 0;
     bool cancelled = false;
     const auto count = [&] { afterCancel += cancelled ? 1 : 0; };

@@ -1,6 +1,7 @@
 #include "collect/CollectionRun.h"
 #include "collect/PageNumber.h"
 #include "net/Fetch.h"
+#include "net/Hosts.h"
 #include "tools/SampleMarket.h"
 
 #include <QFile>
@@ -10,6 +11,7 @@
 #include <QTest>
 #include <QUrlQuery>
 
+#include <memory>
 #include <optional>
 
 using namespace std::chrono_literals;
@@ -55,7 +57,9 @@ private:
         return QStringLiteral("http://%1/item.htm?spm=a1z10&id=%2&ns=1").arg(host, id);
     }
     // Starts a run into a new collection and waits for its end; false when none came in time.
-    bool runLink(const QString& text, const QString& page = QStringLiteral("1"), int waitMs = 5000);
+    // The run fetches through `through`, else through `fetcher`.
+    bool runLink(const QString& text, const QString& page = QStringLiteral("1"), int waitMs = 5000,
+                 fetch::Fetcher* through = nullptr);
     // Watches `run`: what it reported, and how many endings.
     void watch(CollectionRun& run);
     QStringList targets(const QString& path) const;
@@ -64,6 +68,9 @@ private:
     SampleMarket market;
     SampleMarket tlsMarket; // the item host over https
     QString taobaoHost, tmallHost, tlsHost;
+    std::unique_ptr<fetch::Fetcher> fetcher;
+    // Reads Taobao item pages from tlsMarket.
+    std::unique_ptr<fetch::Fetcher> tlsFetcher;
 
     // What the last run gathered and reported.
     Collection collection;
@@ -115,9 +122,12 @@ void TestCollectionRun::initTestCase() {
     QVERIFY(port != 0);
     taobaoHost = QStringLiteral("127.0.0.1:%1").arg(port);
     tmallHost = QStringLiteral("localhost:%1").arg(port);
-    qputenv("VANTOR_TAOBAO_HOST", taobaoHost.toUtf8());
-    qputenv("VANTOR_TMALL_HOST", tmallHost.toUtf8());
-    qputenv("VANTOR_RATE_HOST", taobaoHost.toUtf8());
+    hosts::Hosts sample;
+    sample.taobao = taobaoHost;
+    sample.tmall = tmallHost;
+    sample.rate = taobaoHost;
+    fetcher = std::make_unique<fetch::Fetcher>(sample);
+    fetcher->setTimeLimit(1s);
     market.addItem(faulty("610000000001", false, Fault::NeverAnswer, Fault::None));
     market.addItem(faulty("610000000002", false, Fault::CloseMidBody, Fault::None));
     market.addItem(faulty("610000000003", false, Fault::Empty, Fault::None));
@@ -138,7 +148,6 @@ void TestCollectionRun::initTestCase() {
     market.addItem(faulty("610000000018", false, Fault::BadCharset, Fault::None));
     market.addItem(faulty("610000000019", true, Fault::None, Fault::BadCharset));
     market.addItem(faulty("610000000020", false, Fault::Hold, Fault::None));
-    fetch::setTimeLimit(1s);
 
     // A self-signed certificate the test trusts; the program itself keeps the system's trust.
     QFile certFile(QStringLiteral(VANTOR_FIXTURES "/tls/localhost.crt"));
@@ -154,6 +163,9 @@ void TestCollectionRun::initTestCase() {
     const quint16 tlsPort = tlsMarket.start();
     QVERIFY(tlsPort != 0);
     tlsHost = QStringLiteral("127.0.0.1:%1").arg(tlsPort);
+    sample.taobao = tlsHost;
+    tlsFetcher = std::make_unique<fetch::Fetcher>(sample);
+    tlsFetcher->setTimeLimit(1s);
     tlsMarket.downgradeHost = taobaoHost;
     tlsMarket.addItem(faulty("620000000001", false, Fault::Downgrade, Fault::None));
 }
@@ -172,11 +184,12 @@ void TestCollectionRun::init() {
     titlePiece.clear();
 }
 
-bool TestCollectionRun::runLink(const QString& text, const QString& page, int waitMs) {
+bool TestCollectionRun::runLink(const QString& text, const QString& page, int waitMs,
+                                fetch::Fetcher* through) {
     const QList<SampleMarket::Request> before = market.requests;
     init();
     market.requests = before;
-    CollectionRun run;
+    CollectionRun run(through ? *through : *fetcher);
     watch(run);
     run.start({text, page, true, QString()}, collection);
     const bool ended = QTest::qWaitFor([this] { return endings > 0; }, waitMs);
@@ -274,7 +287,7 @@ void TestCollectionRun::titleCarriedIntoUntitledPage() {
     const QString piece = titlePiece;
     QVERIFY(piece.startsWith(u"纯棉短袖"));
 
-    CollectionRun run;
+    CollectionRun run(*fetcher);
     watch(run);
     collection = Collection{};
     endings = 0;
@@ -292,7 +305,7 @@ void TestCollectionRun::anonymousChoiceReadOnArrival() {
     // The choice made while the pages load is the one the harvest follows.
     for (bool drop : {false, true}) {
         init();
-        CollectionRun run;
+        CollectionRun run(*fetcher);
         watch(run);
         run.start({link(taobaoHost, "520000000001"), QStringLiteral("1"), !drop, QString()},
                   collection);
@@ -337,7 +350,7 @@ void TestCollectionRun::refusals() {
     QFETCH(QString, page);
     QFETCH(QString, message);
     QFETCH(RunEnd::Kind, kind);
-    CollectionRun run;
+    CollectionRun run(*fetcher);
     watch(run);
     // Reported before start() returns.
     run.start({link.replace("HOST", taobaoHost), page, true, QString()}, collection);
@@ -404,8 +417,8 @@ void TestCollectionRun::faults() {
 
     // Time enough to follow every redirect of a loop.
     if (requests < 0)
-        fetch::setTimeLimit(5s);
-    const auto restore = qScopeGuard([] { fetch::setTimeLimit(1s); });
+        fetcher->setTimeLimit(5s);
+    const auto restore = qScopeGuard([this] { fetcher->setTimeLimit(1s); });
     QVERIFY(runLink(link(tmall ? tmallHost : taobaoHost, id)));
     QCOMPARE(harvested, 0);
     QCOMPARE(end->kind, kind);
@@ -422,7 +435,7 @@ void TestCollectionRun::faults() {
 }
 
 void TestCollectionRun::noRatings() {
-    CollectionRun run;
+    CollectionRun run(*fetcher);
     watch(run);
     run.start({link(taobaoHost, "520000000004"), QStringLiteral("1"), true, QString()}, collection);
     QTRY_COMPARE(endings, 1);
@@ -508,7 +521,7 @@ void TestCollectionRun::jsonLists() {
     QCOMPARE(anyFollowUp, records > 0 && id != u"520000000001");
 
     // A single page's run does not tell; a run over the pages [page, page] does.
-    CollectionRun run;
+    CollectionRun run(*fetcher);
     Collection range;
     std::optional<RunEnd> rangeEnd;
     connect(&run, &CollectionRun::ended, &run, [&](const RunEnd& e) { rangeEnd = e; });
@@ -540,8 +553,8 @@ void TestCollectionRun::oversizedBodies() {
     QFETCH(QString, message);
 
     // An endless body can only end the run through the size cap within this limit.
-    fetch::setTimeLimit(120s);
-    const auto restore = qScopeGuard([] { fetch::setTimeLimit(1s); });
+    fetcher->setTimeLimit(120s);
+    const auto restore = qScopeGuard([this] { fetcher->setTimeLimit(1s); });
     QVERIFY(runLink(link(tmall ? tmallHost : taobaoHost, id), QStringLiteral("1"), 150'000));
     QCOMPARE(endTexts(*end).message, message);
     QCOMPARE(end->reason, "body too large");
@@ -581,10 +594,8 @@ void TestCollectionRun::httpsItemPage() {
     QFETCH(QString, id);
     QFETCH(QString, message);
 
-    const QByteArray plainHost = qgetenv("VANTOR_TAOBAO_HOST");
-    qputenv("VANTOR_TAOBAO_HOST", tlsHost.toUtf8());
-    const auto restore = qScopeGuard([&] { qputenv("VANTOR_TAOBAO_HOST", plainHost); });
-    QVERIFY(runLink("https://" + tlsHost + "/item.htm?id=" + id));
+    QVERIFY(runLink("https://" + tlsHost + "/item.htm?id=" + id, QStringLiteral("1"), 5000,
+                    tlsFetcher.get()));
 
     QCOMPARE(tlsMarket.requests.size(), 1);
     if (message.isEmpty()) {
@@ -658,7 +669,7 @@ void TestCollectionRun::cancelAtEachStage_data() {
 void TestCollectionRun::cancelAtEachStage() {
     QFETCH(QString, id);
     QFETCH(int, requests);
-    CollectionRun run;
+    CollectionRun run(*fetcher);
     watch(run);
     run.start({link(taobaoHost, id), QStringLiteral("1"), true, QString()}, collection);
     QVERIFY(run.isRunning());
@@ -681,12 +692,12 @@ void TestCollectionRun::cancelAtEachStage() {
 
 void TestCollectionRun::cutOffByQuitting() {
     // A page still on its way when the application ends is a failed page, never a short one.
-    CollectionRun run;
+    CollectionRun run(*fetcher);
     watch(run);
     run.start({link(taobaoHost, "610000000009"), QStringLiteral("1"), true, QString()}, collection);
     QTRY_VERIFY(bool(read));
     QTRY_COMPARE(market.requests.size(), 2);
-    fetch::abortAll();
+    fetcher->abortAll();
     QTRY_COMPARE(endings, 1);
     QCOMPARE(harvested, 0);
     QCOMPARE(endTexts(*end).message, "评价页面读取失败!");

@@ -1,4 +1,5 @@
 #include "net/Fetch.h"
+#include "net/Hosts.h"
 #include "tools/SampleMarket.h"
 
 #include <QPointer>
@@ -30,27 +31,40 @@ private Q_SLOTS:
     void finishesOnceAfterReturn();
     void cancelSilences();
     void abortAllCutsOff();
+    void fetcherGoneCutsOff();
+    void fetchersKeepApart();
     void sessionStaysInScope();
     void loginPageNotFollowed_data();
     void loginPageNotFollowed();
 
 private:
     // Runs one fetch to its end.
-    static fetch::Result fetchNow(const QString& address, const fetch::Headers& headers = {}) {
+    static fetch::Result fetchNow(fetch::Fetcher& through, const fetch::Request& request) {
         std::optional<fetch::Result> result;
-        fetch::Reply* reply = fetch::get({address, headers});
+        fetch::Reply* reply = through.get(request);
         QObject::connect(reply, &fetch::Reply::finished, reply,
                          [&](const fetch::Result& r) { result = r; });
         if (!QTest::qWaitFor([&] { return result.has_value(); }, 10'000))
             return {fetch::Failure::Network, QStringLiteral("test: no end in time"), 0, {}};
         return *result;
     }
+    fetch::Result fetchNow(const QString& address, const fetch::Headers& headers = {}) {
+        return fetchNow(fetcher, {address, headers});
+    }
     QString url(const QString& target) const {
         return QStringLiteral("http://127.0.0.1:%1%2").arg(port).arg(target);
     }
 
+    // The marketplace itself is out of this fetcher's hosts.
+    hosts::Hosts marketHosts() const {
+        hosts::Hosts out;
+        out.taobao = QStringLiteral("127.0.0.1:%1").arg(port);
+        return out;
+    }
+
     SampleMarket market;
     quint16 port = 0;
+    fetch::Fetcher fetcher{hosts::Hosts{}};
 };
 
 void TestFetch::initTestCase() {
@@ -59,7 +73,7 @@ void TestFetch::initTestCase() {
 }
 
 void TestFetch::cleanup() {
-    fetch::setTimeLimit(60s);
+    fetcher.setTimeLimit(60s);
 }
 
 static QByteArray gbk(const QString& text) {
@@ -169,7 +183,7 @@ void TestFetch::failures() {
     QFETCH(fetch::Failure, failure);
     QFETCH(QString, reason);
     // Time enough to follow every redirect of the loop.
-    fetch::setTimeLimit(failure == fetch::Failure::TimeLimit ? 500ms : 5s);
+    fetcher.setTimeLimit(failure == fetch::Failure::TimeLimit ? 500ms : 5s);
     const fetch::Result result = fetchNow(address);
     QCOMPARE(result.failure, failure);
     QVERIFY2(result.reason.startsWith(reason), qPrintable(result.reason));
@@ -180,7 +194,7 @@ void TestFetch::finishesOnceAfterReturn() {
     // Also a refused address reports after get() has returned, so a caller can connect first.
     for (const QString& address : {url("/utf8"), QStringLiteral("ftp://x/")}) {
         int ends = 0;
-        QPointer<fetch::Reply> reply = fetch::get({address, {}});
+        QPointer<fetch::Reply> reply = fetcher.get({address, {}});
         connect(reply, &fetch::Reply::finished, this, [&] { ++ends; });
         QCOMPARE(ends, 0);
         QTRY_COMPARE(ends, 1);
@@ -192,37 +206,94 @@ void TestFetch::finishesOnceAfterReturn() {
 
 void TestFetch::cancelSilences() {
     int ends = 0;
-    QPointer<fetch::Reply> reply = fetch::get({url("/silent"), {}});
+    QPointer<fetch::Reply> reply = fetcher.get({url("/silent"), {}});
     connect(reply, &fetch::Reply::finished, this, [&] { ++ends; });
     QTRY_VERIFY(market.requests.last().target == u"/silent");
     reply->cancel();
     QTRY_VERIFY(reply.isNull());
-    fetch::setTimeLimit(100ms);
+    fetcher.setTimeLimit(100ms);
     QTest::qWait(200);
     QCOMPARE(ends, 0);
 }
 
 void TestFetch::abortAllCutsOff() {
     std::optional<fetch::Result> result;
-    fetch::Reply* reply = fetch::get({url("/silent"), {}});
+    fetch::Reply* reply = fetcher.get({url("/silent"), {}});
     connect(reply, &fetch::Reply::finished, this, [&](const fetch::Result& r) { result = r; });
     QTRY_VERIFY(market.requests.last().target == u"/silent");
-    fetch::abortAll();
+    fetcher.abortAll();
     QTRY_VERIFY(result.has_value());
     QCOMPARE(result->failure, fetch::Failure::CutOff);
     QCOMPARE(result->body, QString());
 }
 
+void TestFetch::fetcherGoneCutsOff() {
+    // As at the end of the program: no transfer outlives the fetcher and its network manager.
+    std::optional<fetch::Result> result;
+    QPointer<fetch::Reply> reply;
+    {
+        fetch::Fetcher ending(hosts::Hosts{});
+        reply = ending.get({url("/silent"), {}});
+        connect(reply, &fetch::Reply::finished, this, [&](const fetch::Result& r) { result = r; });
+        QTRY_VERIFY(!market.requests.isEmpty() && market.requests.last().target == u"/silent");
+    }
+    QVERIFY(result.has_value());
+    QCOMPARE(result->failure, fetch::Failure::CutOff);
+    QVERIFY(reply.isNull());
+}
+
+void TestFetch::fetchersKeepApart() {
+    fetch::Fetcher standIn(marketHosts());
+    QCOMPARE(standIn.hosts().taobao, marketHosts().taobao);
+    QCOMPARE(fetcher.hosts().taobao, "item.taobao.com");
+
+    // The session goes where the hosts of the fetcher that sends it allow.
+    market.requests.clear();
+    QVERIFY(fetchNow(standIn, {url("/utf8"), {{"X-Fetcher", "stand-in"}}, "t=secret"}).isPage());
+    QVERIFY(fetchNow(fetcher, {url("/utf8"), {{"X-Fetcher", "plain"}}, "t=secret"}).isPage());
+    int judged = 0;
+    for (const SampleMarket::Request& r : market.requests) {
+        if (r.header("X-Fetcher") == "stand-in") {
+            QCOMPARE(r.header("Cookie"), "t=secret");
+            ++judged;
+        } else if (r.header("X-Fetcher") == "plain") {
+            QCOMPARE(r.header("Cookie"), QByteArray());
+            ++judged;
+        }
+    }
+    QVERIFY(judged >= 2);
+
+    // A time limit and an abort reach the transfers of their own fetcher only.
+    standIn.setTimeLimit(100ms);
+    std::optional<fetch::Result> fromStandIn, fromPlain;
+    connect(fetcher.get({url("/silent"), {}}), &fetch::Reply::finished, this,
+            [&](const fetch::Result& r) { fromPlain = r; });
+    connect(standIn.get({url("/silent"), {}}), &fetch::Reply::finished, this,
+            [&](const fetch::Result& r) { fromStandIn = r; });
+    QTRY_VERIFY(fromStandIn.has_value());
+    QCOMPARE(fromStandIn->failure, fetch::Failure::TimeLimit);
+    QCOMPARE(fetcher.timeLimit(), 60s);
+    fromStandIn.reset();
+    connect(standIn.get({url("/silent"), {}}), &fetch::Reply::finished, this,
+            [&](const fetch::Result& r) { fromStandIn = r; });
+    standIn.abortAll();
+    QCOMPARE(fromStandIn->failure, fetch::Failure::CutOff);
+    QVERIFY(!fromPlain.has_value());
+    fetcher.abortAll();
+    QVERIFY(fromPlain.has_value());
+    QCOMPARE(fromPlain->failure, fetch::Failure::CutOff);
+}
+
 void TestFetch::sessionStaysInScope() {
     // 127.0.0.1 with this port is a marketplace host for the test; localhost is another host.
-    qputenv("VANTOR_TAOBAO_HOST", QStringLiteral("127.0.0.1:%1").arg(port).toUtf8());
+    fetch::Fetcher standIn(marketHosts());
     const QString elsewhere = QStringLiteral("http://localhost:%1/utf8").arg(port);
     market.requests.clear();
     std::optional<fetch::Result> result;
     fetch::Reply* redirected =
-        fetch::get({url("/redirect?to=" + QString::fromLatin1(QUrl::toPercentEncoding(elsewhere))),
-                    {},
-                    "t=secret"});
+        standIn.get({url("/redirect?to=" + QString::fromLatin1(QUrl::toPercentEncoding(elsewhere))),
+                     {},
+                     "t=secret"});
     connect(redirected, &fetch::Reply::finished, this, [&](const fetch::Result& r) { result = r; });
     QTRY_VERIFY(result.has_value());
     QVERIFY(result->isPage());
@@ -241,9 +312,8 @@ void TestFetch::sessionStaysInScope() {
     QVERIFY(followed > 0);
     // No session for any other address, whatever the caller gives.
     market.requests.clear();
-    qunsetenv("VANTOR_TAOBAO_HOST");
     std::optional<fetch::Result> plain;
-    fetch::Reply* reply = fetch::get({url("/utf8"), {}, "t=secret"});
+    fetch::Reply* reply = fetcher.get({url("/utf8"), {}, "t=secret"});
     connect(reply, &fetch::Reply::finished, this, [&](const fetch::Result& r) { plain = r; });
     QTRY_VERIFY(plain.has_value());
     QVERIFY(!market.requests.isEmpty());
@@ -261,15 +331,14 @@ void TestFetch::loginPageNotFollowed_data() {
 
 void TestFetch::loginPageNotFollowed() {
     QFETCH(QByteArray, cookie);
-    qputenv("VANTOR_TAOBAO_HOST", QStringLiteral("127.0.0.1:%1").arg(port).toUtf8());
+    fetch::Fetcher standIn(marketHosts());
     const QString login = QStringLiteral("https://login.taobao.com/member/login.jhtml");
     std::optional<fetch::Result> result;
-    fetch::Reply* reply = fetch::get(
+    fetch::Reply* reply = standIn.get(
         {url("/redirect?to=" + QString::fromLatin1(QUrl::toPercentEncoding(login))), {}, cookie});
     connect(reply, &fetch::Reply::finished, this, [&](const fetch::Result& r) { result = r; });
     QTRY_VERIFY(result.has_value());
     QCOMPARE(result->failure, fetch::Failure::LoginRequired);
-    qunsetenv("VANTOR_TAOBAO_HOST");
 }
 
 QTEST_GUILESS_MAIN(TestFetch)

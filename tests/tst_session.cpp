@@ -1,3 +1,4 @@
+#include "net/Hosts.h"
 #include "net/Session.h"
 #include "net/SessionStore.h"
 
@@ -30,9 +31,6 @@ void TestSession::initTestCase() {
     qputenv("VANTOR_SESSION_STORE", "file");
     QSettings().clear();
     QFile::remove(SessionStore::filePath());
-    qputenv("VANTOR_TAOBAO_HOST", "127.0.0.1:8080");
-    qunsetenv("VANTOR_TMALL_HOST");
-    qunsetenv("VANTOR_RATE_HOST");
 }
 
 void TestSession::fromText_data() {
@@ -91,13 +89,18 @@ void TestSession::scope_data() {
         << "http://dl.mavro-soft.com/zivuvizorov/vantor/jc.txt" << false;
     QTest::newRow("a host set for tests") << "http://127.0.0.1:8080/item.htm" << true;
     QTest::newRow("same address, other port") << "http://127.0.0.1:8081/item.htm" << false;
+    QTest::newRow("the rating host set for tests") << "http://LOCALHOST:8090/x" << true;
     QTest::newRow("not a web address") << "file:///etc/passwd" << false;
 }
 
 void TestSession::scope() {
     QFETCH(QString, address);
     QFETCH(bool, carries);
-    QCOMPARE(session::mayCarry(QUrl(address)), carries);
+    // Stand-ins for the Taobao and rating hosts; Tmall keeps its own.
+    hosts::Hosts standIns;
+    standIns.taobao = QStringLiteral("127.0.0.1:8080");
+    standIns.rate = QStringLiteral("localhost:8090");
+    QCOMPARE(session::mayCarry(QUrl(address), standIns), carries);
 }
 
 void TestSession::secured_data() {

@@ -1,3 +1,5 @@
+#include "net/Fetch.h"
+#include "net/Hosts.h"
 #include "shell/Launcher.h"
 #include "shell/MainWindow.h"
 #include "shell/MessageBox.h"
@@ -31,6 +33,7 @@ private:
     QList<int> recordTicks(QTimer* timer);
     QList<MainWindow*> mainWindows() const;
 
+    fetch::Fetcher fetcher{hosts::fromEnvironment()};
     std::unique_ptr<QTemporaryDir> appDir;
     std::unique_ptr<MessageBox::Recorder> boxes;
     std::unique_ptr<Launcher::Recorder> launches;
@@ -45,7 +48,7 @@ void TestSplash::init() {
     QVERIFY(appDir->isValid());
     boxes = std::make_unique<MessageBox::Recorder>();
     launches = std::make_unique<Launcher::Recorder>();
-    splash = new SplashWindow(appDir->path());
+    splash = new SplashWindow(appDir->path(), fetcher);
     fadeIn = std::make_shared<QList<int>>();
     fadeOut = std::make_shared<QList<int>>();
     connect(fadeInTimer(), &QTimer::timeout, splash, [this] { *fadeIn << splash->alpha(); });
@@ -172,7 +175,7 @@ void TestSplash::unwritableAppDirIsSilent() {
     QVERIFY(plain.open(QIODevice::WriteOnly) && plain.write("x") == 1);
     plain.close();
 
-    QPointer<SplashWindow> other = new SplashWindow(notADir);
+    QPointer<SplashWindow> other = new SplashWindow(notADir, fetcher);
     QVERIFY(other->findChild<QTimer*>("Timer1")->isActive());
     QCOMPARE(other->alpha(), 0);
     QCOMPARE(QFileInfo(notADir).size(), 1);

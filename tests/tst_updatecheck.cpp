@@ -1,4 +1,5 @@
 #include "net/Fetch.h"
+#include "net/Hosts.h"
 #include "shell/UpdateCheck.h"
 
 #include <QTest>
@@ -69,8 +70,9 @@ void TestUpdateCheck::newerText() {
 void TestUpdateCheck::addresses() {
     qputenv("VANTOR_UPDATE_HOST", "127.0.0.1:8123");
     qputenv("VANTOR_FORUM_URL", "http://localhost:8124/");
-    QCOMPARE(update::address(), "http://127.0.0.1:8123/zivuvizorov/vantor/jc.txt");
-    QCOMPARE(update::downloadPage(), "http://localhost:8124/thread-6463-1-1.html");
+    const hosts::Hosts read = hosts::fromEnvironment();
+    QCOMPARE(update::address(read), "http://127.0.0.1:8123/zivuvizorov/vantor/jc.txt");
+    QCOMPARE(update::downloadPage(read), "http://localhost:8124/thread-6463-1-1.html");
 }
 
 QTEST_GUILESS_MAIN(TestUpdateCheck)

@@ -50,7 +50,7 @@ void TestWindowDesktop::initTestCase() {
 }
 
 void TestWindowDesktop::init() {
-    w = std::make_unique<MainWindow>();
+    w = std::make_unique<MainWindow>(*market.fetcher);
     ui = std::make_unique<MainWindowControls>(*w);
 }
 

@@ -1,4 +1,6 @@
 #include "MainWindowControls.h"
+#include "net/Fetch.h"
+#include "net/Hosts.h"
 #include "shell/MainWindow.h"
 #include "shell/MessageBox.h"
 
@@ -31,6 +33,7 @@ private:
 
     std::unique_ptr<QTemporaryDir> workDir;
     QString previousDir;
+    fetch::Fetcher fetcher{hosts::fromEnvironment()};
     std::unique_ptr<MessageBox::Recorder> boxes;
     std::unique_ptr<MainWindow> w;
     std::unique_ptr<MainWindowControls> ui;
@@ -45,7 +48,7 @@ void TestMainWindowExportSafety::init() {
     previousDir = QDir::currentPath();
     QVERIFY(QDir::setCurrent(workDir->path()));
     boxes = std::make_unique<MessageBox::Recorder>();
-    w = std::make_unique<MainWindow>();
+    w = std::make_unique<MainWindow>(fetcher);
     ui = std::make_unique<MainWindowControls>(*w);
     ui->Check1->setChecked(true);
     QFile file(kFile);

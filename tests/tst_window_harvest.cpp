@@ -49,7 +49,7 @@ void TestMainWindowHarvest::initTestCase() {
 
 void TestMainWindowHarvest::init() {
     boxes = std::make_unique<MessageBox::Recorder>();
-    w = std::make_unique<MainWindow>();
+    w = std::make_unique<MainWindow>(*market.fetcher);
     ui = std::make_unique<MainWindowControls>(*w);
     // The update check is not what these tests look at.
 }

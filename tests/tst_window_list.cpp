@@ -80,7 +80,7 @@ void TestMainWindowList::init() {
     previousDir = QDir::currentPath();
     QVERIFY(QDir::setCurrent(workDir->path()));
     boxes = std::make_unique<MessageBox::Recorder>();
-    w = std::make_unique<MainWindow>();
+    w = std::make_unique<MainWindow>(*market.fetcher);
     ui = std::make_unique<MainWindowControls>(*w);
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));

@@ -1,4 +1,6 @@
 #include "MainWindowControls.h"
+#include "net/Fetch.h"
+#include "net/Hosts.h"
 #include "shell/LinkPanel.h"
 #include "shell/MainWindow.h"
 #include "shell/MessageBox.h"
@@ -34,6 +36,7 @@ private:
     // Clicks the spinner's upper (raise) or lower arrow.
     void clickArrow(bool raise);
 
+    fetch::Fetcher fetcher{hosts::fromEnvironment()};
     std::unique_ptr<MainWindow> w;
     std::unique_ptr<MainWindowControls> ui;
     std::unique_ptr<MessageBox::Recorder> boxes;
@@ -41,7 +44,7 @@ private:
 
 void TestMainWindowPageBox::init() {
     boxes = std::make_unique<MessageBox::Recorder>();
-    w = std::make_unique<MainWindow>();
+    w = std::make_unique<MainWindow>(fetcher);
     ui = std::make_unique<MainWindowControls>(*w);
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));

@@ -71,14 +71,14 @@ void TestWindowPages::initTestCase() {
     QSettings().clear();
     QVERIFY(market.start());
     market.market.addItem(pagedItem(QStringLiteral("720000000001"), 3));
-    // Pauses of 1 to 6 ms, retries of 10 and 30 ms.
-    CollectionRun::setWaitScale(0.001);
 }
 
 void TestWindowPages::init() {
     boxes = std::make_unique<MessageBox::Recorder>();
-    w = std::make_unique<MainWindow>();
+    w = std::make_unique<MainWindow>(*market.fetcher);
     ui = std::make_unique<MainWindowControls>(*w);
+    // Pauses of 1 to 6 ms, retries of 10 and 30 ms.
+    ui->run->setWaitScale(0.001);
     ui->Command1->setEnabled(true);
     ui->Text1->setEnabled(true);
     all()->setEnabled(true);
@@ -99,7 +99,7 @@ QStringList TestWindowPages::numbers() const {
 }
 
 void TestWindowPages::buttonFollowsTheInput() {
-    MainWindow fresh;
+    MainWindow fresh(*market.fetcher);
     MainWindowControls controls(fresh);
     auto* button = controls.find<QPushButton>("CommandAll");
     QCOMPARE(button->text(), "连续采集");

@@ -63,12 +63,12 @@ void TestMainWindowRun::initTestCase() {
     market.market.addItem(faulty("610000000004", Fault::None, Fault::Empty));
     market.market.addItem(faulty("610000000006", Fault::None, Fault::Refusal));
     market.market.addItem(faulty("610000000009", Fault::None, Fault::Hold));
-    fetch::setTimeLimit(1s);
+    market.fetcher->setTimeLimit(1s);
 }
 
 void TestMainWindowRun::init() {
     boxes = std::make_unique<MessageBox::Recorder>();
-    w = std::make_unique<MainWindow>();
+    w = std::make_unique<MainWindow>(*market.fetcher);
     ui = std::make_unique<MainWindowControls>(*w);
     // As after an update check that found this version current.
     ui->Command1->setEnabled(true);
@@ -219,7 +219,7 @@ void TestMainWindowRun::closingCancelsRun() {
     QVERIFY(!ui->run->isRunning());
     QVERIFY(ui->Command1->isEnabled());
     // What the application's end does to fetches still under way.
-    fetch::abortAll();
+    market.fetcher->abortAll();
     market.market.releaseHeld();
     QTest::qWait(200);
     QCOMPARE(boxes->boxes.size(), 1);

@@ -54,7 +54,7 @@ void TestWindowSession::initTestCase() {
 
 void TestWindowSession::init() {
     boxes = std::make_unique<MessageBox::Recorder>();
-    w = std::make_unique<MainWindow>();
+    w = std::make_unique<MainWindow>(*market.fetcher);
     ui = std::make_unique<MainWindowControls>(*w);
     ui->Command1->setEnabled(true);
     ui->Text1->setEnabled(true);

@@ -1,5 +1,6 @@
 #include "MainWindowControls.h"
 #include "WindowMarket.h"
+#include "net/Hosts.h"
 #include "shell/Launcher.h"
 #include "shell/MainWindow.h"
 #include "shell/MessageBox.h"
@@ -51,13 +52,15 @@ private:
 };
 
 void TestMainWindowShell::initTestCase() {
-    QVERIFY(market.start());
+    hosts::Hosts base = hosts::fromEnvironment();
+    base.forum = QStringLiteral("http://forum.invalid/bbs");
+    QVERIFY(market.start(base));
 }
 
 void TestMainWindowShell::init() {
     boxes = std::make_unique<MessageBox::Recorder>();
     launches = std::make_unique<Launcher::Recorder>();
-    w = std::make_unique<MainWindow>();
+    w = std::make_unique<MainWindow>(*market.fetcher);
     ui = std::make_unique<MainWindowControls>(*w);
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
@@ -100,7 +103,8 @@ void TestMainWindowShell::openingAppliesSkinAndSchedulesCheck() {
 
     // No skin beside the test program: the built-in one is attached.
     QVERIFY(!QFileInfo::exists(QCoreApplication::applicationDirPath() + "/skinh.she"));
-    QPointer<MainWindow> opened = openMainWindow(QCoreApplication::applicationDirPath());
+    QPointer<MainWindow> opened =
+        openMainWindow(QCoreApplication::applicationDirPath(), *market.fetcher);
     QVERIFY(opened->isVisible());
     QVERIFY(opened->testAttribute(Qt::WA_DeleteOnClose));
     QVERIFY(qApp->styleSheet().contains("QPushButton"));
@@ -206,10 +210,8 @@ void TestMainWindowShell::forum_data() {
 
 void TestMainWindowShell::forum() {
     QFETCH(bool, opens);
-    qputenv("VANTOR_FORUM_URL", "http://forum.invalid/bbs");
     launches->opensAddresses = opens;
     QTest::mouseClick(ui->Command9, Qt::LeftButton);
-    qunsetenv("VANTOR_FORUM_URL");
     QCOMPARE(launches->calls.size(), 1);
     QCOMPARE(launches->calls[0].kind, Launcher::Call::OpenAddress);
     QCOMPARE(launches->calls[0].target, "http://forum.invalid/bbs");

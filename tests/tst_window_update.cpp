@@ -1,4 +1,6 @@
 #include "MainWindowControls.h"
+#include "net/Fetch.h"
+#include "net/Hosts.h"
 #include "shell/Launcher.h"
 #include "shell/MainWindow.h"
 #include "shell/MessageBox.h"
@@ -46,13 +48,20 @@ protected:
     }
 };
 
+// The hosts of a download server on 127.0.0.1 at `port`, beside a forum never reached.
+hosts::Hosts serverAt(quint16 port) {
+    hosts::Hosts out = hosts::fromEnvironment();
+    out.update = QStringLiteral("127.0.0.1:%1").arg(port);
+    out.forum = QStringLiteral("http://forum.invalid");
+    return out;
+}
+
 } // namespace
 
 // The update check of the main window against a local download server.
 class TestMainWindowUpdate : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase();
     void startState();
     void check_data();
     void check();
@@ -60,13 +69,10 @@ private Q_SLOTS:
     void silentServerFailsInTime();
 };
 
-void TestMainWindowUpdate::initTestCase() {
-    qputenv("VANTOR_FORUM_URL", "http://forum.invalid");
-}
-
 void TestMainWindowUpdate::startState() {
     MessageBox::Recorder boxes;
-    MainWindow w;
+    fetch::Fetcher fetcher(hosts::fromEnvironment());
+    MainWindow w(fetcher);
     MainWindowControls ui(w);
     QVERIFY(w.findChild<QObject*>("UpdateChecker"));
     QVERIFY(!ui.Command1->isEnabled());
@@ -120,14 +126,13 @@ void TestMainWindowUpdate::check() {
     server.body = reply;
     server.holdMs = 300;
     QVERIFY(server.listen(QHostAddress::LocalHost));
-    const QByteArray host = "127.0.0.1:" + QByteArray::number(server.serverPort());
+    fetch::Fetcher fetcher(serverAt(server.serverPort()));
     if (status == 0)
         server.close();
-    qputenv("VANTOR_UPDATE_HOST", host);
 
     MessageBox::Recorder boxes;
     Launcher::Recorder launches;
-    MainWindow w;
+    MainWindow w(fetcher);
     MainWindowControls ui(w);
     QString statusSeen;
     bool unlockedAtBox = true;
@@ -173,9 +178,9 @@ void TestMainWindowUpdate::windowAnswersDuringCheck() {
     server.body = "V2";
     server.holdMs = 500;
     QVERIFY(server.listen(QHostAddress::LocalHost));
-    qputenv("VANTOR_UPDATE_HOST", "127.0.0.1:" + QByteArray::number(server.serverPort()));
+    fetch::Fetcher fetcher(serverAt(server.serverPort()));
     MessageBox::Recorder boxes;
-    MainWindow w;
+    MainWindow w(fetcher);
     MainWindowControls ui(w);
     w.checkForUpdate();
     QTRY_COMPARE(server.targets.size(), 1);
@@ -195,9 +200,9 @@ void TestMainWindowUpdate::silentServerFailsInTime() {
     // Takes the connection and never answers.
     QTcpServer server;
     QVERIFY(server.listen(QHostAddress::LocalHost));
-    qputenv("VANTOR_UPDATE_HOST", "127.0.0.1:" + QByteArray::number(server.serverPort()));
+    fetch::Fetcher fetcher(serverAt(server.serverPort()));
     MessageBox::Recorder boxes;
-    MainWindow w;
+    MainWindow w(fetcher);
     MainWindowControls ui(w);
     auto* checker = w.findChild<UpdateChecker*>("UpdateChecker");
     QVERIFY(checker);

@@ -1,5 +1,7 @@
 // vantor-screenshot: collects a page of the sample marketplace in the main window and saves
 // pictures of the window with the filled list and of the comment viewer.
+#include "net/Fetch.h"
+#include "net/Hosts.h"
 #include "shell/MainWindow.h"
 #include "shell/StartUp.h"
 #include "shell/Translation.h"
@@ -60,20 +62,22 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot start the sample marketplace\n");
         return 1;
     }
-    const QByteArray host = QByteArrayLiteral("127.0.0.1:") + QByteArray::number(port);
-    qputenv("VANTOR_TAOBAO_HOST", host);
-    qputenv("VANTOR_TMALL_HOST", QByteArrayLiteral("localhost:") + QByteArray::number(port));
-    qputenv("VANTOR_RATE_HOST", host);
-    qputenv("VANTOR_UPDATE_HOST", host);
+    const QString host = QStringLiteral("127.0.0.1:%1").arg(port);
+    hosts::Hosts sample = hosts::fromEnvironment();
+    sample.taobao = host;
+    sample.tmall = QStringLiteral("localhost:%1").arg(port);
+    sample.rate = host;
+    sample.update = host;
+    fetch::Fetcher fetcher(sample);
 
-    MainWindow& window = *openMainWindow(QCoreApplication::applicationDirPath());
+    MainWindow& window = *openMainWindow(QCoreApplication::applicationDirPath(), fetcher);
     MainWindowControls ui(window);
     if (!waitFor([&] { return ui.Command1->isEnabled(); })) {
         std::fprintf(stderr, "the collect button never became enabled\n");
         return 1;
     }
-    ui.Text1->setText(QStringLiteral("http://%1/item.htm?id=%2")
-                          .arg(QString::fromLatin1(host), SampleMarket::catalogue()[0].id));
+    ui.Text1->setText(
+        QStringLiteral("http://%1/item.htm?id=%2").arg(host, SampleMarket::catalogue()[0].id));
     ui.Command1->click();
     if (!waitFor([&] { return ui.resultList->count() > 0 && ui.Command1->isEnabled(); })) {
         std::fprintf(stderr, "the collection run did not fill the list\n");
@@ -135,9 +139,8 @@ int main(int argc, char** argv) {
         return 1;
 
     // Every page of an item, with short pauses.
-    CollectionRun::setWaitScale(0.1);
-    ui.Text1->setText(
-        QStringLiteral("http://%1/item.htm?id=540000000007").arg(QString::fromLatin1(host)));
+    ui.run->setWaitScale(0.1);
+    ui.Text1->setText(QStringLiteral("http://%1/item.htm?id=540000000007").arg(host));
     ui.Text6->setText(QStringLiteral("1"));
     ui.find<QPushButton>("CommandAll")->click();
     if (!waitFor([&] { return window.statusText().startsWith(u"已采集"); })) {
@@ -154,8 +157,7 @@ int main(int argc, char** argv) {
         return 1;
 
     // A page that fails twice: the wait before the next try counts down.
-    ui.Text1->setText(
-        QStringLiteral("http://%1/item.htm?id=570000000014").arg(QString::fromLatin1(host)));
+    ui.Text1->setText(QStringLiteral("http://%1/item.htm?id=570000000014").arg(host));
     ui.Text6->setText(QStringLiteral("1"));
     ui.find<QPushButton>("CommandAll")->click();
     if (!waitFor([&] { return window.statusText().startsWith(u"第2页读取失败,"); })) {
