@@ -30,11 +30,11 @@ void BM_Scan(benchmark::State& state) {
 // A page's records harvested and added to an item's collection, anonymous buyers unlisted.
 void BM_Harvest(benchmark::State& state) {
     const QString& page = pageOf(int(state.range(0)));
-    const qint64 records = harvest::countRecords(page);
     for (auto _ : state) {
         Collection collection;
         const harvest::Delimiters found = harvest::findDelimiters(page);
-        collection.addPage(1, harvest::harvestPage(page, found, records, 2026), false);
+        collection.addPage(1, harvest::harvestPage(page, found, qint64(found.nick.size()), 2026),
+                           false);
         benchmark::DoNotOptimize(collection.rowCount());
         // Emptying the collection belongs to the next run's reset, not to this harvest.
         state.PauseTiming();

@@ -175,14 +175,6 @@ private:
 
 } // namespace
 
-QString cutValue(QStringView piece) {
-    return cut(piece).text();
-}
-
-qint64 countRecords(QStringView page) {
-    return page.count(NickDelimiter);
-}
-
 Delimiters findDelimiters(QStringView page) {
     Delimiters found;
     const QStringView nullKey = u"\"comments\"";

@@ -22,13 +22,10 @@ inline constexpr QStringView VariantDelimiter = u"auctionSku\":";
 // A page that says the item has no ratings at all.
 inline constexpr QStringView NullMarker = u"\"comments\":null";
 
-// Value of a field piece. A piece that opens with a double quote holds a quoted value that
-// runs to its closing quote (commas included); otherwise the value runs up to the first
-// comma. Double quotes never reach the value.
-QString cutValue(QStringView piece);
-
-// Number of records on a page: the occurrences of the record key.
-qint64 countRecords(QStringView page);
+// A field's value is cut from its piece, the text after the key's delimiter: a piece that
+// opens with a double quote holds a quoted value that runs to its closing quote (commas
+// included); otherwise the value runs up to the first comma. Double quotes never reach the
+// value.
 
 // Where each key's pieces start (just past each occurrence of its delimiter), and whether the
 // page holds the null marker: all found in one pass.

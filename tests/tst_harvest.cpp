@@ -25,6 +25,13 @@ private Q_SLOTS:
     void dates();
 };
 
+// Every record of a page, as a run reads the loose key form.
+static QList<Rating> harvestAll(QStringView page, qint64 records = -1) {
+    const harvest::Delimiters found = harvest::findDelimiters(page);
+    return harvest::harvestPage(page, found, records < 0 ? qint64(found.nick.size()) : records,
+                                2026);
+}
+
 void TestHarvest::cutValue_data() {
     QTest::addColumn<QString>("piece");
     QTest::addColumn<QString>("value");
@@ -64,21 +71,18 @@ void TestHarvest::cutValue_data() {
 void TestHarvest::cutValue() {
     QFETCH(QString, piece);
     QFETCH(QString, value);
-    QCOMPARE(harvest::cutValue(piece), value);
+    // The only record's nickname piece runs to the end of the page.
+    const QList<Rating> out = harvestAll(QStringLiteral("\"displayUserNick\":") + piece);
+    QCOMPARE(out.size(), 1);
+    QCOMPARE(out[0].nickname, value);
 }
 
 void TestHarvest::countRecords() {
-    QCOMPARE(harvest::countRecords(u"no records here"), 0);
-    QCOMPARE(harvest::countRecords(ratingPage(generatedRatings(20))), 20);
+    const auto records = [](QStringView page) { return harvest::findDelimiters(page).nick.size(); };
+    QCOMPARE(records(u"no records here"), 0);
+    QCOMPARE(records(ratingPage(generatedRatings(20))), 20);
     // The key must be followed by a quote and a colon.
-    QCOMPARE(harvest::countRecords(u"displayUserNick displayUserNick\" \"displayUserNick\":"), 1);
-}
-
-// Every record of a page, as a run reads the loose key form.
-static QList<Rating> harvestAll(QStringView page, qint64 records = -1) {
-    const harvest::Delimiters found = harvest::findDelimiters(page);
-    return harvest::harvestPage(page, found, records < 0 ? harvest::countRecords(page) : records,
-                                2026);
+    QCOMPARE(records(u"displayUserNick displayUserNick\" \"displayUserNick\":"), 1);
 }
 
 static QStringList fields(const Rating& r) {

@@ -8,9 +8,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QString page = fuzzText(data, size);
-    const qint64 records = harvest::countRecords(page);
-    const QList<Rating> ratings =
-        harvest::harvestPage(page, harvest::findDelimiters(page), records, 2026);
+    const harvest::Delimiters found = harvest::findDelimiters(page);
+    const qint64 records = qint64(found.nick.size());
+    const QList<Rating> ratings = harvest::harvestPage(page, found, records, 2026);
     if (ratings.size() != records)
         std::abort();
     for (const Rating& r : ratings) {
