@@ -2,27 +2,27 @@
 
 #include "collect/Summary.h"
 
-#include <QCryptographicHash>
-
 namespace {
 
-// A page's ratings in order: two pages with the same fingerprint list the same ratings.
-QByteArray fingerprint(const QList<Rating>& ratings) {
-    QCryptographicHash hash(QCryptographicHash::Sha1);
-    const auto add = [&hash](const QString& text) {
-        hash.addData(QByteArrayView(reinterpret_cast<const char*>(text.utf16()),
-                                    text.size() * qsizetype(sizeof(char16_t))));
-        hash.addData(QByteArrayView("\0", 2));
-    };
-    for (const Rating& r : ratings) {
-        add(r.nickname);
-        add(r.comment);
-        add(gradeWord(r.grade));
+// Two pages list the same ratings: the same buyers, comments and grades in the same order.
+bool sameRatings(const Rating* a, const Rating* b, qsizetype count) {
+    for (qsizetype i = 0; i < count; ++i) {
+        if (a[i].grade != b[i].grade || a[i].nickname != b[i].nickname ||
+            a[i].comment != b[i].comment)
+            return false;
     }
-    return hash.result();
+    return true;
 }
 
 } // namespace
+
+bool Collection::isLastPageAgain(const QList<Rating>& ratings) const {
+    if (ratings.size() != lastPageCount_)
+        return false;
+    const Rating* last = clearedLastPage_.isEmpty() ? ratings_.constData() + lastPageFrom_
+                                                    : clearedLastPage_.constData();
+    return sameRatings(ratings.constData(), last, lastPageCount_);
+}
 
 Collection::Added Collection::addPage(qint64 page, QList<Rating> ratings, bool listAnonymous) {
     // The marketplace shifts its pages while new ratings arrive: one already listed goes.
@@ -32,10 +32,11 @@ Collection::Added Collection::addPage(qint64 page, QList<Rating> ratings, bool l
     if (ratings.isEmpty())
         return {};
     // The marketplace answering past its end gives the page before again.
-    QByteArray print = fingerprint(ratings);
-    if (print == lastFingerprint_)
+    if (isLastPageAgain(ratings))
         return {0, true};
-    lastFingerprint_ = std::move(print);
+    lastPageFrom_ = ratings_.size();
+    lastPageCount_ = ratings.size();
+    clearedLastPage_.clear();
 
     ratings_.reserve(ratings_.size() + ratings.size());
     for (Rating& r : ratings) {
@@ -74,6 +75,10 @@ std::optional<QString> Collection::advice() const {
 }
 
 void Collection::clearList() {
+    // A run that goes on still knows the page it read last.
+    if (clearedLastPage_.isEmpty())
+        clearedLastPage_ = ratings_.mid(lastPageFrom_, lastPageCount_);
+    lastPageFrom_ = 0;
     ratings_.clear();
     listed_.clear();
 }

@@ -5,7 +5,6 @@
 #include "core/Item.h"
 #include "core/Rating.h"
 
-#include <QByteArray>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -67,12 +66,14 @@ public:
 
 private:
     qsizetype listedAt(qsizetype row) const { return listed_[listed_.size() - 1 - row]; }
+    bool isLastPageAgain(const QList<Rating>& ratings) const;
 
     Item item_;
-    QList<Rating> ratings_;      // page order, pages one after another
-    QList<qsizetype> listed_;    // the places in ratings_ of the listed ones
-    QSet<QString> ids_;          // of every rating added
-    QByteArray lastFingerprint_; // of the last page added
+    QList<Rating> ratings_;                          // page order, pages one after another
+    QList<qsizetype> listed_;                        // the places in ratings_ of the listed ones
+    QSet<QString> ids_;                              // of every rating added
+    qsizetype lastPageFrom_ = 0, lastPageCount_ = 0; // where the last page added lies
+    QList<Rating> clearedLastPage_;                  // the last page, once the list was emptied
     QString buyerNames_;
     qint64 records_ = 0, good_ = 0, neutral_ = 0, bad_ = 0;
     qint64 firstPage_ = 0, lastPage_ = 0, resumePage_ = 0;

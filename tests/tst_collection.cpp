@@ -79,6 +79,10 @@ void TestCollection::samePageAgainAddsNothing() {
     QCOMPARE(c.records(), 2);
     // Another grade makes another page.
     QCOMPARE(c.addPage(2, {rating("a"), rating("b", Grade::Bad)}, true).ratings, 2);
+    // The list emptied in between: the page read last is still known.
+    c.clearList();
+    QVERIFY(c.addPage(3, {rating("a"), rating("b", Grade::Bad)}, true).samePageAgain);
+    QCOMPARE(c.addPage(3, {rating("a")}, true).ratings, 1);
 }
 
 void TestCollection::clearingKeepsWhatARunNeeds() {
