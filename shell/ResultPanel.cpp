@@ -198,7 +198,7 @@ void ResultPanel::viewComment() {
         viewer_ = new CommentViewer(window_);
     viewer_->setCaption(
         comments::viewerCaption(row.cell(ResultList::Nickname), row.cell(ResultList::Rating)));
-    viewer_->setComment(comments::clean(row.cell(ResultList::Comment)));
+    viewer_->setComment(row.cell(ResultList::Comment));
     viewer_->showModal();
 }
 
