@@ -7,17 +7,24 @@
 #include "shell/MessageBox.h"
 #include "tests/MainWindowControls.h"
 #include "tools/SampleMarket.h"
+#include "tools/SamplePages.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
+#include <QThread>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
+#include <functional>
+#include <optional>
 
 namespace {
 
@@ -85,8 +92,161 @@ void BM_WindowPagesStall(benchmark::State& state) {
     state.counters["longest_stall_ms"] = double(longest);
 }
 
+// Runs `act`, then the event loop until `done` holds; the longest gap between the 5 ms probe's
+// ticks meanwhile, in milliseconds. `act` may run a modal window's loop: the probe ticks there
+// too, and `whileModal` runs at each of its ticks.
+qint64 longestStallOf(const std::function<void()>& act, const std::function<bool()>& done,
+                      const std::function<void()>& whileModal = {}) {
+    QEventLoop loop;
+    QElapsedTimer sinceTick;
+    qint64 longest = 0;
+    bool acted = false;
+    QTimer probe;
+    probe.setInterval(5);
+    QObject::connect(&probe, &QTimer::timeout, &loop, [&] {
+        longest = std::max(longest, sinceTick.restart());
+        if (!acted && whileModal)
+            whileModal();
+        else if (acted && done())
+            loop.quit();
+    });
+    sinceTick.start();
+    probe.start();
+    act();
+    acted = true;
+    loop.exec();
+    return std::max(longest, sinceTick.elapsed());
+}
+
+// A marketplace on a thread of its own: encoding and sending an 8 MB page is not the window's
+// work.
+class MarketThread {
+public:
+    explicit MarketThread(const SampleItem& item) {
+        market_->addItem(item);
+        market_->moveToThread(&thread_);
+        thread_.start();
+        QMetaObject::invokeMethod(
+            market_, [this] { port_ = market_->start(); }, Qt::BlockingQueuedConnection);
+    }
+    ~MarketThread() {
+        QMetaObject::invokeMethod(
+            market_, [this] { delete market_; }, Qt::BlockingQueuedConnection);
+        thread_.quit();
+        thread_.wait();
+    }
+    quint16 port() const { return port_; }
+
+private:
+    QThread thread_;
+    SampleMarket* market_ = new SampleMarket;
+    quint16 port_ = 0;
+};
+
+// One comment of 4 million characters on a page of three: the run that lists it, the click
+// that moves the selection to its row and shows its balloon, and the viewer that shows it
+// whole.
+void BM_WindowLongCommentStall(benchmark::State& state) {
+    constexpr qsizetype kLength = 4'000'000;
+    SampleItem item;
+    item.id = QStringLiteral("590000000001");
+    item.sellerId = QStringLiteral("1");
+    item.title = QStringLiteral("长评商品");
+    item.ratingText =
+        ratingPage({{QStringLiteral("很好"), QStringLiteral("买家甲"), QStringLiteral("1"),
+                     QStringLiteral("10")},
+                    {QStringLiteral("质量很好，物流很快。").repeated(kLength / 10),
+                     QStringLiteral("买家乙"), QStringLiteral("1"), QStringLiteral("20")},
+                    {QStringLiteral("一般"), QStringLiteral("买家丙"), QStringLiteral("0"),
+                     QStringLiteral("5")}});
+    const MarketThread market(item);
+    if (market.port() == 0) {
+        state.SkipWithError("the marketplace did not start");
+        return;
+    }
+    const QByteArray taobaoHost = qgetenv("VANTOR_TAOBAO_HOST");
+    const QByteArray rateHost = qgetenv("VANTOR_RATE_HOST");
+    const QString host = QStringLiteral("127.0.0.1:%1").arg(market.port());
+    qputenv("VANTOR_TAOBAO_HOST", host.toUtf8());
+    qputenv("VANTOR_RATE_HOST", host.toUtf8());
+    const QString link = QStringLiteral("http://%1/item.htm?id=%2").arg(host, item.id);
+
+    const MessageBox::Recorder boxes;
+    fetch::Fetcher fetcher(hosts::fromEnvironment());
+    MainWindow window(fetcher);
+    window.show();
+    const MainWindowControls ui(window);
+    QWidget* viewport = ui.ListView1->viewport();
+    // The stalls of one round: run, selection, viewer; none when something went wrong.
+    const auto round = [&]() -> std::optional<std::array<qint64, 3>> {
+        const qint64 run = longestStall(window, ui.Command1, link);
+        int row = -1;
+        for (int position = 1; position <= ui.resultList->count() && row < 0; ++position) {
+            if (ui.resultList->rating(position).comment.size() == kLength)
+                row = position - 1;
+        }
+        if (row < 0 || !boxes.boxes.isEmpty())
+            return std::nullopt;
+        const QModelIndex comment = ui.resultList->index(row, ResultListModel::Comment);
+        const qint64 selection = longestStallOf(
+            [&] {
+                ui.ListView1->scrollTo(comment);
+                const QPoint at = ui.ListView1->visualRect(comment).center();
+                // The balloon waits for the mouse to rest after a move; the last round left it
+                // where this one ends.
+                QTest::mouseMove(viewport, {1, 1});
+                QTest::mouseClick(viewport, Qt::LeftButton, {}, at);
+                QTest::mouseMove(viewport, at + QPoint(4, 0));
+            },
+            [&] {
+                const BalloonWindow* tip = ui.balloon() ? ui.balloon()->window() : nullptr;
+                return tip && tip->isVisible();
+            });
+        bool filled = false;
+        QElapsedTimer opened;
+        const qint64 viewer = longestStallOf(
+            [&] {
+                opened.start();
+                ui.ckpl->trigger();
+            },
+            [] { return true; },
+            [&] {
+                CommentViewer* shown = ui.viewer();
+                if (!shown || !shown->isVisible())
+                    return;
+                const auto* text = shown->findChild<QPlainTextEdit*>(QStringLiteral("Text1"));
+                filled = text->document()->characterCount() > kLength;
+                // A viewer that never fills does not hold the benchmark.
+                if (filled || opened.elapsed() > 60'000)
+                    shown->close();
+            });
+        if (!filled)
+            return std::nullopt;
+        return std::array{run, selection, viewer};
+    };
+    // The first round paints the window and lays its fonts out for the first time.
+    std::array<qint64, 3> longest{};
+    const bool warmedUp = round().has_value();
+    for (auto _ : state) {
+        const auto stalls = warmedUp ? round() : std::nullopt;
+        if (!stalls) {
+            state.SkipWithError("the long comment was not listed, selected and viewed");
+            break;
+        }
+        for (size_t i = 0; i < longest.size(); ++i)
+            longest[i] = std::max(longest[i], (*stalls)[i]);
+    }
+    qputenv("VANTOR_TAOBAO_HOST", taobaoHost);
+    qputenv("VANTOR_RATE_HOST", rateHost);
+    state.counters["run_stall_ms"] = double(longest[0]);
+    state.counters["selection_stall_ms"] = double(longest[1]);
+    state.counters["viewer_stall_ms"] = double(longest[2]);
+    state.counters["longest_stall_ms"] = double(*std::max_element(longest.begin(), longest.end()));
+}
+
 BENCHMARK(BM_WindowStall)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WindowPagesStall)->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WindowLongCommentStall)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

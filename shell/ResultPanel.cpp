@@ -193,7 +193,7 @@ void ResultPanel::viewComment() {
     if (!viewer_)
         viewer_ = new CommentViewer(window_);
     viewer_->setCaption(comments::viewerCaption(rating.nickname, gradeWord(rating.grade)));
-    viewer_->setComment(comments::clean(rating.comment));
+    viewer_->setComment(rating.comment);
     viewer_->showModal();
 }
 

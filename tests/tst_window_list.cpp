@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QItemSelectionModel>
@@ -23,6 +24,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
 #include <QTimer>
 
 #include <memory>
@@ -42,6 +44,8 @@ private Q_SLOTS:
     void viewerShowsCleanedComment();
     void viewerAgainForAnotherRow();
     void viewerWithoutSelection();
+    void viewerShowsLongCommentWhole();
+    void longCommentShownInPart();
     void clear_data();
     void clear();
     void exportMenuBelowButton();
@@ -263,6 +267,63 @@ void TestMainWindowList::viewerWithoutSelection() {
     QCOMPARE(boxes->boxes[0].title, "Mavro系列软件");
     QCOMPARE(boxes->boxes[0].icon, MessageBox::Icon::Information);
     QVERIFY(!ui->viewer());
+}
+
+void TestMainWindowList::viewerShowsLongCommentWhole() {
+    // More than the viewer puts in at a time, and lines longer than it lays out at once, with an
+    // emoji where it would cut such a line.
+    const QString line = QString(4095, u'好') + QStringLiteral("😀") + QString(600'000, u'评');
+    setRows({{"1", "好评", line + QStringLiteral("<br/>末尾&hellip;"), "甲"},
+             {"2", "差评", QStringLiteral("短评"), "乙"}});
+    const QString expected = line + QStringLiteral("\n末尾…");
+    clickRow(1);
+    QString copied;
+    int splitCharacters = 0;
+    whenModalShows([&](QWidget* modal) {
+        auto* text = modal->findChild<QPlainTextEdit*>(QStringLiteral("Text1"));
+        // What the user copies from the viewer is the whole comment.
+        const auto copy = [text] {
+            text->selectAll();
+            text->copy();
+            return QGuiApplication::clipboard()->text();
+        };
+        QTRY_VERIFY(copy().size() >= expected.size());
+        copied = copy();
+        // No line of the view ends inside a character.
+        for (QTextBlock block = text->document()->begin(); block.isValid(); block = block.next())
+            splitCharacters += !block.text().isEmpty() && block.text().back().isHighSurrogate();
+    });
+    ui->ckpl->trigger();
+    QCOMPARE(copied.size(), expected.size());
+    QVERIFY(copied == expected);
+    QCOMPARE(splitCharacters, 0);
+
+    // Closed at once, while it may still be going in, the long comment adds nothing to the next.
+    whenModalShows([](QWidget*) {});
+    ui->ckpl->trigger();
+    clickRow(2);
+    QString shown;
+    whenModalShows([&](QWidget* modal) {
+        auto* text = modal->findChild<QPlainTextEdit*>(QStringLiteral("Text1"));
+        QTest::qWait(50);
+        shown = text->toPlainText();
+    });
+    ui->ckpl->trigger();
+    QCOMPARE(shown, "短评");
+}
+
+void TestMainWindowList::longCommentShownInPart() {
+    setRows({{"1", "好评", QString(4'000'000, u'好'), "甲"}});
+    const QModelIndex comment = ui->resultList->index(0, ResultListModel::Comment);
+    auto* delegate = qobject_cast<QStyledItemDelegate*>(
+        ui->ListView1->itemDelegateForColumn(ResultListModel::Comment));
+    QVERIFY(delegate);
+    QCOMPARE(delegate->displayText(comment.data(), QLocale()), QString(300, u'好') + u'…');
+    QCOMPARE(comment.data().toString().size(), 4'000'000);
+    clickRow(1);
+    QVERIFY(ui->balloon());
+    QCOMPARE(ui->balloon()->window()->textLabel->text(),
+             "给了一个好评并且说:\n" + QString(2000, u'好') + u'…');
 }
 
 void TestMainWindowList::clear_data() {
