@@ -6,6 +6,7 @@
 #include "net/Fetch.h"
 #include "net/Hosts.h"
 #include "net/SessionStore.h"
+#include "results/ResultTexts.h"
 #include "results/TableExport.h"
 
 #include <QCommandLineParser>
@@ -86,9 +87,15 @@ bool writeCollected(const Collection& collection, const RunReport& report, const
             cells << tableexport::ratingCells(collection.row(row), collection.rowNumber(row),
                                               collection.item().title);
         const QList<QStringList> table = tableexport::ratingTable(cells);
-        if (format == u"xlsx")
-            return tableexport::writeXlsx(path, tableexport::sheetName(collection.item().title),
-                                          table);
+        if (format == u"xlsx") {
+            qsizetype cut = 0;
+            const bool written = tableexport::writeXlsx(
+                path, tableexport::sheetName(collection.item().title), table, &cut);
+            // Excel takes no longer cell: the workbook says so, the CSV keeps them whole.
+            if (written && cut > 0)
+                write(stderr, texts::TableCellsCut.arg(cut) + u'\n');
+            return written;
+        }
         if (!path.isEmpty())
             return tableexport::writeCsv(path, table);
         bytes = tableexport::csvBytes(table);

@@ -92,6 +92,12 @@ void TestCollectCli::initTestCase() {
     loginWall.id = QStringLiteral("610000000023");
     loginWall.ratingFault = SampleItem::Fault::LoginRedirect;
     market.addItem(loginWall);
+    SampleItem longComment = refusing;
+    longComment.id = QStringLiteral("610000000031");
+    longComment.ratingFault = SampleItem::Fault::None;
+    longComment.form = SampleItem::Form::TaobaoJson;
+    longComment.markedComment = QString(40'000, u'长');
+    market.addItem(longComment);
     SampleItem errorPage = refusing;
     errorPage.id = QStringLiteral("610000000013");
     errorPage.ratingFault = SampleItem::Fault::ErrorStatus;
@@ -236,6 +242,12 @@ void TestCollectCli::tableFormats() {
     QVERIFY(xlsx.open(QIODevice::ReadOnly));
     // A zip archive, as every workbook is.
     QVERIFY(xlsx.read(2) == "PK");
+    QCOMPARE(run.err, QString());
+
+    // A comment longer than Excel takes: the workbook is written, and the cut is told.
+    run = collect({"--format", "xlsx", "--output", xlsxPath, link("610000000031")});
+    QCOMPARE(run.status, 0);
+    QCOMPARE(run.err.trimmed(), "(1个单元格超过Excel的长度上限,已截断)");
 }
 
 void TestCollectCli::pages_data() {
