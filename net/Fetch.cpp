@@ -268,27 +268,50 @@ bool Reply::followRedirect() {
         return true;
     }
     release();
-    body_.clear();
+    clearBody();
     send(request_, target);
     return true;
+}
+
+void Reply::clearBody() {
+    body_.clear();
+    text_.clear();
+    bodyBytes_ = 0;
 }
 
 void Reply::checkLength() {
     if (!reply_)
         return;
     const QVariant length = reply_->header(QNetworkRequest::ContentLengthHeader);
-    if (length.isValid() && length.toLongLong() > MaxBodyBytes)
+    if (length.isValid() && length.toLongLong() > MaxBodyBytes) {
         fail(Failure::TooLarge, describe(Failure::TooLarge));
+        return;
+    }
+    // A body whose charset the answer names is decoded as it arrives: a large page then costs
+    // no long pause once it is all in.
+    decoder_.reset();
+    const QByteArray charset = charsetParameter(reply_->rawHeader("Content-Type"));
+    if (!charset.isEmpty()) {
+        QStringDecoder decoder(charset.constData());
+        if (decoder.isValid())
+            decoder_.emplace(std::move(decoder));
+    }
 }
 
 void Reply::takeBytes() {
     if (failure_ != Failure::None || !reply_)
         return;
-    body_ += reply_->readAll();
-    if (body_.size() > MaxBodyBytes) {
-        body_.clear();
+    const QByteArray bytes = reply_->readAll();
+    bodyBytes_ += bytes.size();
+    if (bodyBytes_ > MaxBodyBytes) {
+        clearBody();
         fail(Failure::TooLarge, describe(Failure::TooLarge));
+        return;
     }
+    if (decoder_)
+        text_ += decoder_->decode(bytes);
+    else
+        body_ += bytes;
 }
 
 void Reply::fail(Failure failure, const QString& reason) {
@@ -330,7 +353,8 @@ void Reply::transferEnded() {
         result.reason = describe(result.failure) + QStringLiteral(": ") + reply_->errorString();
     } else {
         result.status = status.toInt();
-        result.body = decodeBody(body_, reply_->rawHeader("Content-Type"));
+        result.body =
+            decoder_ ? std::move(text_) : decodeBody(body_, reply_->rawHeader("Content-Type"));
     }
     finish(std::move(result));
 }
@@ -343,11 +367,11 @@ void Reply::finish(Result result) {
     const qint64 ms = started_.elapsed();
     if (result.isPage())
         qCInfo(lcNet).noquote() << "GET" << loggable(address_) << "status" << result.status
-                                << "bytes" << body_.size() << "ms" << ms;
+                                << "bytes" << bodyBytes_ << "ms" << ms;
     else
         qCInfo(lcNet).noquote() << "GET" << loggable(address_) << "failed after" << ms
                                 << "ms:" << result.reason;
-    body_.clear();
+    clearBody();
     release();
     Q_EMIT finished(result);
     deleteLater();

@@ -13,10 +13,12 @@
 #include <QPointer>
 #include <QSet>
 #include <QString>
+#include <QStringDecoder>
 #include <QUrl>
 
 #include <chrono>
 #include <memory>
+#include <optional>
 
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -87,11 +89,15 @@ private:
     void finish(Result result);
     void release();
     void leaveFetcher();
+    void clearBody();
 
     QPointer<Fetcher> fetcher_;
     QPointer<QNetworkReply> reply_;
     QTimer* timer_ = nullptr;
-    QByteArray body_;
+    QByteArray body_;                       // the bytes of a body whose charset is to be found
+    std::optional<QStringDecoder> decoder_; // the charset the answer names
+    QString text_;                          // what it decoded so far
+    qint64 bodyBytes_ = 0;
     Failure failure_ = Failure::None;
     QString reason_;
     QString address_;
