@@ -35,10 +35,10 @@ QString gPagesLink;
 // between the 5 ms probe's ticks meanwhile, in milliseconds.
 qint64 longestStall(MainWindow& window, QPushButton* button, const QString& link) {
     const MainWindowControls ui(window);
-    ui.Command1->setEnabled(true);
-    ui.Text1->setEnabled(true);
+    ui.collectButton->setEnabled(true);
+    ui.linkBox->setEnabled(true);
     button->setEnabled(true);
-    ui.Text1->setText(link);
+    ui.linkBox->setText(link);
     QEventLoop loop;
     // Queued: the window handles the end before the loop stops.
     QObject::connect(ui.run, &CollectionRun::ended, &loop, &QEventLoop::quit, Qt::QueuedConnection);
@@ -63,10 +63,10 @@ void BM_WindowStall(benchmark::State& state) {
     window.show();
     // The sample marketplace answers from this thread and builds the page on its first
     // request; the window paints for the first time. Neither belongs to a run.
-    longestStall(window, ui.Command1, gLink);
+    longestStall(window, ui.collectButton, gLink);
     qint64 longest = 0;
     for (auto _ : state) {
-        longest = std::max(longest, longestStall(window, ui.Command1, gLink));
+        longest = std::max(longest, longestStall(window, ui.collectButton, gLink));
         if (ui.resultList->count() == 0 || !boxes.boxes.isEmpty())
             state.SkipWithError("run did not fill the list");
     }
@@ -84,7 +84,7 @@ void BM_WindowPagesStall(benchmark::State& state) {
     ui.run->setWaitScale(0);
     qint64 longest = 0;
     for (auto _ : state) {
-        ui.Text6->setText(QStringLiteral("1"));
+        ui.pageBox->setText(QStringLiteral("1"));
         longest = std::max(longest, longestStall(window, all, gPagesLink));
         if (ui.buyerNames().count(u"\r\n") != 1000 || !boxes.boxes.isEmpty())
             state.SkipWithError("the run did not collect the 50 pages");
@@ -176,10 +176,10 @@ void BM_WindowLongCommentStall(benchmark::State& state) {
     MainWindow window(fetcher);
     window.show();
     const MainWindowControls ui(window);
-    QWidget* viewport = ui.ListView1->viewport();
+    QWidget* viewport = ui.listView->viewport();
     // The stalls of one round: run, selection, viewer; none when something went wrong.
     const auto round = [&]() -> std::optional<std::array<qint64, 3>> {
-        const qint64 run = longestStall(window, ui.Command1, link);
+        const qint64 run = longestStall(window, ui.collectButton, link);
         int row = -1;
         for (int position = 1; position <= ui.resultList->count() && row < 0; ++position) {
             if (ui.resultList->rating(position).comment.size() == kLength)
@@ -190,8 +190,8 @@ void BM_WindowLongCommentStall(benchmark::State& state) {
         const QModelIndex comment = ui.resultList->index(row, ResultListModel::Comment);
         const qint64 selection = longestStallOf(
             [&] {
-                ui.ListView1->scrollTo(comment);
-                const QPoint at = ui.ListView1->visualRect(comment).center();
+                ui.listView->scrollTo(comment);
+                const QPoint at = ui.listView->visualRect(comment).center();
                 // The balloon waits for the mouse to rest after a move; the last round left it
                 // where this one ends.
                 QTest::mouseMove(viewport, {1, 1});
@@ -207,7 +207,7 @@ void BM_WindowLongCommentStall(benchmark::State& state) {
         const qint64 viewer = longestStallOf(
             [&] {
                 opened.start();
-                ui.ckpl->trigger();
+                ui.viewCommentAction->trigger();
             },
             [] { return true; },
             [&] {

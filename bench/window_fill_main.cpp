@@ -21,15 +21,15 @@ int main(int argc, char** argv) {
     fetch::Fetcher fetcher(hosts::fromEnvironment());
     MainWindow window(fetcher);
     MainWindowControls ui(window);
-    ui.Command1->setEnabled(true);
-    ui.Text1->setEnabled(true);
+    ui.collectButton->setEnabled(true);
+    ui.linkBox->setEnabled(true);
     window.show();
-    ui.Text1->setText(QString::fromLocal8Bit(argv[1]));
-    ui.Command1->click();
+    ui.linkBox->setText(QString::fromLocal8Bit(argv[1]));
+    ui.collectButton->click();
 
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, &app, [&] {
-        if (ui.Command1->isEnabled() && !ui.run->isRunning())
+        if (ui.collectButton->isEnabled() && !ui.run->isRunning())
             app.exit(ui.buyerNames().count(u"\r\n") == records && ui.resultList->count() > 0 &&
                              boxes.boxes.isEmpty()
                          ? 0

@@ -31,35 +31,35 @@ struct MainWindowControls {
     }
 
     QWidget& window;
-    QLineEdit* Text1 = find<QLineEdit>("Text1");
-    QLineEdit* Text6 = find<QLineEdit>("Text6");
-    QScrollBar* VScroll1 = find<QScrollBar>("VScroll1");
-    QPushButton* Command1 = find<QPushButton>("Command1");
-    QPushButton* Command2 = find<QPushButton>("Command2");
-    QPushButton* Command3 = find<QPushButton>("Command3");
-    QPushButton* Command4 = find<QPushButton>("Command4");
-    QPushButton* Command6 = find<QPushButton>("Command6");
-    QPushButton* Command8 = find<QPushButton>("Command8");
-    QPushButton* Command9 = find<QPushButton>("Command9");
-    QCheckBox* Check1 = find<QCheckBox>("Check1");
-    QCheckBox* Check2 = find<QCheckBox>("Check2");
-    QCheckBox* Check3 = find<QCheckBox>("Check3");
-    QCheckBox* Check4 = find<QCheckBox>("Check4");
-    QTableView* ListView1 = find<QTableView>("ListView1");
-    QLabel* sp = find<QLabel>("sp");
-    QLabel* xxfw = find<QLabel>("xxfw");
-    QLabel* yh = find<QLabel>("yh");
-    QLabel* hp2 = find<QLabel>("hp2");
-    QLabel* zp2 = find<QLabel>("zp2");
-    QLabel* cp2 = find<QLabel>("cp2");
-    QLabel* jy = find<QLabel>("jy");
+    QLineEdit* linkBox = find<QLineEdit>("Text1");
+    QLineEdit* pageBox = find<QLineEdit>("Text6");
+    QScrollBar* pageArrows = find<QScrollBar>("VScroll1");
+    QPushButton* collectButton = find<QPushButton>("Command1");
+    QPushButton* resetButton = find<QPushButton>("Command2");
+    QPushButton* clearButton = find<QPushButton>("Command3");
+    QPushButton* exportButton = find<QPushButton>("Command4");
+    QPushButton* pasteButton = find<QPushButton>("Command6");
+    QPushButton* quitButton = find<QPushButton>("Command8");
+    QPushButton* forumButton = find<QPushButton>("Command9");
+    QCheckBox* exportLeavesOutBox = find<QCheckBox>("Check1");
+    QCheckBox* showAnonymousBox = find<QCheckBox>("Check2");
+    QCheckBox* otherFeaturesBox = find<QCheckBox>("Check3");
+    QCheckBox* dropAnonymousBox = find<QCheckBox>("Check4");
+    QTableView* listView = find<QTableView>("ListView1");
+    QLabel* itemLabel = find<QLabel>("sp");
+    QLabel* rangeLabel = find<QLabel>("xxfw");
+    QLabel* usersLabel = find<QLabel>("yh");
+    QLabel* goodCountLabel = find<QLabel>("hp2");
+    QLabel* neutralCountLabel = find<QLabel>("zp2");
+    QLabel* badCountLabel = find<QLabel>("cp2");
+    QLabel* adviceLabel = find<QLabel>("jy");
     QLabel* statusLine = find<QLabel>("S1Panel2");
-    QMenu* menu = find<QMenu>("menu");
-    QMenu* dc1 = find<QMenu>("dc1");
-    QAction* ckpl = find<QAction>("ckpl");
-    QAction* qk = find<QAction>("qk");
-    QAction* cq = find<QAction>("cq");
-    QAction* dcyh = find<QAction>("dcyh");
+    QMenu* listMenu = find<QMenu>("menu");
+    QMenu* exportMenu = find<QMenu>("dc1");
+    QAction* viewCommentAction = find<QAction>("ckpl");
+    QAction* clearListAction = find<QAction>("qk");
+    QAction* restartAction = find<QAction>("cq");
+    QAction* exportBuyersAction = find<QAction>("dcyh");
     ResultListModel* resultList = find<ResultListModel>("ResultList");
     CollectionRun* run = find<CollectionRun>("CollectionRun");
     ResultPanel* results = find<ResultPanel>("ResultPanel");
@@ -94,6 +94,7 @@ struct MainWindowControls {
     }
     const QString& buyerNames() const { return resultList->collection().buyerNames(); }
     QStringList summary() const {
-        return {sp->text(), xxfw->text(), yh->text(), hp2->text(), zp2->text(), cp2->text()};
+        return {itemLabel->text(),      rangeLabel->text(),        usersLabel->text(),
+                goodCountLabel->text(), neutralCountLabel->text(), badCountLabel->text()};
     }
 };

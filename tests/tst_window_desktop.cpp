@@ -111,20 +111,20 @@ void TestWindowDesktop::pasteShowsTheStart() {
     const QString link = QStringLiteral("http://127.0.0.1:12345/item.htm?spm=a1z10.1-c-s."
                                         "4213&id=520000000001&ns=1&abbucket=19");
     QGuiApplication::clipboard()->setText(link);
-    QTest::mouseClick(ui->Command6, Qt::LeftButton);
-    QCOMPARE(ui->Text1->text(), link);
-    QCOMPARE(ui->Text1->cursorPosition(), 0);
+    QTest::mouseClick(ui->pasteButton, Qt::LeftButton);
+    QCOMPARE(ui->linkBox->text(), link);
+    QCOMPARE(ui->linkBox->cursorPosition(), 0);
 }
 
 void TestWindowDesktop::enterCollects() {
     MessageBox::Recorder boxes;
-    ui->Text1->setText(market.itemWith(ratingPage({{"好", "甲", "1", "1"}})));
+    ui->linkBox->setText(market.itemWith(ratingPage({{"好", "甲", "1", "1"}})));
     // Locked until the update check: Enter does nothing.
-    QTest::keyClick(ui->Text1, Qt::Key_Return);
+    QTest::keyClick(ui->linkBox, Qt::Key_Return);
     QVERIFY(!ui->run->isRunning());
-    ui->Command1->setEnabled(true);
-    ui->Text1->setEnabled(true);
-    QTest::keyClick(ui->Text1, Qt::Key_Return);
+    ui->collectButton->setEnabled(true);
+    ui->linkBox->setEnabled(true);
+    QTest::keyClick(ui->linkBox, Qt::Key_Return);
     QVERIFY(ui->run->isRunning());
     QTRY_COMPARE(w->statusText(), "采集完毕..");
     QCOMPARE(ui->buyerNames(), "\r\n甲");
@@ -132,10 +132,10 @@ void TestWindowDesktop::enterCollects() {
 
 void TestWindowDesktop::shortLinkAsksForTheFullLink() {
     MessageBox::Recorder boxes;
-    ui->Command1->setEnabled(true);
-    ui->Text1->setEnabled(true);
-    ui->Text1->setText(QStringLiteral("【淘宝】https://m.tb.cn/h.5ABCdef?tk=xyz 「商品」"));
-    QTest::mouseClick(ui->Command1, Qt::LeftButton);
+    ui->collectButton->setEnabled(true);
+    ui->linkBox->setEnabled(true);
+    ui->linkBox->setText(QStringLiteral("【淘宝】https://m.tb.cn/h.5ABCdef?tk=xyz 「商品」"));
+    QTest::mouseClick(ui->collectButton, Qt::LeftButton);
     QCOMPARE(boxes.texts(), QStringList{"请粘贴商品页面的完整链接!"});
     QCOMPARE(boxes.boxes[0].icon, MessageBox::Icon::Information);
     QCOMPARE(boxes.boxes[0].title, "Mavro系列软件");
@@ -145,13 +145,13 @@ void TestWindowDesktop::shortLinkAsksForTheFullLink() {
 void TestWindowDesktop::busyWhilePagesLoad() {
     MessageBox::Recorder boxes;
     auto* bar = ui->find<QProgressBar>("S1Progress");
-    ui->Command1->setEnabled(true);
-    ui->Text1->setEnabled(true);
-    ui->Text1->setText(QStringLiteral("http://%1/item.htm?id=730000000001").arg(market.host));
-    QTest::mouseClick(ui->Command1, Qt::LeftButton);
+    ui->collectButton->setEnabled(true);
+    ui->linkBox->setEnabled(true);
+    ui->linkBox->setText(QStringLiteral("http://%1/item.htm?id=730000000001").arg(market.host));
+    QTest::mouseClick(ui->collectButton, Qt::LeftButton);
     QVERIFY(!bar->isHidden());
     QCOMPARE(bar->maximum(), 0);
-    QCOMPARE(ui->ListView1->viewport()->cursor().shape(), Qt::BusyCursor);
+    QCOMPARE(ui->listView->viewport()->cursor().shape(), Qt::BusyCursor);
     QTRY_VERIFY(std::any_of(market.market.requests.cbegin(), market.market.requests.cend(),
                             [](const SampleMarket::Request& r) {
                                 return r.target.contains(u"auctionNumId=730000000001");
@@ -159,14 +159,14 @@ void TestWindowDesktop::busyWhilePagesLoad() {
     market.market.releaseHeld();
     QTRY_COMPARE(w->statusText(), "采集完毕..");
     QVERIFY(bar->isHidden());
-    QCOMPARE(ui->ListView1->viewport()->cursor().shape(), Qt::ArrowCursor);
+    QCOMPARE(ui->listView->viewport()->cursor().shape(), Qt::ArrowCursor);
 
     // A reset while the page loads takes the busy signs away too.
-    QTest::mouseClick(ui->Command1, Qt::LeftButton);
+    QTest::mouseClick(ui->collectButton, Qt::LeftButton);
     QVERIFY(!bar->isHidden());
-    QTest::mouseClick(ui->Command2, Qt::LeftButton);
+    QTest::mouseClick(ui->resetButton, Qt::LeftButton);
     QVERIFY(bar->isHidden());
-    QCOMPARE(ui->ListView1->viewport()->cursor().shape(), Qt::ArrowCursor);
+    QCOMPARE(ui->listView->viewport()->cursor().shape(), Qt::ArrowCursor);
 }
 
 QTEST_MAIN(TestWindowDesktop)

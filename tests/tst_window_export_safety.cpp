@@ -50,7 +50,7 @@ void TestMainWindowExportSafety::init() {
     boxes = std::make_unique<MessageBox::Recorder>();
     w = std::make_unique<MainWindow>(fetcher);
     ui = std::make_unique<MainWindowControls>(*w);
-    ui->Check1->setChecked(true);
+    ui->exportLeavesOutBox->setChecked(true);
     QFile file(kFile);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(kEarlier);
@@ -82,7 +82,7 @@ QString TestMainWindowExportSafety::exportPath() const {
 
 void TestMainWindowExportSafety::failureMidwayKeepsEarlierContent() {
     setRows(3);
-    ui->dcyh->trigger();
+    ui->exportBuyersAction->trigger();
     const QByteArray once = exportFile();
     QVERIFY(once.startsWith(kEarlier));
     QVERIFY(once.size() > kEarlier.size());
@@ -95,7 +95,7 @@ void TestMainWindowExportSafety::failureMidwayKeepsEarlierContent() {
     rlimit small = previous;
     small.rlim_cur = rlim_t(once.size() + 5);
     QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
-    ui->dcyh->trigger();
+    ui->exportBuyersAction->trigger();
     setrlimit(RLIMIT_FSIZE, &previous);
     std::signal(SIGXFSZ, oldHandler);
 
@@ -115,7 +115,7 @@ void TestMainWindowExportSafety::readOnlyDirectory() {
     const bool root = geteuid() == 0;
     if (root)
         QCOMPARE(seteuid(65534), 0);
-    ui->dcyh->trigger();
+    ui->exportBuyersAction->trigger();
     if (root)
         QCOMPARE(seteuid(0), 0);
     QVERIFY(QFile::setPermissions(workDir->path(),

@@ -66,8 +66,9 @@ void TestMainWindowHarvest::harvest(const QString& page, const QString& title) {
 }
 
 QStringList TestMainWindowHarvest::labels() const {
-    return {ui->sp->text(),  ui->xxfw->text(), ui->yh->text(), ui->hp2->text(),
-            ui->zp2->text(), ui->cp2->text(),  ui->jy->text()};
+    return {ui->itemLabel->text(),      ui->rangeLabel->text(),        ui->usersLabel->text(),
+            ui->goodCountLabel->text(), ui->neutralCountLabel->text(), ui->badCountLabel->text(),
+            ui->adviceLabel->text()};
 }
 
 QStringList TestMainWindowHarvest::rowTexts(int column) const {
@@ -88,8 +89,8 @@ static const QStringList kResetLabels = {"商品名称:NONE",
 void TestMainWindowHarvest::startState() {
     QCOMPARE(labels(), kResetLabels);
     QCOMPARE(w->statusText(), "检测更新中..");
-    QCOMPARE(ui->Text6->text(), "1");
-    QVERIFY(ui->Check4->isChecked());
+    QCOMPARE(ui->pageBox->text(), "1");
+    QVERIFY(ui->dropAnonymousBox->isChecked());
     QVERIFY(!ui->run->isRunning());
     QCOMPARE(w->windowTitle(), "Vantor V2免费版");
     QVERIFY(w->findChild<QPushButton*>("Command1"));
@@ -105,8 +106,8 @@ void TestMainWindowHarvest::nullMarkerEndsRunWithMessage() {
     QCOMPARE(box.icon, MessageBox::Icon::Information);
     QCOMPARE(ui->resultList->count(), 0);
     QCOMPARE(labels(), kResetLabels);
-    QVERIFY(ui->Command1->isEnabled());
-    QVERIFY(ui->Text1->isEnabled());
+    QVERIFY(ui->collectButton->isEnabled());
+    QVERIFY(ui->linkBox->isEnabled());
     // The run is over, and the status line says so.
     QCOMPARE(w->statusText(), "采集完毕..");
 }
@@ -120,8 +121,8 @@ void TestMainWindowHarvest::pageWithoutRecords() {
                                     "好评数:0个", "中评数:0个", "差评数:0个",
                                     "购买建议:商品信息全部采集后才可会显示此项"}));
     QCOMPARE(w->statusText(), "采集完毕..");
-    QVERIFY(ui->Command1->isEnabled());
-    QVERIFY(ui->Text1->isEnabled());
+    QVERIFY(ui->collectButton->isEnabled());
+    QVERIFY(ui->linkBox->isEnabled());
 }
 
 void TestMainWindowHarvest::pageNotUnderstood() {
@@ -134,12 +135,12 @@ void TestMainWindowHarvest::pageNotUnderstood() {
     QCOMPARE(w->statusText(), "页面无法识别..");
     QCOMPARE(ui->resultList->count(), 0);
     QCOMPARE(labels(), kResetLabels);
-    QVERIFY(ui->Command1->isEnabled());
-    QVERIFY(ui->Text1->isEnabled());
+    QVERIFY(ui->collectButton->isEnabled());
+    QVERIFY(ui->linkBox->isEnabled());
 }
 
 void TestMainWindowHarvest::threeRecords() {
-    ui->Text6->setText(QStringLiteral(" 7 "));
+    ui->pageBox->setText(QStringLiteral(" 7 "));
     harvest(ratingPage({{"first", "甲", "1", "10"},
                         {"second, with comma", "乙", "-1", "20"},
                         {"third", "丙", "1", "30"}}));
@@ -147,10 +148,10 @@ void TestMainWindowHarvest::threeRecords() {
     QCOMPARE(rowTexts(2), QStringList({"third", "second, with comma", "first"}));
     QCOMPARE(rowTexts(1), QStringList({"好评", "差评", "好评"}));
     QCOMPARE(ui->buyerNames(), "\r\n甲\r\n乙\r\n丙");
-    QCOMPARE(ui->xxfw->text(), "采集范围:第 7 页");
-    QCOMPARE(ui->yh->text(), "淘宝用户:3个");
-    QCOMPARE(ui->hp2->text(), "好评数:2个");
-    QCOMPARE(ui->cp2->text(), "差评数:1个");
+    QCOMPARE(ui->rangeLabel->text(), "采集范围:第 7 页");
+    QCOMPARE(ui->usersLabel->text(), "淘宝用户:3个");
+    QCOMPARE(ui->goodCountLabel->text(), "好评数:2个");
+    QCOMPARE(ui->badCountLabel->text(), "差评数:1个");
 }
 
 void TestMainWindowHarvest::anonymousRowsDropped_data() {
@@ -164,7 +165,7 @@ void TestMainWindowHarvest::anonymousRowsDropped_data() {
 
 void TestMainWindowHarvest::anonymousRowsDropped() {
     QFETCH(bool, dropAnonymous);
-    ui->Check4->setChecked(dropAnonymous);
+    ui->dropAnonymousBox->setChecked(dropAnonymous);
     // Page order e, d, c, b, a: rows "2" and "4" are anonymous.
     harvest(ratingPage({{"5", "e", "1", "1"},
                         {"4", "d**", "0", "1", true},
@@ -172,10 +173,10 @@ void TestMainWindowHarvest::anonymousRowsDropped() {
                         {"2", "b*x", "1", "1", true},
                         {"1", "a", "1", "1"}}));
     QTEST(rowTexts(0), "numbers");
-    QTEST(ui->yh->text(), "users");
-    QCOMPARE(ui->hp2->text(), "好评数:3个");
-    QCOMPARE(ui->zp2->text(), "中评数:1个");
-    QCOMPARE(ui->cp2->text(), "差评数:1个");
+    QTEST(ui->usersLabel->text(), "users");
+    QCOMPARE(ui->goodCountLabel->text(), "好评数:3个");
+    QCOMPARE(ui->neutralCountLabel->text(), "中评数:1个");
+    QCOMPARE(ui->badCountLabel->text(), "差评数:1个");
     QCOMPARE(ui->buyerNames().count(u"\r\n"), 5);
 }
 
@@ -186,43 +187,43 @@ void TestMainWindowHarvest::countersDoNotSaturate() {
         page += QStringLiteral("{\"displayUserNick\":\"u%1\",\"rateResult\":-1,\"z\":0},").arg(i);
     harvest(page);
     QCOMPARE(ui->resultList->count(), records);
-    QCOMPARE(ui->cp2->text(), "差评数:33000个");
+    QCOMPARE(ui->badCountLabel->text(), "差评数:33000个");
     QCOMPARE(ui->resultList->rating(records).nickname, "u0");
 }
 
 void TestMainWindowHarvest::quietResetKeepsTitleAndStatus() {
     harvest(ratingPage({{"c", "n", "1", "1"}}), QStringLiteral("标题"));
-    QCOMPARE(ui->sp->text(), "商品名称:标题");
+    QCOMPARE(ui->itemLabel->text(), "商品名称:标题");
 
     // The next run starts with a quiet reset; its item page has no title of its own.
     const QString untitled = market.itemWith(ratingPage({{"d", "m", "0", "1"}}), QString());
-    ui->Text1->setText(untitled);
-    QTest::mouseClick(ui->Command1, Qt::LeftButton);
+    ui->linkBox->setText(untitled);
+    QTest::mouseClick(ui->collectButton, Qt::LeftButton);
     QVERIFY(boxes->boxes.isEmpty());
     QCOMPARE(ui->resultList->count(), 0);
     QCOMPARE(labels(), kResetLabels);
     QCOMPARE(ui->buyerNames(), QString());
     QCOMPARE(w->statusText(), "淘宝商品信息采集中..");
-    QCOMPARE(ui->Text1->text(), untitled);
+    QCOMPARE(ui->linkBox->text(), untitled);
 
     QTRY_COMPARE(w->statusText(), "采集完毕..");
-    QCOMPARE(ui->sp->text(), "商品名称:标题");
+    QCOMPARE(ui->itemLabel->text(), "商品名称:标题");
     QCOMPARE(ui->buyerNames(), "\r\nm");
 }
 
 void TestMainWindowHarvest::fullResetReportsDone() {
-    ui->Text6->setText(QStringLiteral("3"));
+    ui->pageBox->setText(QStringLiteral("3"));
     harvest(ratingPage({{"c", "n", "0", "1"}}));
-    QCOMPARE(ui->zp2->text(), "中评数:1个");
+    QCOMPARE(ui->neutralCountLabel->text(), "中评数:1个");
 
-    QTest::mouseClick(ui->Command2, Qt::LeftButton);
+    QTest::mouseClick(ui->resetButton, Qt::LeftButton);
     QCOMPARE(boxes->boxes.size(), 1);
     QCOMPARE(boxes->boxes[0].text, "初始化完毕!");
     QCOMPARE(boxes->boxes[0].title, "Mavro系列软件");
     QCOMPARE(boxes->boxes[0].icon, MessageBox::Icon::Information);
     QCOMPARE(ui->resultList->count(), 0);
-    QCOMPARE(ui->Text1->text(), QString());
-    QCOMPARE(ui->Text6->text(), "1");
+    QCOMPARE(ui->linkBox->text(), QString());
+    QCOMPARE(ui->pageBox->text(), "1");
     QCOMPARE(labels(), kResetLabels);
     QCOMPARE(w->statusText(), "初始化完毕..");
     QCOMPARE(ui->buyerNames(), QString());

@@ -107,12 +107,12 @@ void TestMainWindowList::setRows(const QList<QStringList>& rows) {
 }
 
 void TestMainWindowList::clickRow(int position) {
-    const QRect cell = ui->ListView1->visualRect(ui->resultList->index(position - 1, 2));
-    QTest::mouseClick(ui->ListView1->viewport(), Qt::LeftButton, {}, cell.center());
+    const QRect cell = ui->listView->visualRect(ui->resultList->index(position - 1, 2));
+    QTest::mouseClick(ui->listView->viewport(), Qt::LeftButton, {}, cell.center());
 }
 
 void TestMainWindowList::exportNow() {
-    ui->dcyh->trigger();
+    ui->exportBuyersAction->trigger();
 }
 
 QByteArray TestMainWindowList::exportFile() const {
@@ -124,18 +124,18 @@ QByteArray TestMainWindowList::exportFile() const {
 
 void TestMainWindowList::menusEntriesAndOrder() {
     QStringList entries;
-    for (QAction* a : ui->menu->actions())
+    for (QAction* a : ui->listMenu->actions())
         entries << (a->isSeparator() ? QStringLiteral("-") : a->objectName() + u'=' + a->text());
     QCOMPARE(entries, QStringList({"ckpl=查看评论", "-", "qk=清空列表", "-", "cq=重启软件"}));
-    QCOMPARE(ui->menu->title(), "菜单");
-    QCOMPARE(ui->dc1->title(), "导出");
+    QCOMPARE(ui->listMenu->title(), "菜单");
+    QCOMPARE(ui->exportMenu->title(), "导出");
     QStringList exports;
-    for (QAction* a : ui->dc1->actions())
+    for (QAction* a : ui->exportMenu->actions())
         exports << a->objectName() + u'=' + a->text();
     QCOMPARE(exports,
              QStringList({"dcyh=导出用户", "dcbgCsv=导出表格(CSV)", "dcbgXlsx=导出表格(Excel)"}));
-    QVERIFY(!ui->menu->isVisible());
-    QVERIFY(!ui->dc1->isVisible());
+    QVERIFY(!ui->listMenu->isVisible());
+    QVERIFY(!ui->exportMenu->isVisible());
 }
 
 void TestMainWindowList::clickShowsCommentInBalloon() {
@@ -156,62 +156,62 @@ void TestMainWindowList::clickShowsCommentInBalloon() {
 
 void TestMainWindowList::noBalloonWithoutSelection() {
     // An empty list: no balloon at all.
-    QTest::mouseClick(ui->ListView1->viewport(), Qt::LeftButton, {}, {40, 40});
+    QTest::mouseClick(ui->listView->viewport(), Qt::LeftButton, {}, {40, 40});
     QVERIFY(!ui->balloon() || !ui->balloon()->window());
 
     // A click beside the rows takes the balloon away.
     setRows({{"1", "中评", "c", "乙"}});
     clickRow(1);
     QVERIFY(ui->balloon()->window());
-    ui->ListView1->clearSelection();
-    QTest::mouseClick(ui->ListView1->viewport(), Qt::LeftButton, {}, {40, 200});
+    ui->listView->clearSelection();
+    QTest::mouseClick(ui->listView->viewport(), Qt::LeftButton, {}, {40, 200});
     QVERIFY(!ui->balloon()->window());
 
     // Clearing the list, and new rows, take it away too.
     clickRow(1);
     QVERIFY(ui->balloon()->window());
     boxes->answers << MessageBox::Answer::Yes;
-    ui->qk->trigger();
+    ui->clearListAction->trigger();
     QVERIFY(!ui->balloon()->window());
     QVERIFY(market.collectText(*w, ratingPage({{"a", "甲", "1", "1"}})));
     clickRow(1);
     QVERIFY(ui->balloon()->window());
     QVERIFY(market.collectText(*w, ratingPage({{"b", "丙", "1", "1"}})));
     QVERIFY(!ui->balloon()->window());
-    QTest::mouseClick(ui->ListView1->viewport(), Qt::LeftButton, {}, {40, 200});
+    QTest::mouseClick(ui->listView->viewport(), Qt::LeftButton, {}, {40, 200});
     QVERIFY(!ui->balloon()->window());
     boxes->boxes.clear();
 }
 
 void TestMainWindowList::rightButtonPopsMenu() {
-    QTest::mousePress(ui->ListView1->viewport(), Qt::RightButton, {}, {30, 30});
-    QTRY_VERIFY(ui->menu->isVisible());
-    ui->menu->hide();
-    QTest::mouseRelease(ui->ListView1->viewport(), Qt::RightButton, {}, {30, 30});
+    QTest::mousePress(ui->listView->viewport(), Qt::RightButton, {}, {30, 30});
+    QTRY_VERIFY(ui->listMenu->isVisible());
+    ui->listMenu->hide();
+    QTest::mouseRelease(ui->listView->viewport(), Qt::RightButton, {}, {30, 30});
 
-    QTest::mousePress(ui->ListView1->viewport(), Qt::MiddleButton, {}, {30, 30});
-    QVERIFY(!ui->menu->isVisible());
+    QTest::mousePress(ui->listView->viewport(), Qt::MiddleButton, {}, {30, 30});
+    QVERIFY(!ui->listMenu->isVisible());
 }
 
 void TestMainWindowList::selectionShownOnlyWithFocus() {
     setRows({{"1", "好评", "c", "n"}});
     w->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(w.get()));
-    QWidget* viewport = ui->ListView1->viewport();
-    const QRect cell = ui->ListView1->visualRect(ui->resultList->index(0, 4));
+    QWidget* viewport = ui->listView->viewport();
+    const QRect cell = ui->listView->visualRect(ui->resultList->index(0, 4));
     const QPoint inSelection(cell.right() - 3, cell.center().y());
     const QPoint emptyArea(inSelection.x(), viewport->height() - 5);
     auto pixel = [viewport](QPoint at) { return viewport->grab().toImage().pixel(at); };
 
-    ui->ListView1->setFocus();
-    ui->ListView1->selectRow(0);
-    QTRY_VERIFY(ui->ListView1->hasFocus());
+    ui->listView->setFocus();
+    ui->listView->selectRow(0);
+    QTRY_VERIFY(ui->listView->hasFocus());
     QVERIFY(pixel(inSelection) != pixel(emptyArea));
 
-    ui->Text6->setFocus();
-    QTRY_VERIFY(!ui->ListView1->hasFocus());
+    ui->pageBox->setFocus();
+    QTRY_VERIFY(!ui->listView->hasFocus());
     QCOMPARE(pixel(inSelection), pixel(emptyArea));
-    QCOMPARE(ui->ListView1->selectionModel()->selectedRows().size(), 1);
+    QCOMPARE(ui->listView->selectionModel()->selectedRows().size(), 1);
 }
 
 void TestMainWindowList::viewerShowsCleanedComment() {
@@ -228,7 +228,7 @@ void TestMainWindowList::viewerShowsCleanedComment() {
         const QImage icon = viewer->windowIcon().pixmap(16, 16).toImage();
         hasIcon = !icon.isNull() && icon.pixelColor(8, 8).alpha() > 0;
     });
-    ui->ckpl->trigger();
+    ui->viewCommentAction->trigger();
     QCOMPARE(caption, "查看评论");
     QCOMPARE(label, "用户：丙给了一个好评并且说:");
     QCOMPARE(text, "A\nBC");
@@ -240,7 +240,7 @@ void TestMainWindowList::viewerAgainForAnotherRow() {
     setRows({{"1", "好评", "one", "甲"}, {"2", "", "two", "乙"}});
     clickRow(1);
     whenModalShows([](QWidget*) {});
-    ui->ckpl->trigger();
+    ui->viewCommentAction->trigger();
     ui->viewer()->move(0, 0);
 
     clickRow(2);
@@ -250,7 +250,7 @@ void TestMainWindowList::viewerAgainForAnotherRow() {
         label = modal->findChild<QLabel*>(QStringLiteral("Label1"))->text();
         centre = modal->frameGeometry().center();
     });
-    ui->ckpl->trigger();
+    ui->viewCommentAction->trigger();
     QCOMPARE(label, "用户：乙给了一个并且说:");
     const QPoint screenCentre = ui->viewer()->screen()->availableGeometry().center();
     QVERIFY2((centre - screenCentre).manhattanLength() <= 2,
@@ -259,10 +259,10 @@ void TestMainWindowList::viewerAgainForAnotherRow() {
 }
 
 void TestMainWindowList::viewerWithoutSelection() {
-    ui->ckpl->trigger();
+    ui->viewCommentAction->trigger();
     // Rows listed, none of them selected.
     setRows({{"1", "好评", "c", "丁"}});
-    ui->ckpl->trigger();
+    ui->viewCommentAction->trigger();
     QCOMPARE(boxes->texts(), QStringList({"没有可查看数据!", "没有可查看数据!"}));
     QCOMPARE(boxes->boxes[0].title, "Mavro系列软件");
     QCOMPARE(boxes->boxes[0].icon, MessageBox::Icon::Information);
@@ -293,14 +293,14 @@ void TestMainWindowList::viewerShowsLongCommentWhole() {
         for (QTextBlock block = text->document()->begin(); block.isValid(); block = block.next())
             splitCharacters += !block.text().isEmpty() && block.text().back().isHighSurrogate();
     });
-    ui->ckpl->trigger();
+    ui->viewCommentAction->trigger();
     QCOMPARE(copied.size(), expected.size());
     QVERIFY(copied == expected);
     QCOMPARE(splitCharacters, 0);
 
     // Closed at once, while it may still be going in, the long comment adds nothing to the next.
     whenModalShows([](QWidget*) {});
-    ui->ckpl->trigger();
+    ui->viewCommentAction->trigger();
     clickRow(2);
     QString shown;
     whenModalShows([&](QWidget* modal) {
@@ -308,7 +308,7 @@ void TestMainWindowList::viewerShowsLongCommentWhole() {
         QTest::qWait(50);
         shown = text->toPlainText();
     });
-    ui->ckpl->trigger();
+    ui->viewCommentAction->trigger();
     QCOMPARE(shown, "短评");
 }
 
@@ -316,7 +316,7 @@ void TestMainWindowList::longCommentShownInPart() {
     setRows({{"1", "好评", QString(4'000'000, u'好'), "甲"}});
     const QModelIndex comment = ui->resultList->index(0, ResultListModel::Comment);
     auto* delegate = qobject_cast<QStyledItemDelegate*>(
-        ui->ListView1->itemDelegateForColumn(ResultListModel::Comment));
+        ui->listView->itemDelegateForColumn(ResultListModel::Comment));
     QVERIFY(delegate);
     QCOMPARE(delegate->displayText(comment.data(), QLocale()), QString(300, u'好') + u'…');
     QCOMPARE(comment.data().toString().size(), 4'000'000);
@@ -348,27 +348,27 @@ void TestMainWindowList::clear() {
     if (rows > 0) {
         QVERIFY(market.collectText(*w, ratingPage({{"a", "n1", "1", "1"}, {"b", "n2", "0", "1"}})));
     }
-    const QString users = ui->yh->text();
+    const QString users = ui->usersLabel->text();
     const QString buyers = ui->buyerNames();
     boxes->answers << answer;
     if (byButton)
-        QTest::mouseClick(ui->Command3, Qt::LeftButton);
+        QTest::mouseClick(ui->clearButton, Qt::LeftButton);
     else
-        ui->qk->trigger();
+        ui->clearListAction->trigger();
     QTEST(boxes->texts(), "texts");
     QTEST(ui->resultList->count(), "rowsAfter");
     QCOMPARE(boxes->boxes[0].buttons, MessageBox::Buttons::YesNo);
     QCOMPARE(boxes->boxes[0].icon, MessageBox::Icon::Information);
-    QCOMPARE(ui->yh->text(), users);
+    QCOMPARE(ui->usersLabel->text(), users);
     QCOMPARE(ui->buyerNames(), buyers);
 }
 
 void TestMainWindowList::exportMenuBelowButton() {
-    QTest::mouseClick(ui->Command4, Qt::LeftButton);
-    QTRY_VERIFY(ui->dc1->isVisible());
+    QTest::mouseClick(ui->exportButton, Qt::LeftButton);
+    QTRY_VERIFY(ui->exportMenu->isVisible());
     // 100 twips in from the button's left edge and 500 below its top, at 15 twips a pixel.
-    QCOMPARE(ui->dc1->pos(), ui->Command4->mapToGlobal(QPoint(7, 33)));
-    ui->dc1->hide();
+    QCOMPARE(ui->exportMenu->pos(), ui->exportButton->mapToGlobal(QPoint(7, 33)));
+    ui->exportMenu->hide();
 }
 
 void TestMainWindowList::exportRows_data() {
@@ -394,7 +394,7 @@ void TestMainWindowList::exportRows() {
     QFETCH(bool, check1);
     QFETCH(QStringList, nicks);
     QFETCH(int, times);
-    ui->Check1->setChecked(check1);
+    ui->exportLeavesOutBox->setChecked(check1);
     QList<QStringList> rows;
     for (const QString& nick : nicks)
         rows << QStringList{QString::number(rows.size() + 1), "好评", "c", nick};
@@ -408,7 +408,7 @@ void TestMainWindowList::exportRows() {
 }
 
 void TestMainWindowList::exportAfterAnonymousRemoval() {
-    ui->Check1->setChecked(false);
+    ui->exportLeavesOutBox->setChecked(false);
     // Page order: the harvester lists "c" on top and drops the anonymous "b**".
     QVERIFY(market.collectText(
         *w,
@@ -422,7 +422,7 @@ void TestMainWindowList::exportNothing() {
     // Buyers gathered, then the list cleared: nothing to export, and the buyers stay.
     QVERIFY(market.collectText(*w, ratingPage({{"c", "kept", "1", "1"}})));
     boxes->answers << MessageBox::Answer::Yes;
-    ui->qk->trigger();
+    ui->clearListAction->trigger();
     boxes->boxes.clear();
     exportNow();
     QCOMPARE(boxes->texts(), QStringList{"没有可导出数据!"});
@@ -534,7 +534,7 @@ void TestMainWindowList::listShowsCleanedComments() {
     setRows({{"1", "好评", "A\\u0001&hellip;<br/>B\\nC", "甲"}});
     const QModelIndex comment = ui->resultList->index(0, ResultListModel::Comment);
     auto* delegate = qobject_cast<QStyledItemDelegate*>(
-        ui->ListView1->itemDelegateForColumn(ResultListModel::Comment));
+        ui->listView->itemDelegateForColumn(ResultListModel::Comment));
     QVERIFY(delegate);
     QCOMPARE(delegate->displayText(comment.data(), QLocale()), "A… BC");
     // The model keeps the text as the page gave it.

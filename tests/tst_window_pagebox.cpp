@@ -57,22 +57,22 @@ void TestMainWindowPageBox::cleanup() {
 
 void TestMainWindowPageBox::clickArrow(bool raise) {
     QStyleOptionSlider option;
-    option.initFrom(ui->VScroll1);
+    option.initFrom(ui->pageArrows);
     option.orientation = Qt::Vertical;
-    option.minimum = ui->VScroll1->minimum();
-    option.maximum = ui->VScroll1->maximum();
-    option.sliderPosition = ui->VScroll1->sliderPosition();
-    option.sliderValue = ui->VScroll1->value();
-    option.singleStep = ui->VScroll1->singleStep();
-    option.pageStep = ui->VScroll1->pageStep();
-    option.upsideDown = ui->VScroll1->invertedAppearance();
+    option.minimum = ui->pageArrows->minimum();
+    option.maximum = ui->pageArrows->maximum();
+    option.sliderPosition = ui->pageArrows->sliderPosition();
+    option.sliderValue = ui->pageArrows->value();
+    option.singleStep = ui->pageArrows->singleStep();
+    option.pageStep = ui->pageArrows->pageStep();
+    option.upsideDown = ui->pageArrows->invertedAppearance();
     option.subControls = QStyle::SC_All;
-    const QRect arrow = ui->VScroll1->style()->subControlRect(
+    const QRect arrow = ui->pageArrows->style()->subControlRect(
         QStyle::CC_ScrollBar, &option,
-        raise ? QStyle::SC_ScrollBarSubLine : QStyle::SC_ScrollBarAddLine, ui->VScroll1);
+        raise ? QStyle::SC_ScrollBarSubLine : QStyle::SC_ScrollBarAddLine, ui->pageArrows);
     QVERIFY(arrow.isValid());
-    QCOMPARE(arrow.center().y() < ui->VScroll1->height() / 2, raise);
-    QTest::mouseClick(ui->VScroll1, Qt::LeftButton, {}, arrow.center());
+    QCOMPARE(arrow.center().y() < ui->pageArrows->height() / 2, raise);
+    QTest::mouseClick(ui->pageArrows, Qt::LeftButton, {}, arrow.center());
 }
 
 void TestMainWindowPageBox::check_data() {
@@ -107,8 +107,8 @@ void TestMainWindowPageBox::check_data() {
 void TestMainWindowPageBox::check() {
     QFETCH(QString, text);
     QFETCH(QString, kept);
-    ui->Text6->setText(text);
-    QCOMPARE(ui->Text6->text(), kept);
+    ui->pageBox->setText(text);
+    QCOMPARE(ui->pageBox->text(), kept);
     if (kept == text) {
         QVERIFY(boxes->boxes.isEmpty());
     } else {
@@ -119,18 +119,18 @@ void TestMainWindowPageBox::check() {
 }
 
 void TestMainWindowPageBox::deletingTheOneWarns() {
-    ui->Text6->setFocus();
-    ui->Text6->end(false);
-    QTest::keyClick(ui->Text6, Qt::Key_Backspace);
-    QCOMPARE(ui->Text6->text(), "1");
+    ui->pageBox->setFocus();
+    ui->pageBox->end(false);
+    QTest::keyClick(ui->pageBox, Qt::Key_Backspace);
+    QCOMPARE(ui->pageBox->text(), "1");
     QCOMPARE(boxes->texts(), QStringList{"输入错误!请输入数字!"});
 }
 
 void TestMainWindowPageBox::typingOverSelectionIsQuiet() {
-    ui->Text6->setFocus();
-    ui->Text6->selectAll();
-    QTest::keyClicks(ui->Text6, "25");
-    QCOMPARE(ui->Text6->text(), "25");
+    ui->pageBox->setFocus();
+    ui->pageBox->selectAll();
+    QTest::keyClicks(ui->pageBox, "25");
+    QCOMPARE(ui->pageBox->text(), "25");
     QVERIFY(boxes->boxes.isEmpty());
 }
 
@@ -158,13 +158,13 @@ void TestMainWindowPageBox::arrowsStepFromTheBox() {
     // The arrows first move away from the page typed, so they cannot step from their own value.
     clickArrow(true);
     clickArrow(true);
-    ui->Text6->setFocus();
-    ui->Text6->selectAll();
-    QTest::keyClicks(ui->Text6, typed);
-    QTest::keyClick(ui->Text6, Qt::Key_Tab);
+    ui->pageBox->setFocus();
+    ui->pageBox->selectAll();
+    QTest::keyClicks(ui->pageBox, typed);
+    QTest::keyClick(ui->pageBox, Qt::Key_Tab);
     for (bool raise : arrows)
         clickArrow(raise);
-    QCOMPARE(ui->Text6->text(), shown);
+    QCOMPARE(ui->pageBox->text(), shown);
     QCOMPARE(!boxes->boxes.isEmpty(), warned);
     for (const MessageBox::Record& box : boxes->boxes)
         QCOMPARE(box.text, "输入错误!请输入数字!");
@@ -176,21 +176,21 @@ void TestMainWindowPageBox::arrowsStepFromWhatARunShows() {
     QVERIFY(links);
     links->showRunPage(50, QStringLiteral("520000000001"));
     clickArrow(true);
-    QCOMPARE(ui->Text6->text(), "51");
+    QCOMPARE(ui->pageBox->text(), "51");
     links->showRunPage(50, QStringLiteral("520000000001"));
     clickArrow(false);
-    QCOMPARE(ui->Text6->text(), "49");
+    QCOMPARE(ui->pageBox->text(), "49");
     QVERIFY(boxes->boxes.isEmpty());
 }
 
 void TestMainWindowPageBox::resetThenArrowStepsFromOne() {
     clickArrow(true);
     clickArrow(true);
-    QCOMPARE(ui->Text6->text(), "3");
-    QTest::mouseClick(ui->Command2, Qt::LeftButton);
-    QCOMPARE(ui->Text6->text(), "1");
+    QCOMPARE(ui->pageBox->text(), "3");
+    QTest::mouseClick(ui->resetButton, Qt::LeftButton);
+    QCOMPARE(ui->pageBox->text(), "1");
     clickArrow(true);
-    QCOMPARE(ui->Text6->text(), "2");
+    QCOMPARE(ui->pageBox->text(), "2");
 }
 
 void TestMainWindowPageBox::enterInPageBox_data() {
@@ -201,9 +201,9 @@ void TestMainWindowPageBox::enterInPageBox_data() {
 
 void TestMainWindowPageBox::enterInPageBox() {
     QFETCH(bool, collectEnabled);
-    ui->Command1->setEnabled(collectEnabled);
-    ui->Text6->setFocus();
-    QTest::keyClick(ui->Text6, Qt::Key_Return);
+    ui->collectButton->setEnabled(collectEnabled);
+    ui->pageBox->setFocus();
+    QTest::keyClick(ui->pageBox, Qt::Key_Return);
     // The run starts and refuses the empty link box, as a click on the button would.
     QCOMPARE(boxes->texts(),
              collectEnabled ? QStringList{"请输入淘宝或天猫的商品链接!"} : QStringList());

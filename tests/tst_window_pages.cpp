@@ -79,8 +79,8 @@ void TestWindowPages::init() {
     ui = std::make_unique<MainWindowControls>(*w);
     // Pauses of 1 to 6 ms, retries of 10 and 30 ms.
     ui->run->setWaitScale(0.001);
-    ui->Command1->setEnabled(true);
-    ui->Text1->setEnabled(true);
+    ui->collectButton->setEnabled(true);
+    ui->linkBox->setEnabled(true);
     all()->setEnabled(true);
 }
 
@@ -105,9 +105,9 @@ void TestWindowPages::buttonFollowsTheInput() {
     QCOMPARE(button->text(), "连续采集");
     // Locked with the collect button until the update check ends.
     QVERIFY(!button->isEnabled());
-    QVERIFY(!controls.Command1->isEnabled());
-    QCOMPARE(button->parentWidget(), controls.Command1->parentWidget());
-    QCOMPARE(button->y(), controls.Command1->y());
+    QVERIFY(!controls.collectButton->isEnabled());
+    QCOMPARE(button->parentWidget(), controls.collectButton->parentWidget());
+    QCOMPARE(button->y(), controls.collectButton->y());
 }
 
 void TestWindowPages::wholeItemGivesAdvice() {
@@ -118,12 +118,12 @@ void TestWindowPages::wholeItemGivesAdvice() {
         statuses << w->statusText();
         progressBarShown = progressBarShown || !ui->find<QProgressBar>("S1Progress")->isHidden();
     });
-    ui->Text1->setText(link(QStringLiteral("720000000001")));
+    ui->linkBox->setText(link(QStringLiteral("720000000001")));
     clickAll();
     QCOMPARE(all()->text(), "停止采集");
     QVERIFY(all()->isEnabled());
-    QVERIFY(!ui->Command1->isEnabled());
-    QVERIFY(!ui->Text1->isEnabled());
+    QVERIFY(!ui->collectButton->isEnabled());
+    QVERIFY(!ui->linkBox->isEnabled());
 
     QTRY_COMPARE(w->statusText(), "采集完毕..");
     QVERIFY(statuses.contains(u"正在采集第1页,已采集0条评价.."));
@@ -134,18 +134,19 @@ void TestWindowPages::wholeItemGivesAdvice() {
     QVERIFY(progressBarShown);
     QVERIFY(boxes->boxes.isEmpty());
     QCOMPARE(all()->text(), "连续采集");
-    QVERIFY(ui->Command1->isEnabled());
+    QVERIFY(ui->collectButton->isEnabled());
     QVERIFY(ui->find<QProgressBar>("S1Progress")->isHidden());
-    QCOMPARE(ui->xxfw->text(), "采集范围:第1-3页");
-    QCOMPARE(ui->Text6->text(), "3");
+    QCOMPARE(ui->rangeLabel->text(), "采集范围:第1-3页");
+    QCOMPARE(ui->pageBox->text(), "3");
     QCOMPARE(ui->buyerNames().count(u"\r\n"), 30);
     const auto count = [](QLabel* label) {
         return label->text().section(u':', 1).chopped(1).toLongLong();
     };
-    const qint64 good = count(ui->hp2), rated = good + count(ui->zp2) + count(ui->cp2);
+    const qint64 good = count(ui->goodCountLabel),
+                 rated = good + count(ui->neutralCountLabel) + count(ui->badCountLabel);
     QCOMPARE(rated, 30);
-    QCOMPARE(count(ui->yh), ui->resultList->count());
-    QCOMPARE(ui->jy->text(), *buyingAdvice(good, rated - good, 0));
+    QCOMPARE(count(ui->usersLabel), ui->resultList->count());
+    QCOMPARE(ui->adviceLabel->text(), *buyingAdvice(good, rated - good, 0));
     // Numbered over the whole run from the top, with gaps for anonymous buyers.
     const QStringList listed = numbers();
     for (qsizetype i = 1; i < listed.size(); ++i)
@@ -159,19 +160,19 @@ void TestWindowPages::stopKeepsRowsAndResumes() {
     SampleItem held = pagedItem(QStringLiteral("720000000003"), 4);
     held.heldFromPage = 3;
     market.market.addItem(held);
-    ui->Text1->setText(link(held.id));
+    ui->linkBox->setText(link(held.id));
     clickAll();
     QTRY_COMPARE(w->statusText(), "正在采集第3页,已采集20条评价..");
-    QCOMPARE(ui->Text6->text(), "3");
+    QCOMPARE(ui->pageBox->text(), "3");
     const int rows = ui->resultList->count();
     clickAll();
     QCOMPARE(w->statusText(), "已停止采集..");
     QVERIFY(boxes->boxes.isEmpty());
     QCOMPARE(all()->text(), "连续采集");
-    QCOMPARE(ui->Text6->text(), "3");
-    QCOMPARE(ui->xxfw->text(), "采集范围:第1-2页");
+    QCOMPARE(ui->pageBox->text(), "3");
+    QCOMPARE(ui->rangeLabel->text(), "采集范围:第1-2页");
     QCOMPARE(ui->resultList->count(), rows);
-    QCOMPARE(ui->jy->text(), "购买建议:商品信息全部采集后才可会显示此项");
+    QCOMPARE(ui->adviceLabel->text(), "购买建议:商品信息全部采集后才可会显示此项");
     market.market.releaseHeld();
 
     held.heldFromPage = 0;
@@ -180,23 +181,23 @@ void TestWindowPages::stopKeepsRowsAndResumes() {
     clickAll();
     QTRY_COMPARE(w->statusText(), "采集完毕..");
     QVERIFY(ui->resultList->count() > before);
-    QCOMPARE(ui->xxfw->text(), "采集范围:第1-4页");
+    QCOMPARE(ui->rangeLabel->text(), "采集范围:第1-4页");
     QCOMPARE(ui->buyerNames().count(u"\r\n"), 40);
-    QVERIFY(ui->jy->text().startsWith(u"购买建议:好评率"));
+    QVERIFY(ui->adviceLabel->text().startsWith(u"购买建议:好评率"));
 }
 
 void TestWindowPages::refusalKeepsRowsAndResumes() {
     SampleItem refusing = pagedItem(QStringLiteral("720000000004"), 4);
     refusing.refusedFromPage = 3;
     market.market.addItem(refusing);
-    ui->Text1->setText(link(refusing.id));
+    ui->linkBox->setText(link(refusing.id));
     clickAll();
     QTRY_COMPARE(all()->text(), "连续采集");
     QCOMPARE(boxes->texts(), QStringList{"淘宝拒绝了访问,请稍后再试!"});
     QCOMPARE(boxes->boxes[0].icon, MessageBox::Icon::Warning);
     QCOMPARE(w->statusText(), "第3页被拒绝访问..");
-    QCOMPARE(ui->Text6->text(), "3");
-    QCOMPARE(ui->xxfw->text(), "采集范围:第1-2页");
+    QCOMPARE(ui->pageBox->text(), "3");
+    QCOMPARE(ui->rangeLabel->text(), "采集范围:第1-2页");
     QCOMPARE(ui->buyerNames().count(u"\r\n"), 20);
 
     // The item page fails on the first try to continue: the rows and the resume stay.
@@ -207,17 +208,17 @@ void TestWindowPages::refusalKeepsRowsAndResumes() {
     QTRY_COMPARE(all()->text(), "连续采集");
     QCOMPARE(boxes->texts().last(), "商品页面读取失败!");
     QCOMPARE(w->statusText(), "商品页面读取失败..");
-    QCOMPARE(ui->Text6->text(), "3");
-    QCOMPARE(ui->xxfw->text(), "采集范围:第1-2页");
+    QCOMPARE(ui->pageBox->text(), "3");
+    QCOMPARE(ui->rangeLabel->text(), "采集范围:第1-2页");
     QCOMPARE(ui->buyerNames().count(u"\r\n"), 20);
 
     refusing.itemFault = SampleItem::Fault::None;
     market.market.addItem(refusing);
     clickAll();
     QTRY_COMPARE(w->statusText(), "采集完毕..");
-    QCOMPARE(ui->xxfw->text(), "采集范围:第1-4页");
+    QCOMPARE(ui->rangeLabel->text(), "采集范围:第1-4页");
     QCOMPARE(ui->buyerNames().count(u"\r\n"), 40);
-    QVERIFY(ui->jy->text().startsWith(u"购买建议:好评率"));
+    QVERIFY(ui->adviceLabel->text().startsWith(u"购买建议:好评率"));
 }
 
 void TestWindowPages::pageBoxAtTheEnd_data() {
@@ -246,14 +247,15 @@ void TestWindowPages::pageBoxAtTheEnd() {
     QFETCH(SampleItem, sample);
     QFETCH(QString, firstPage);
     market.market.addItem(sample);
-    ui->Text1->setText(link(sample.id));
-    ui->Text6->setText(firstPage);
+    ui->linkBox->setText(link(sample.id));
+    ui->pageBox->setText(firstPage);
     clickAll();
     QTRY_COMPARE(w->statusText(), "采集完毕..");
     QVERIFY(boxes->boxes.isEmpty());
-    QCOMPARE(ui->Text6->text(), "3");
-    QCOMPARE(ui->xxfw->text(), "采集范围:第1-3页");
-    QVERIFY2(ui->jy->text().startsWith(u"购买建议:好评率"), qPrintable(ui->jy->text()));
+    QCOMPARE(ui->pageBox->text(), "3");
+    QCOMPARE(ui->rangeLabel->text(), "采集范围:第1-3页");
+    QVERIFY2(ui->adviceLabel->text().startsWith(u"购买建议:好评率"),
+             qPrintable(ui->adviceLabel->text()));
 }
 
 void TestWindowPages::startPastTheLastPage() {
@@ -261,8 +263,8 @@ void TestWindowPages::startPastTheLastPage() {
     nullEnd.form = SampleItem::Form::Loose;
     nullEnd.nullMarkerAfterLastPage = true;
     market.market.addItem(nullEnd);
-    ui->Text1->setText(link(nullEnd.id));
-    ui->Text6->setText(QStringLiteral("4"));
+    ui->linkBox->setText(link(nullEnd.id));
+    ui->pageBox->setText(QStringLiteral("4"));
     clickAll();
     QTRY_COMPARE(w->statusText(), "已到最后一页..");
     QCOMPARE(boxes->texts(), QStringList{"已到最后一页,没有更多评价!"});
@@ -276,10 +278,10 @@ void TestWindowPages::unclassifiedItemAdvice() {
     SampleItem tmall = pagedItem(QStringLiteral("720000000022"), 2);
     tmall.form = SampleItem::Form::TmallJson;
     market.market.addItem(tmall);
-    ui->Text1->setText(link(tmall.id));
+    ui->linkBox->setText(link(tmall.id));
     clickAll();
     QTRY_COMPARE(w->statusText(), "采集完毕..");
-    QCOMPARE(ui->jy->text(), "购买建议:该商品评价未区分好中差评");
+    QCOMPARE(ui->adviceLabel->text(), "购买建议:该商品评价未区分好中差评");
 }
 
 void TestWindowPages::retryCountsDown() {
@@ -289,28 +291,28 @@ void TestWindowPages::retryCountsDown() {
     market.market.addItem(failing);
     QStringList statuses;
     connect(ui->run, &CollectionRun::progress, this, [&] { statuses << w->statusText(); });
-    ui->Text1->setText(link(failing.id));
+    ui->linkBox->setText(link(failing.id));
     clickAll();
     QTRY_COMPARE(w->statusText(), "采集完毕..");
     // Waits of 10 and 30 ms here: each shows as its second to come.
     QVERIFY2(statuses.contains(u"第2页读取失败,1秒后重试(第1次).."),
              qPrintable(statuses.join(u'|')));
     QVERIFY(statuses.contains(u"第2页读取失败,1秒后重试(第2次).."));
-    QCOMPARE(ui->xxfw->text(), "采集范围:第1-3页");
+    QCOMPARE(ui->rangeLabel->text(), "采集范围:第1-3页");
 }
 
 void TestWindowPages::anotherStartResets() {
-    ui->Text1->setText(link(QStringLiteral("720000000001")));
-    ui->Text6->setText(QStringLiteral("2"));
+    ui->linkBox->setText(link(QStringLiteral("720000000001")));
+    ui->pageBox->setText(QStringLiteral("2"));
     clickAll();
     QTRY_COMPARE(w->statusText(), "采集完毕..");
-    QCOMPARE(ui->xxfw->text(), "采集范围:第2-3页");
+    QCOMPARE(ui->rangeLabel->text(), "采集范围:第2-3页");
     // Not collected from page 1: no advice.
-    QCOMPARE(ui->jy->text(), "购买建议:商品信息全部采集后才可会显示此项");
+    QCOMPARE(ui->adviceLabel->text(), "购买建议:商品信息全部采集后才可会显示此项");
     // A single page afterwards starts over.
-    QTest::mouseClick(ui->Command1, Qt::LeftButton);
+    QTest::mouseClick(ui->collectButton, Qt::LeftButton);
     QTRY_COMPARE(w->statusText(), "采集完毕..");
-    QCOMPARE(ui->xxfw->text(), "采集范围:第3页");
+    QCOMPARE(ui->rangeLabel->text(), "采集范围:第3页");
     QCOMPARE(ui->buyerNames().count(u"\r\n"), 10);
 }
 
@@ -318,36 +320,36 @@ void TestWindowPages::resumeBelongsToItsItem() {
     const QString first = QStringLiteral("720000000011"), second = QStringLiteral("720000000012");
     market.market.addItem(pagedItem(first, 3));
     market.market.addItem(pagedItem(second, 2));
-    ui->Text1->setText(link(first));
+    ui->linkBox->setText(link(first));
     clickAll();
     QTRY_COMPARE(w->statusText(), "采集完毕..");
-    QCOMPARE(ui->Text6->text(), "3");
+    QCOMPARE(ui->pageBox->text(), "3");
 
     // The first item's last page is no page of the second: its run starts from page 1.
-    ui->Text1->setText(link(second));
+    ui->linkBox->setText(link(second));
     clickAll();
-    QCOMPARE(ui->Text6->text(), "1");
+    QCOMPARE(ui->pageBox->text(), "1");
     QTRY_COMPARE(w->statusText(), "采集完毕..");
-    QCOMPARE(ui->xxfw->text(), "采集范围:第1-2页");
-    QVERIFY(ui->jy->text().startsWith(u"购买建议:好评率"));
-    QCOMPARE(ui->Text6->text(), "2");
+    QCOMPARE(ui->rangeLabel->text(), "采集范围:第1-2页");
+    QVERIFY(ui->adviceLabel->text().startsWith(u"购买建议:好评率"));
+    QCOMPARE(ui->pageBox->text(), "2");
 
     // A page typed after the link changed is the user's.
-    ui->Text1->setText(link(first));
-    ui->Text6->setFocus();
-    ui->Text6->selectAll();
-    QTest::keyClicks(ui->Text6, QStringLiteral("2"));
+    ui->linkBox->setText(link(first));
+    ui->pageBox->setFocus();
+    ui->pageBox->selectAll();
+    QTest::keyClicks(ui->pageBox, QStringLiteral("2"));
     clickAll();
     QTRY_COMPARE(w->statusText(), "采集完毕..");
-    QCOMPARE(ui->xxfw->text(), "采集范围:第2-3页");
-    QCOMPARE(ui->Text6->text(), "3");
+    QCOMPARE(ui->rangeLabel->text(), "采集范围:第2-3页");
+    QCOMPARE(ui->pageBox->text(), "3");
 
     // A single page of another item is its page 1 too.
-    ui->Text1->setText(link(second));
-    QTest::mouseClick(ui->Command1, Qt::LeftButton);
+    ui->linkBox->setText(link(second));
+    QTest::mouseClick(ui->collectButton, Qt::LeftButton);
     QTRY_COMPARE(w->statusText(), "采集完毕..");
-    QCOMPARE(ui->xxfw->text(), "采集范围:第1页");
-    QCOMPARE(ui->Text6->text(), "1");
+    QCOMPARE(ui->rangeLabel->text(), "采集范围:第1页");
+    QCOMPARE(ui->pageBox->text(), "1");
     QCOMPARE(ui->buyerNames().count(u"\r\n"), 10);
     QVERIFY(boxes->boxes.isEmpty());
 }
@@ -369,12 +371,12 @@ void TestWindowPages::closingStopsTheRunFirst() {
         pagedItem(overPages ? QStringLiteral("720000000031") : QStringLiteral("720000000032"), 4);
     held.heldFromPage = overPages ? 3 : 1;
     market.market.addItem(held);
-    ui->Text1->setText(link(held.id));
+    ui->linkBox->setText(link(held.id));
     if (overPages) {
         clickAll();
         QTRY_COMPARE(w->statusText(), "正在采集第3页,已采集20条评价..");
     } else {
-        QTest::mouseClick(ui->Command1, Qt::LeftButton);
+        QTest::mouseClick(ui->collectButton, Qt::LeftButton);
         QVERIFY(ui->run->isRunning());
     }
     const int rows = ui->resultList->count();
@@ -403,18 +405,18 @@ void TestWindowPages::closingStopsTheRunFirst() {
 
     // The window stays with the rows; the input is free again.
     QCOMPARE(ui->resultList->count(), rows);
-    QVERIFY(ui->Command1->isEnabled());
-    QVERIFY(ui->Text1->isEnabled());
+    QVERIFY(ui->collectButton->isEnabled());
+    QVERIFY(ui->linkBox->isEnabled());
     if (!overPages)
         return;
     // As after a stop, 连续采集 continues where the run stood.
-    QCOMPARE(ui->Text6->text(), "3");
+    QCOMPARE(ui->pageBox->text(), "3");
     market.market.releaseHeld();
     held.heldFromPage = 0;
     market.market.addItem(held);
     clickAll();
     QTRY_COMPARE(w->statusText(), "采集完毕..");
-    QCOMPARE(ui->xxfw->text(), "采集范围:第1-4页");
+    QCOMPARE(ui->rangeLabel->text(), "采集范围:第1-4页");
     QCOMPARE(ui->buyerNames().count(u"\r\n"), 40);
 }
 

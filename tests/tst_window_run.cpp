@@ -71,8 +71,8 @@ void TestMainWindowRun::init() {
     w = std::make_unique<MainWindow>(*market.fetcher);
     ui = std::make_unique<MainWindowControls>(*w);
     // As after an update check that found this version current.
-    ui->Command1->setEnabled(true);
-    ui->Text1->setEnabled(true);
+    ui->collectButton->setEnabled(true);
+    ui->linkBox->setEnabled(true);
     market.market.requests.clear();
 }
 
@@ -84,12 +84,12 @@ void TestMainWindowRun::cleanup() {
 }
 
 QStringList TestMainWindowRun::labels() const {
-    return {ui->sp->text(),  ui->xxfw->text(), ui->yh->text(),
-            ui->hp2->text(), ui->zp2->text(),  ui->cp2->text()};
+    return {ui->itemLabel->text(),      ui->rangeLabel->text(),        ui->usersLabel->text(),
+            ui->goodCountLabel->text(), ui->neutralCountLabel->text(), ui->badCountLabel->text()};
 }
 
 void TestMainWindowRun::finishedRunFillsWindow() {
-    ui->Text6->setText(QStringLiteral("2"));
+    ui->pageBox->setText(QStringLiteral("2"));
     QVERIFY(WindowMarket::collect(
         *w, QStringLiteral("http://%1/item.htm?id=520000000001").arg(market.host)));
     QVERIFY(boxes->boxes.isEmpty());
@@ -98,26 +98,27 @@ void TestMainWindowRun::finishedRunFillsWindow() {
     const auto count = [](QLabel* label) {
         return label->text().section(u':', 1).chopped(1).toInt();
     };
-    QCOMPARE(count(ui->hp2) + count(ui->zp2) + count(ui->cp2), 20);
+    QCOMPARE(count(ui->goodCountLabel) + count(ui->neutralCountLabel) + count(ui->badCountLabel),
+             20);
     const int users = ui->resultList->count();
     QVERIFY(users > 0 && users < 20);
     QCOMPARE(labels().mid(0, 3),
              QStringList({"商品名称:纯棉短袖T恤男夏季宽松圆领半袖体恤", "采集范围:第2页",
                           QStringLiteral("淘宝用户:%1个").arg(users)}));
-    QVERIFY(ui->Text1->isEnabled());
+    QVERIFY(ui->linkBox->isEnabled());
 }
 
 void TestMainWindowRun::refusedLinkKeepsWindow() {
-    ui->sp->setText(QStringLiteral("商品名称:上次"));
-    ui->Text1->setText(QStringLiteral("http://www.example.com/item.htm?id=1"));
-    click(ui->Command1);
+    ui->itemLabel->setText(QStringLiteral("商品名称:上次"));
+    ui->linkBox->setText(QStringLiteral("http://www.example.com/item.htm?id=1"));
+    click(ui->collectButton);
     QCOMPARE(boxes->texts(), QStringList{"地址输入错误!"});
     QCOMPARE(boxes->boxes[0].icon, MessageBox::Icon::Information);
     QCOMPARE(boxes->boxes[0].title, "Mavro系列软件");
-    QCOMPARE(ui->sp->text(), "商品名称:上次");
+    QCOMPARE(ui->itemLabel->text(), "商品名称:上次");
     QCOMPARE(w->statusText(), "检测更新中..");
-    QVERIFY(ui->Command1->isEnabled());
-    QVERIFY(ui->Text1->isEnabled());
+    QVERIFY(ui->collectButton->isEnabled());
+    QVERIFY(ui->linkBox->isEnabled());
     QTest::qWait(20);
     QVERIFY(market.market.requests.isEmpty());
 }
@@ -154,39 +155,39 @@ void TestMainWindowRun::stops() {
     QCOMPARE(w->statusText(), status);
     QCOMPARE(labels(), kResetLabels);
     QCOMPARE(ui->resultList->count(), 0);
-    QVERIFY(ui->Command1->isEnabled());
-    QVERIFY(ui->Text1->isEnabled());
+    QVERIFY(ui->collectButton->isEnabled());
+    QVERIFY(ui->linkBox->isEnabled());
 }
 
 void TestMainWindowRun::inputLockedWhileRunning() {
     // Other controls answer at once while a page is on its way.
-    ui->Text1->setText(QStringLiteral("http://%1/item.htm?id=610000000009").arg(market.host));
-    click(ui->Command1);
+    ui->linkBox->setText(QStringLiteral("http://%1/item.htm?id=610000000009").arg(market.host));
+    click(ui->collectButton);
     QCOMPARE(w->statusText(), "淘宝商品信息采集中..");
-    QVERIFY(!ui->Command1->isEnabled());
-    QVERIFY(!ui->Text1->isEnabled());
+    QVERIFY(!ui->collectButton->isEnabled());
+    QVERIFY(!ui->linkBox->isEnabled());
     QTRY_COMPARE(market.market.requests.size(), 2);
     boxes->answers << MessageBox::Answer::No;
-    click(ui->Command3);
+    click(ui->clearButton);
     QCOMPARE(boxes->texts(), QStringList{"确定要清空列表吗?"});
     QVERIFY(ui->run->isRunning());
 
     market.market.releaseHeld();
     QTRY_COMPARE(w->statusText(), "采集完毕..");
     QCOMPARE(ui->buyerNames().count(u"\r\n"), 20);
-    QVERIFY(ui->Command1->isEnabled());
-    QVERIFY(ui->Text1->isEnabled());
+    QVERIFY(ui->collectButton->isEnabled());
+    QVERIFY(ui->linkBox->isEnabled());
 }
 
 void TestMainWindowRun::resetCancelsRun() {
-    ui->Text1->setText(QStringLiteral("http://%1/item.htm?id=610000000009").arg(market.host));
-    click(ui->Command1);
+    ui->linkBox->setText(QStringLiteral("http://%1/item.htm?id=610000000009").arg(market.host));
+    click(ui->collectButton);
     QTRY_COMPARE(market.market.requests.size(), 2);
-    click(ui->Command2);
+    click(ui->resetButton);
     QCOMPARE(boxes->texts(), QStringList{"初始化完毕!"});
     QCOMPARE(w->statusText(), "初始化完毕..");
-    QVERIFY(ui->Command1->isEnabled());
-    QVERIFY(ui->Text1->isEnabled());
+    QVERIFY(ui->collectButton->isEnabled());
+    QVERIFY(ui->linkBox->isEnabled());
 
     // The held page arrives, and nothing of the cancelled run reaches the window.
     market.market.releaseHeld();
@@ -208,16 +209,16 @@ void TestMainWindowRun::closingCancelsRun_data() {
 void TestMainWindowRun::closingCancelsRun() {
     QFETCH(bool, restart);
     QFETCH(MessageBox::Answer, answer);
-    ui->Text1->setText(QStringLiteral("http://%1/item.htm?id=610000000009").arg(market.host));
-    click(ui->Command1);
+    ui->linkBox->setText(QStringLiteral("http://%1/item.htm?id=610000000009").arg(market.host));
+    click(ui->collectButton);
     QTRY_COMPARE(market.market.requests.size(), 2);
     boxes->answers << answer;
     if (restart)
-        ui->cq->trigger();
+        ui->restartAction->trigger();
     else
         w->close();
     QVERIFY(!ui->run->isRunning());
-    QVERIFY(ui->Command1->isEnabled());
+    QVERIFY(ui->collectButton->isEnabled());
     // What the application's end does to fetches still under way.
     market.fetcher->abortAll();
     market.market.releaseHeld();

@@ -56,8 +56,8 @@ void TestWindowSession::init() {
     boxes = std::make_unique<MessageBox::Recorder>();
     w = std::make_unique<MainWindow>(*market.fetcher);
     ui = std::make_unique<MainWindowControls>(*w);
-    ui->Command1->setEnabled(true);
-    ui->Text1->setEnabled(true);
+    ui->collectButton->setEnabled(true);
+    ui->linkBox->setEnabled(true);
 }
 
 void TestWindowSession::cleanup() {
@@ -114,15 +114,15 @@ void TestWindowSession::keptUsedAndCleared() {
 }
 
 void TestWindowSession::expiredSession() {
-    ui->Text1->setText(QStringLiteral("http://%1/item.htm?id=740000000001").arg(market.host));
-    QTest::mouseClick(ui->Command1, Qt::LeftButton);
+    ui->linkBox->setText(QStringLiteral("http://%1/item.htm?id=740000000001").arg(market.host));
+    QTest::mouseClick(ui->collectButton, Qt::LeftButton);
     QTRY_VERIFY(!ui->run->isRunning());
     QCOMPARE(boxes->texts(), QStringList{"登录信息已失效,请重新登录!"});
     QCOMPARE(boxes->boxes[0].icon, MessageBox::Icon::Warning);
     QCOMPARE(boxes->boxes[0].title, "Mavro系列软件");
     QCOMPARE(w->statusText(), "需要登录..");
-    QVERIFY(ui->Command1->isEnabled());
-    QVERIFY(ui->Text1->isEnabled());
+    QVERIFY(ui->collectButton->isEnabled());
+    QVERIFY(ui->linkBox->isEnabled());
 }
 
 QTEST_MAIN(TestWindowSession)

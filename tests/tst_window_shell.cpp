@@ -85,9 +85,9 @@ void TestMainWindowShell::windowAtLoad() {
     QVERIFY2(qAbs(offCentre.x()) <= 2 && qAbs(offCentre.y()) <= 2,
              qPrintable(QStringLiteral("%1,%2").arg(offCentre.x()).arg(offCentre.y())));
     QCOMPARE(w->findChild<QLabel*>("Image1")->pixmap().size(), QSize(782, 67));
-    QVERIFY(ui->Check1->isChecked());
-    QVERIFY(!ui->Check2->isChecked());
-    QVERIFY(!ui->Check3->isChecked());
+    QVERIFY(ui->exportLeavesOutBox->isChecked());
+    QVERIFY(!ui->showAnonymousBox->isChecked());
+    QVERIFY(!ui->otherFeaturesBox->isChecked());
     QCOMPARE(w->findChild<QLabel*>("S1Panel1")->text(), "提示：");
     QVERIFY(w->findChild<QLabel*>("S1Panel3")->text().startsWith("QQ:"));
     QVERIFY(QTime::fromString(w->findChild<QLabel*>("S1Panel4")->text(), "H:mm").isValid());
@@ -115,7 +115,7 @@ void TestMainWindowShell::openingAppliesSkinAndSchedulesCheck() {
     QCOMPARE(timer->interval(), 1000);
     QVERIFY(timer->isSingleShot());
     MainWindowControls controls(*opened);
-    QVERIFY(!controls.Command1->isEnabled());
+    QVERIFY(!controls.collectButton->isEnabled());
     QCOMPARE(controls.statusText(), "检测更新中..");
     delete opened;
     qApp->setStyleSheet(QString());
@@ -148,12 +148,12 @@ void TestMainWindowShell::closingDialog() {
     QFETCH(bool, closed);
     QFETCH(bool, forum);
     QVERIFY(market.collectText(*w, ratingPage({{"a", "n1", "1", "1"}})));
-    const QString summary = ui->yh->text();
-    const QString link = ui->Text1->text();
+    const QString summary = ui->usersLabel->text();
+    const QString link = ui->linkBox->text();
 
     boxes->answers << answer;
     if (byButton)
-        QTest::mouseClick(ui->Command8, Qt::LeftButton);
+        QTest::mouseClick(ui->quitButton, Qt::LeftButton);
     else
         w->close();
 
@@ -166,8 +166,8 @@ void TestMainWindowShell::closingDialog() {
     QCOMPARE(box.icon, MessageBox::Icon::Information);
     QCOMPARE(!w->isVisible(), closed);
     QCOMPARE(ui->resultList->count(), closed ? 0 : 1);
-    QCOMPARE(ui->yh->text(), closed ? QStringLiteral("淘宝用户:NONE") : summary);
-    QCOMPARE(ui->Text1->text(), link);
+    QCOMPARE(ui->usersLabel->text(), closed ? QStringLiteral("淘宝用户:NONE") : summary);
+    QCOMPARE(ui->linkBox->text(), link);
     QCOMPARE(launches->calls.size(), forum ? 1 : 0);
     if (forum) {
         QCOMPARE(launches->calls[0].kind, Launcher::Call::OpenAddress);
@@ -185,7 +185,7 @@ void TestMainWindowShell::restart_data() {
 void TestMainWindowShell::restart() {
     QFETCH(MessageBox::Answer, answer);
     boxes->answers << answer;
-    ui->cq->trigger();
+    ui->restartAction->trigger();
     QCOMPARE(boxes->texts(), QStringList{"确定要重启程序吗?"});
     QCOMPARE(boxes->boxes[0].buttons, MessageBox::Buttons::YesNo);
     QCOMPARE(boxes->boxes[0].icon, MessageBox::Icon::Information);
@@ -211,7 +211,7 @@ void TestMainWindowShell::forum_data() {
 void TestMainWindowShell::forum() {
     QFETCH(bool, opens);
     launches->opensAddresses = opens;
-    QTest::mouseClick(ui->Command9, Qt::LeftButton);
+    QTest::mouseClick(ui->forumButton, Qt::LeftButton);
     QCOMPARE(launches->calls.size(), 1);
     QCOMPARE(launches->calls[0].kind, Launcher::Call::OpenAddress);
     QCOMPARE(launches->calls[0].target, "http://forum.invalid/bbs");
@@ -235,10 +235,10 @@ void TestMainWindowShell::pasteWhileDisabled_data() {
 void TestMainWindowShell::pasteWhileDisabled() {
     QFETCH(QString, clipboard);
     QApplication::clipboard()->setText(clipboard);
-    ui->Text1->setEnabled(false);
-    ui->Text1->setText(QStringLiteral("old text"));
-    QTest::mouseClick(ui->Command6, Qt::LeftButton);
-    QCOMPARE(ui->Text1->text(), clipboard);
+    ui->linkBox->setEnabled(false);
+    ui->linkBox->setText(QStringLiteral("old text"));
+    QTest::mouseClick(ui->pasteButton, Qt::LeftButton);
+    QCOMPARE(ui->linkBox->text(), clipboard);
 }
 
 QTEST_MAIN(TestMainWindowShell)

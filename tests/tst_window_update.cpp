@@ -75,8 +75,8 @@ void TestMainWindowUpdate::startState() {
     MainWindow w(fetcher);
     MainWindowControls ui(w);
     QVERIFY(w.findChild<QObject*>("UpdateChecker"));
-    QVERIFY(!ui.Command1->isEnabled());
-    QVERIFY(!ui.Text1->isEnabled());
+    QVERIFY(!ui.collectButton->isEnabled());
+    QVERIFY(!ui.linkBox->isEnabled());
     QCOMPARE(w.statusText(), "检测更新中..");
 }
 
@@ -138,11 +138,11 @@ void TestMainWindowUpdate::check() {
     bool unlockedAtBox = true;
     boxes.onBox = [&](const MessageBox::Record&) {
         statusSeen = w.statusText();
-        unlockedAtBox = ui.Command1->isEnabled() || ui.Text1->isEnabled();
+        unlockedAtBox = ui.collectButton->isEnabled() || ui.linkBox->isEnabled();
     };
     w.checkForUpdate();
 
-    QTRY_VERIFY(!launches.calls.isEmpty() || ui.Command1->isEnabled());
+    QTRY_VERIFY(!launches.calls.isEmpty() || ui.collectButton->isEnabled());
 
     if (status != 0)
         QCOMPARE(server.targets, QStringList{"GET /zivuvizorov/vantor/jc.txt HTTP/1.1"});
@@ -164,12 +164,12 @@ void TestMainWindowUpdate::check() {
         QCOMPARE(launches.calls[0].target, "http://forum.invalid/thread-6463-1-1.html");
         QCOMPARE(launches.calls[0].show, Launcher::Show::Minimized);
         QCOMPARE(launches.calls[1].kind, Launcher::Call::EndNow);
-        QVERIFY(!ui.Command1->isEnabled());
-        QVERIFY(!ui.Text1->isEnabled());
+        QVERIFY(!ui.collectButton->isEnabled());
+        QVERIFY(!ui.linkBox->isEnabled());
     } else {
         QVERIFY(launches.calls.isEmpty());
-        QVERIFY(ui.Command1->isEnabled());
-        QVERIFY(ui.Text1->isEnabled());
+        QVERIFY(ui.collectButton->isEnabled());
+        QVERIFY(ui.linkBox->isEnabled());
     }
 }
 
@@ -187,12 +187,12 @@ void TestMainWindowUpdate::windowAnswersDuringCheck() {
 
     // While the reply is held back, a click is handled at once and the input stays locked.
     boxes.answers << MessageBox::Answer::No;
-    QTest::mouseClick(ui.Command3, Qt::LeftButton);
+    QTest::mouseClick(ui.clearButton, Qt::LeftButton);
     QCOMPARE(boxes.texts(), QStringList{"确定要清空列表吗?"});
     QCOMPARE(w.statusText(), "检测更新中..");
-    QVERIFY(!ui.Command1->isEnabled());
-    QVERIFY(!ui.Text1->isEnabled());
-    QTRY_VERIFY(ui.Command1->isEnabled());
+    QVERIFY(!ui.collectButton->isEnabled());
+    QVERIFY(!ui.linkBox->isEnabled());
+    QTRY_VERIFY(ui.collectButton->isEnabled());
     QCOMPARE(w.statusText(), "程序已加载完毕...");
 }
 
@@ -211,10 +211,10 @@ void TestMainWindowUpdate::silentServerFailsInTime() {
     QSignalSpy ended(checker, &UpdateChecker::finished);
     w.checkForUpdate();
     QTRY_VERIFY(server.hasPendingConnections());
-    QVERIFY(!ui.Command1->isEnabled());
+    QVERIFY(!ui.collectButton->isEnabled());
 
-    QTRY_VERIFY(ui.Command1->isEnabled());
-    QVERIFY(ui.Text1->isEnabled());
+    QTRY_VERIFY(ui.collectButton->isEnabled());
+    QVERIFY(ui.linkBox->isEnabled());
     QCOMPARE(ended.size(), 1);
     QCOMPARE(ended[0][0].value<update::Outcome>(), update::Outcome::Failed);
     QCOMPARE(boxes.texts(), QStringList{"检测更新失败!请您稍后再试,暂时使用原版"});

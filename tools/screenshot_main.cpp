@@ -72,25 +72,25 @@ int main(int argc, char** argv) {
 
     MainWindow& window = *openMainWindow(QCoreApplication::applicationDirPath(), fetcher);
     MainWindowControls ui(window);
-    if (!waitFor([&] { return ui.Command1->isEnabled(); })) {
+    if (!waitFor([&] { return ui.collectButton->isEnabled(); })) {
         std::fprintf(stderr, "the collect button never became enabled\n");
         return 1;
     }
-    ui.Text1->setText(
+    ui.linkBox->setText(
         QStringLiteral("http://%1/item.htm?id=%2").arg(host, SampleMarket::catalogue()[0].id));
-    ui.Command1->click();
-    if (!waitFor([&] { return ui.resultList->count() > 0 && ui.Command1->isEnabled(); })) {
+    ui.collectButton->click();
+    if (!waitFor([&] { return ui.resultList->count() > 0 && ui.collectButton->isEnabled(); })) {
         std::fprintf(stderr, "the collection run did not fill the list\n");
         return 1;
     }
-    ui.ListView1->selectRow(1);
+    ui.listView->selectRow(1);
     QCoreApplication::processEvents();
     if (!save(&window, out.filePath(QStringLiteral("main-window.png"))))
         return 1;
 
     // The export menu pops up under its button: the screen is grabbed where the window is.
-    ui.Command4->click();
-    if (!waitFor([&] { return ui.dc1->isVisible(); })) {
+    ui.exportButton->click();
+    if (!waitFor([&] { return ui.exportMenu->isVisible(); })) {
         std::fprintf(stderr, "the export menu did not open\n");
         return 1;
     }
@@ -98,14 +98,14 @@ int main(int argc, char** argv) {
     QElapsedTimer shown;
     shown.start();
     waitFor([&] { return shown.elapsed() > 500; });
-    const QRect area = window.frameGeometry().united(ui.dc1->geometry());
+    const QRect area = window.frameGeometry().united(ui.exportMenu->geometry());
     if (!window.screen()
              ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
              .save(out.filePath(QStringLiteral("export-menu.png")))) {
         std::fprintf(stderr, "cannot write the export menu's picture\n");
         return 1;
     }
-    ui.dc1->hide();
+    ui.exportMenu->hide();
 
     bool viewerSaved = false;
     std::function<void()> grabViewer = [&] {
@@ -118,7 +118,7 @@ int main(int argc, char** argv) {
         viewer->close();
     };
     QTimer::singleShot(0, grabViewer);
-    ui.ckpl->trigger();
+    ui.viewCommentAction->trigger();
     if (!viewerSaved)
         return 1;
 
@@ -134,14 +134,14 @@ int main(int argc, char** argv) {
         box->close();
     };
     QTimer::singleShot(0, grabBox);
-    ui.cq->trigger();
+    ui.restartAction->trigger();
     if (!boxSaved)
         return 1;
 
     // Every page of an item, with short pauses.
     ui.run->setWaitScale(0.1);
-    ui.Text1->setText(QStringLiteral("http://%1/item.htm?id=540000000007").arg(host));
-    ui.Text6->setText(QStringLiteral("1"));
+    ui.linkBox->setText(QStringLiteral("http://%1/item.htm?id=540000000007").arg(host));
+    ui.pageBox->setText(QStringLiteral("1"));
     ui.find<QPushButton>("CommandAll")->click();
     if (!waitFor([&] { return window.statusText().startsWith(u"已采集"); })) {
         std::fprintf(stderr, "the run over the pages did not pause\n");
@@ -157,8 +157,8 @@ int main(int argc, char** argv) {
         return 1;
 
     // A page that fails twice: the wait before the next try counts down.
-    ui.Text1->setText(QStringLiteral("http://%1/item.htm?id=570000000014").arg(host));
-    ui.Text6->setText(QStringLiteral("1"));
+    ui.linkBox->setText(QStringLiteral("http://%1/item.htm?id=570000000014").arg(host));
+    ui.pageBox->setText(QStringLiteral("1"));
     ui.find<QPushButton>("CommandAll")->click();
     if (!waitFor([&] { return window.statusText().startsWith(u"第2页读取失败,"); })) {
         std::fprintf(stderr, "the run did not wait to try page 2 again\n");
