@@ -90,7 +90,9 @@ constexpr int stopSignals[] = {SIGINT, SIGTERM};
 
 QString stopText(const CollectionRun::Stop& stop) {
     const QString message = stop.message.isEmpty() ? stop.status : stop.message;
-    return stop.reason.isEmpty() ? message + u'\n' : message + u' ' + stop.reason + u'\n';
+    if (stop.reason.isEmpty())
+        return message + u'\n';
+    return message + u' ' + stop.reason + u'\n';
 }
 
 } // namespace
