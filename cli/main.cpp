@@ -119,7 +119,9 @@ constexpr int stopSignals[] = {SIGINT, SIGTERM};
 QString endText(const RunEnd& end) {
     const EndTexts shown = endTexts(end);
     const QString message = shown.message.isEmpty() ? shown.status : shown.message;
-    return end.reason.isEmpty() ? message + u'\n' : message + u' ' + end.reason + u'\n';
+    if (end.reason.isEmpty())
+        return message + u'\n';
+    return message + u' ' + end.reason + u'\n';
 }
 
 } // namespace

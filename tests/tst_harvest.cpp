@@ -72,7 +72,8 @@ void TestHarvest::cutValue() {
     QFETCH(QString, piece);
     QFETCH(QString, value);
     // The only record's nickname piece runs to the end of the page.
-    const QList<Rating> out = harvestAll(QStringLiteral("\"displayUserNick\":") + piece);
+    const QString page = QStringLiteral("\"displayUserNick\":") + piece;
+    const QList<Rating> out = harvestAll(page);
     QCOMPARE(out.size(), 1);
     QCOMPARE(out[0].nickname, value);
 }

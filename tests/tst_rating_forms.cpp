@@ -193,8 +193,8 @@ void TestRatingForms::fieldText() {
     QFETCH(QString, json);
     QFETCH(QString, text);
     // Line breaks outside the strings, as a pretty-printed page has them.
-    const auto list = listIn(QStringLiteral("{\n\t\"comments\": [{\"content\":") + json +
-                             QStringLiteral("}]\r\n}"));
+    const auto list = listIn(QString(QStringLiteral("{\n\t\"comments\": [{\"content\":") + json +
+                                     QStringLiteral("}]\r\n}")));
     QVERIFY(list);
     QCOMPARE(list->ratings.size(), 1);
     QCOMPARE(list->ratings.first().comment, text);
