@@ -18,6 +18,7 @@
 
 class LibraryWriter;
 
+// Used from the thread that made it; the writes run on a thread of the library's own.
 class Library : public QObject {
     Q_OBJECT
 public:
