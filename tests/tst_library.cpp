@@ -11,10 +11,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <csignal>
 #include <memory>
+
+// Write failures are provoked through POSIX permissions and resource limits.
+#ifdef Q_OS_UNIX
+#include <csignal>
 #include <sys/resource.h>
 #include <unistd.h>
+#endif
 
 using namespace std::chrono_literals;
 
@@ -43,14 +47,18 @@ private Q_SLOTS:
     void lockedAtOpen();
     void lockReleasedWithinTheWait();
     void lockedDuringRun();
+#ifdef Q_OS_UNIX
     void unwritableFolder_data();
     void unwritableFolder();
     void diskFullKeepsWhatWasStored();
+#endif
     void newerFileUntouched();
     void killedWriterLosesAtMostThePageInFlight();
 
 private:
-    QString path() const { return dir->filePath(QStringLiteral("data/ratings.sqlite")); }
+    QString path() const {
+        return dir->filePath(QStringLiteral("data/ratings.sqlite"));
+    }
     // A library at path(), opened; how that went in `opening`.
     std::unique_ptr<Library> openLibrary(Library::Opening* opening = nullptr,
                                          std::chrono::milliseconds lockWait = 5s);
@@ -637,6 +645,7 @@ void TestLibrary::lockedDuringRun() {
              QStringList({"4", "1"}));
 }
 
+#ifdef Q_OS_UNIX
 void TestLibrary::unwritableFolder_data() {
     QTest::addColumn<bool>("existing");
     QTest::newRow("read-only folder holding the library") << true;
@@ -728,6 +737,8 @@ void TestLibrary::diskFullKeepsWhatWasStored() {
     RawFile raw(path());
     QCOMPARE(raw.value("PRAGMA integrity_check").toString(), "ok");
 }
+
+#endif
 
 void TestLibrary::newerFileUntouched() {
     QVERIFY(QDir().mkpath(dir->filePath(QStringLiteral("data"))));
