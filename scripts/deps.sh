@@ -2,6 +2,8 @@
 VANTOR_PACKAGES=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-multimedia-dev qt6-httpserver-dev qt6-websockets-dev libgl-dev
+    # the SQLite driver of Qt SQL, for the ratings library
+    libqt6sql6-sqlite
     # Qt's own Chinese texts (standard buttons, context menus), built into the program
     qt6-translations-l10n
     libbenchmark-dev libxlsxwriter-dev

@@ -17,6 +17,7 @@ void TestLayers::includesFollowTheArrows_data() {
     QTest::newRow("core") << "core" << QStringList{"core"};
     QTest::newRow("net") << "net" << QStringList{"net"};
     QTest::newRow("collect") << "collect" << QStringList{"collect", "core", "net"};
+    QTest::newRow("library") << "library" << QStringList{"library", "core", "collect"};
     QTest::newRow("results") << "results" << QStringList{"results", "core"};
     QTest::newRow("shell") << "shell" << QStringList{"shell", "collect", "core", "net", "results"};
     QTest::newRow("cli") << "cli" << QStringList{"cli", "collect", "core", "net", "results"};

@@ -1,0 +1,246 @@
+#include "library/Library.h"
+
+#include "library/Schema.h"
+#include "library/Writer.h"
+
+#include <QDir>
+#include <QScopeGuard>
+#include <QSqlQuery>
+#include <QStandardPaths>
+
+#include <algorithm>
+
+namespace {
+
+namespace schema = library::schema;
+
+// Pages a run saved, and whether the item's last page was among them.
+struct Covered {
+    qint64 first = 0, last = 0;
+    bool lastPageReached = false;
+};
+
+// Whether the runs together saved every page from 1 to the item's last page.
+bool isWhole(QList<Covered> runs) {
+    std::sort(runs.begin(), runs.end(),
+              [](const Covered& a, const Covered& b) { return a.first < b.first; });
+    qint64 reach = 0; // pages 1 to reach were saved
+    for (const Covered& run : runs) {
+        if (run.first > reach + 1)
+            break;
+        reach = std::max(reach, run.last);
+    }
+    return std::any_of(runs.cbegin(), runs.cend(), [reach](const Covered& run) {
+        return run.lastPageReached && run.last <= reach;
+    });
+}
+
+// The item's row, or 0 where the library does not hold it.
+qint64 itemRow(QSqlQuery& query, Market market, const QString& itemId) {
+    query.prepare(QStringLiteral("SELECT id FROM items WHERE market = ? AND item_id = ?"));
+    query.addBindValue(schema::marketName(market));
+    query.addBindValue(schema::textValue(itemId));
+    if (!query.exec() || !query.next())
+        return 0;
+    const qint64 row = query.value(0).toLongLong();
+    query.finish();
+    return row;
+}
+
+} // namespace
+
+QString Library::defaultPath() {
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
+        .filePath(QStringLiteral("ratings.sqlite"));
+}
+
+Library::Library(const QString& path, QObject* parent)
+    : QObject(parent), path_(path), readConnection_(QStringLiteral("vantor.library.reader.") +
+                                                    QString::number(quintptr(this), 16)) {
+    QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), readConnection_);
+    writer_ = new LibraryWriter(path);
+    writer_->moveToThread(&thread_);
+    connect(writer_, &LibraryWriter::opened, this, [this](const Opening& opening) {
+        // The next read opens the file the writer settled on.
+        QSqlDatabase::database(readConnection_, false).close();
+        Q_EMIT opened(opening);
+    });
+    connect(writer_, &LibraryWriter::pageSaved, this, &Library::pageSaved);
+    connect(writer_, &LibraryWriter::savingStopped, this, &Library::savingStopped);
+    connect(writer_, &LibraryWriter::itemRemoved, this, &Library::itemRemoved);
+    thread_.setObjectName(QStringLiteral("vantor.library"));
+    thread_.start();
+}
+
+Library::~Library() {
+    // Queued after every write asked for, so those are done first.
+    QMetaObject::invokeMethod(
+        writer_,
+        [writer = writer_] {
+            delete writer;
+            QThread::currentThread()->quit();
+        },
+        Qt::QueuedConnection);
+    thread_.wait();
+    QSqlDatabase::database(readConnection_, false).close();
+    QSqlDatabase::removeDatabase(readConnection_);
+}
+
+void Library::open() {
+    QMetaObject::invokeMethod(
+        writer_, [writer = writer_, wait = lockWait_] { writer->open(wait); },
+        Qt::QueuedConnection);
+}
+
+Library::RunId Library::beginRun(const Item& item, const QDateTime& start) {
+    const RunId run = ++lastRun_;
+    QMetaObject::invokeMethod(
+        writer_, [writer = writer_, run, item, start] { writer->beginRun(run, item, start); },
+        Qt::QueuedConnection);
+    return run;
+}
+
+void Library::savePage(RunId run, qint64 page, const QList<Rating>& ratings) {
+    QMetaObject::invokeMethod(
+        writer_, [writer = writer_, run, page, ratings] { writer->savePage(run, page, ratings); },
+        Qt::QueuedConnection);
+}
+
+void Library::endRun(RunId run, const RunEnd& end, const QDateTime& time) {
+    QMetaObject::invokeMethod(
+        writer_, [writer = writer_, run, end, time] { writer->endRun(run, end, time); },
+        Qt::QueuedConnection);
+}
+
+void Library::removeItem(Market market, const QString& itemId) {
+    QMetaObject::invokeMethod(
+        writer_, [writer = writer_, market, itemId] { writer->removeItem(market, itemId); },
+        Qt::QueuedConnection);
+}
+
+QSqlDatabase Library::reader() const {
+    QSqlDatabase db = QSqlDatabase::database(readConnection_, false);
+    if (db.isOpen())
+        return db;
+    db.setDatabaseName(path_);
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=") +
+                         QString::number(lockWait_.count()));
+    if (!db.open())
+        return {};
+    // Only a file of this program's version reads as it expects.
+    QSqlQuery query(db);
+    if (query.exec(QStringLiteral("PRAGMA user_version")) && query.next() &&
+        query.value(0).toInt() == schema::Version)
+        return db;
+    query.finish();
+    db.close();
+    return {};
+}
+
+QList<Library::StoredItem> Library::items() const {
+    QList<StoredItem> items;
+    const QSqlDatabase db = reader();
+    if (!db.isOpen())
+        return items;
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (!query.exec(
+            QStringLiteral("SELECT i.market, i.item_id, i.seller_id, i.title, i.first_collected, "
+                           "i.last_collected, count(r.item), sum(r.grade = 1), sum(r.grade = 0), "
+                           "sum(r.grade = -1) FROM items i LEFT JOIN ratings r ON r.item = i.id "
+                           "GROUP BY i.id ORDER BY i.last_collected DESC, i.id DESC")))
+        return items;
+    while (query.next()) {
+        StoredItem stored;
+        stored.item.market = query.value(0).toString() == schema::marketName(Market::Tmall)
+                                 ? Market::Tmall
+                                 : Market::Taobao;
+        stored.item.itemId = query.value(1).toString();
+        stored.item.sellerId = query.value(2).toString();
+        stored.item.title = query.value(3).toString();
+        stored.firstCollected = QDateTime::fromMSecsSinceEpoch(query.value(4).toLongLong());
+        stored.lastCollected = QDateTime::fromMSecsSinceEpoch(query.value(5).toLongLong());
+        stored.ratings = query.value(6).toLongLong();
+        stored.good = query.value(7).toLongLong();
+        stored.neutral = query.value(8).toLongLong();
+        stored.bad = query.value(9).toLongLong();
+        items.append(stored);
+    }
+    return items;
+}
+
+std::optional<Library::StoredRatings> Library::loadItem(Market market,
+                                                        const QString& itemId) const {
+    QSqlDatabase db = reader();
+    if (!db.isOpen())
+        return std::nullopt;
+    // One snapshot: a page the writer commits meanwhile is in all three reads or in none.
+    db.transaction();
+    const auto done = qScopeGuard([&db] { db.commit(); });
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    query.prepare(
+        QStringLiteral("SELECT id, seller_id, title FROM items WHERE market = ? AND item_id = ?"));
+    query.addBindValue(schema::marketName(market));
+    query.addBindValue(schema::textValue(itemId));
+    if (!query.exec() || !query.next())
+        return std::nullopt;
+    const qint64 row = query.value(0).toLongLong();
+    StoredRatings stored;
+    stored.item = {market, itemId, query.value(1).toString(), query.value(2).toString()};
+    query.finish();
+
+    query.prepare(QStringLiteral(
+        "SELECT rating_id, grade, date_text, date, comment, follow_up, nickname, credit, "
+        "variant, page FROM ratings WHERE item = ? ORDER BY run DESC, page DESC, place DESC"));
+    query.addBindValue(row);
+    if (!query.exec())
+        return std::nullopt;
+    while (query.next()) {
+        Rating r;
+        r.id = query.value(0).toString();
+        r.grade = schema::gradeFrom(query.value(1));
+        r.dateText = query.value(2).toString();
+        r.date = schema::dateFrom(query.value(3));
+        r.comment = query.value(4).toString();
+        r.followUp = query.value(5).toString();
+        r.nickname = query.value(6).toString();
+        r.credit = query.value(7).toString();
+        r.variant = query.value(8).toString();
+        r.page = query.value(9).toLongLong();
+        stored.ratings.append(std::move(r));
+    }
+    query.finish();
+
+    query.prepare(QStringLiteral("SELECT first_page, last_page, last_page_reached FROM runs "
+                                 "WHERE item = ? AND first_page IS NOT NULL"));
+    query.addBindValue(row);
+    if (!query.exec())
+        return std::nullopt;
+    QList<Covered> runs;
+    while (query.next())
+        runs.append(
+            {query.value(0).toLongLong(), query.value(1).toLongLong(), query.value(2).toBool()});
+    stored.whole = isWhole(runs);
+    return stored;
+}
+
+QList<bool> Library::held(Market market, const QString& itemId,
+                          const QList<Rating>& ratings) const {
+    QList<bool> held(ratings.size(), false);
+    const QSqlDatabase db = reader();
+    if (!db.isOpen())
+        return held;
+    QSqlQuery query(db);
+    const qint64 item = itemRow(query, market, itemId);
+    if (item == 0)
+        return held;
+    query.prepare(QStringLiteral("SELECT 1 FROM ratings WHERE item = ? AND key = ?"));
+    for (qsizetype i = 0; i < ratings.size(); ++i) {
+        query.bindValue(0, item);
+        query.bindValue(1, schema::ratingKey(ratings[i]));
+        held[i] = query.exec() && query.next();
+        query.finish();
+    }
+    return held;
+}

@@ -1,0 +1,99 @@
+// The ratings library: every rating collected, kept per item in a local SQLite file, written
+// off the caller's thread and read back without fetching.
+#pragma once
+
+#include "collect/RunEnd.h"
+#include "core/Item.h"
+#include "core/Rating.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QSqlDatabase>
+#include <QString>
+#include <QThread>
+
+#include <chrono>
+#include <optional>
+
+class LibraryWriter;
+
+// Used from the thread that made it; the writes run on a thread of the library's own.
+class Library : public QObject {
+    Q_OBJECT
+public:
+    using RunId = qint64;
+
+    // How opening went: whether runs are saved, and a message to show once (empty: none).
+    struct Opening {
+        bool saving = false;
+        QString message;
+    };
+
+    // An item as the library lists it.
+    struct StoredItem {
+        Item item;
+        qint64 ratings = 0, good = 0, neutral = 0, bad = 0;
+        QDateTime firstCollected, lastCollected; // when the first and the latest run began
+    };
+
+    // An item's stored ratings.
+    struct StoredRatings {
+        Item item;
+        // In the window's list order: the latest run's last page at the top; within a run, the
+        // pages from last to first and each page's ratings from last to first.
+        QList<Rating> ratings;
+        bool whole = false; // the runs saved every page from 1 to the item's last page
+    };
+
+    // ratings.sqlite in the user's data folder, for the window and the collector alike.
+    static QString defaultPath();
+
+    explicit Library(const QString& path, QObject* parent = nullptr);
+    // Waits for the writes already asked for.
+    ~Library() override;
+
+    // How long the library waits for another program's lock before giving up; 5 s. Applies to
+    // the next open() and to the reads.
+    void setLockWait(std::chrono::milliseconds wait) { lockWait_ = wait; }
+
+    // Opens the file, making or upgrading it, on the writer's thread; opened() tells how that
+    // went. Called again after a failure, it tries again.
+    void open();
+
+    // The writes go to the writer's thread in the order asked; none of them waits. A run is
+    // saved when the library was open at beginRun(); otherwise its writes are dropped.
+    RunId beginRun(const Item& item, const QDateTime& start);
+    // One transaction: the ratings (in page order) the item lacks are added, the others marked
+    // as seen now. pageSaved() tells how many were new; savingStopped() that the run's writes
+    // failed, after which its later pages are dropped.
+    void savePage(RunId run, qint64 page, const QList<Rating>& ratings);
+    void endRun(RunId run, const RunEnd& end, const QDateTime& time);
+    // The item with its ratings and runs; itemRemoved() follows.
+    void removeItem(Market market, const QString& itemId);
+
+    // Reads on the caller's thread, with a connection of its own. They see what the writer has
+    // committed, and find nothing where the file cannot be read.
+    // The stored items, the one collected last first.
+    QList<StoredItem> items() const;
+    std::optional<StoredRatings> loadItem(Market market, const QString& itemId) const;
+    // For each rating, whether the library holds it for the item.
+    QList<bool> held(Market market, const QString& itemId, const QList<Rating>& ratings) const;
+
+Q_SIGNALS:
+    void opened(const Library::Opening& opening);
+    void pageSaved(Library::RunId run, qint64 page, qint64 newRatings);
+    void savingStopped(Library::RunId run, const QString& message);
+    void itemRemoved(Market market, const QString& itemId, bool removed);
+
+private:
+    // The reading connection, opened on first use; invalid where the file cannot be read.
+    QSqlDatabase reader() const;
+
+    QString path_;
+    QString readConnection_;
+    std::chrono::milliseconds lockWait_{5000};
+    RunId lastRun_ = 0;
+    QThread thread_;
+    LibraryWriter* writer_ = nullptr;
+};

@@ -1,0 +1,165 @@
+// The file, version 1 (PRAGMA user_version). Times are milliseconds since 1970 UTC.
+//
+// items    one row per item: id, market ('taobao' or 'tmall'), item_id, seller_id, title,
+//          first_collected and last_collected (when the first and the latest run began);
+//          unique (market, item_id).
+// ratings  one row per rating of an item: item (items.id); key, unique per item: the page's
+//          rating id, or for a rating without one 'sha1:' and the hex SHA-1 of its nickname,
+//          date text, comment and variant; then every field of a rating: rating_id (empty
+//          where the page has none), grade (1 good, 0 neutral, -1 bad, NULL none), date_text,
+//          date (yyyy-MM-dd, NULL where the text names no day), comment and follow_up (raw, as
+//          the page has them), nickname, credit, variant, page (where it was first seen); run
+//          (runs.id of the run that first saw it) and place (its index on that page), whose
+//          order, all three descending, is the window's list order; first_seen, last_seen.
+// runs     one row per collection run: id, item, started, ended (NULL while it goes on, or
+//          when the program died during it), first_page and last_page (the pages saved, NULL
+//          while none was), end_kind (the RunEnd kind's name, NULL until it ended),
+//          last_page_reached (1 when the item's last page was among the pages), new_ratings.
+#include "library/Schema.h"
+
+#include <QCryptographicHash>
+#include <QSqlQuery>
+#include <QStringList>
+
+#include <array>
+
+namespace library::schema {
+
+namespace {
+
+const QStringList kVersion1 = {
+    QStringLiteral("CREATE TABLE items (id INTEGER PRIMARY KEY, market TEXT NOT NULL, "
+                   "item_id TEXT NOT NULL, seller_id TEXT NOT NULL, title TEXT NOT NULL, "
+                   "first_collected INTEGER NOT NULL, last_collected INTEGER NOT NULL, "
+                   "UNIQUE (market, item_id))"),
+    QStringLiteral("CREATE TABLE ratings (item INTEGER NOT NULL, key TEXT NOT NULL, "
+                   "rating_id TEXT NOT NULL, grade INTEGER, date_text TEXT NOT NULL, date TEXT, "
+                   "comment TEXT NOT NULL, follow_up TEXT NOT NULL, nickname TEXT NOT NULL, "
+                   "credit TEXT NOT NULL, variant TEXT NOT NULL, page INTEGER NOT NULL, "
+                   "run INTEGER NOT NULL, place INTEGER NOT NULL, first_seen INTEGER NOT NULL, "
+                   "last_seen INTEGER NOT NULL, UNIQUE (item, key))"),
+    QStringLiteral("CREATE INDEX ratings_in_list_order ON ratings (item, run, page, place)"),
+    QStringLiteral("CREATE TABLE runs (id INTEGER PRIMARY KEY, item INTEGER NOT NULL, "
+                   "started INTEGER NOT NULL, ended INTEGER, first_page INTEGER, "
+                   "last_page INTEGER, end_kind TEXT, "
+                   "last_page_reached INTEGER NOT NULL DEFAULT 0, "
+                   "new_ratings INTEGER NOT NULL DEFAULT 0)"),
+    QStringLiteral("CREATE INDEX runs_of_item ON runs (item)"),
+};
+
+// Step n brings a file of version n to version n + 1.
+const std::array<QStringList, Version> kSteps = {kVersion1};
+
+} // namespace
+
+std::optional<QSqlError> upgrade(QSqlDatabase& db, int from) {
+    QSqlQuery query(db);
+    for (std::size_t step = std::size_t(from); step < kSteps.size(); ++step)
+        for (const QString& statement : kSteps[step])
+            if (!query.exec(statement))
+                return query.lastError();
+    // PRAGMA takes no bound value; the number is ours.
+    if (!query.exec(QStringLiteral("PRAGMA user_version = ") + QString::number(Version)))
+        return query.lastError();
+    return std::nullopt;
+}
+
+QString ratingKey(const Rating& rating) {
+    if (!rating.id.isEmpty())
+        return rating.id;
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    for (const QString* field :
+         {&rating.nickname, &rating.dateText, &rating.comment, &rating.variant}) {
+        hash.addData(field->toUtf8());
+        hash.addData(QByteArrayView("\0", 1));
+    }
+    return QStringLiteral("sha1:") + QString::fromLatin1(hash.result().toHex());
+}
+
+QString marketName(Market market) {
+    return market == Market::Tmall ? QStringLiteral("tmall") : QStringLiteral("taobao");
+}
+
+QVariant textValue(const QString& text) {
+    return text.isNull() ? QVariant(QStringLiteral("")) : QVariant(text);
+}
+
+QVariant gradeValue(Grade grade) {
+    switch (grade) {
+    case Grade::Good:
+        return 1;
+    case Grade::Neutral:
+        return 0;
+    case Grade::Bad:
+        return -1;
+    case Grade::None:
+        break;
+    }
+    return QVariant(QMetaType::fromType<int>());
+}
+
+Grade gradeFrom(const QVariant& value) {
+    if (value.isNull())
+        return Grade::None;
+    switch (value.toInt()) {
+    case 1:
+        return Grade::Good;
+    case 0:
+        return Grade::Neutral;
+    case -1:
+        return Grade::Bad;
+    default:
+        return Grade::None;
+    }
+}
+
+QVariant dateValue(const QDate& date) {
+    if (!date.isValid())
+        return QVariant(QMetaType::fromType<QString>());
+    return date.toString(Qt::ISODate);
+}
+
+QDate dateFrom(const QVariant& value) {
+    return value.isNull() ? QDate() : QDate::fromString(value.toString(), Qt::ISODate);
+}
+
+QString endKindName(RunEnd::Kind kind) {
+    using Kind = RunEnd::Kind;
+    switch (kind) {
+    case Kind::Finished:
+        return QStringLiteral("Finished");
+    case Kind::ItemEnd:
+        return QStringLiteral("ItemEnd");
+    case Kind::PastItemEnd:
+        return QStringLiteral("PastItemEnd");
+    case Kind::Stopped:
+        return QStringLiteral("Stopped");
+    case Kind::EmptyLink:
+        return QStringLiteral("EmptyLink");
+    case Kind::BadAddress:
+        return QStringLiteral("BadAddress");
+    case Kind::NoItemId:
+        return QStringLiteral("NoItemId");
+    case Kind::ShortLink:
+        return QStringLiteral("ShortLink");
+    case Kind::PageRefused:
+        return QStringLiteral("PageRefused");
+    case Kind::NoRatings:
+        return QStringLiteral("NoRatings");
+    case Kind::ItemPageFailed:
+        return QStringLiteral("ItemPageFailed");
+    case Kind::RatingPageFailed:
+        return QStringLiteral("RatingPageFailed");
+    case Kind::NotUnderstood:
+        return QStringLiteral("NotUnderstood");
+    case Kind::AccessRefused:
+        return QStringLiteral("AccessRefused");
+    case Kind::LoginNeeded:
+        return QStringLiteral("LoginNeeded");
+    case Kind::NoNewRatings:
+        return QStringLiteral("NoNewRatings");
+    }
+    return {};
+}
+
+} // namespace library::schema

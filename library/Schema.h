@@ -1,0 +1,40 @@
+// The ratings library's file: its tables, their upgrades, and how values are written there.
+#pragma once
+
+#include "collect/RunEnd.h"
+#include "core/Item.h"
+#include "core/Rating.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QString>
+#include <QVariant>
+
+#include <optional>
+
+namespace library::schema {
+
+// The version this program writes; PRAGMA user_version of the file.
+inline constexpr int Version = 1;
+
+// Brings a file of version `from` (0: empty) up to Version. The caller holds a write
+// transaction around it, so that an upgrade happens whole or not at all.
+std::optional<QSqlError> upgrade(QSqlDatabase& db, int from);
+
+// A rating's key among its item's ratings: the page's rating id, else a digest of what the
+// buyer wrote and when.
+QString ratingKey(const Rating& rating);
+
+QString marketName(Market market);
+// A text column: Qt SQL binds a null QString as NULL, and the text columns hold text.
+QVariant textValue(const QString& text);
+// The grade column: 1, 0, -1 as the pages write them, NULL for none.
+QVariant gradeValue(Grade grade);
+Grade gradeFrom(const QVariant& value);
+// The date column: yyyy-MM-dd, NULL where the text names no day.
+QVariant dateValue(const QDate& date);
+QDate dateFrom(const QVariant& value);
+// The end_kind column: a name that stays when the program's kinds are reordered.
+QString endKindName(RunEnd::Kind kind);
+
+} // namespace library::schema

@@ -1,0 +1,70 @@
+// The ratings library's writer: lives on its own thread with its own connection, and does
+// every write of the library there, each in one transaction.
+#pragma once
+
+#include "library/Library.h"
+
+#include <QHash>
+#include <QObject>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class LibraryWriter : public QObject {
+    Q_OBJECT
+public:
+    explicit LibraryWriter(const QString& path);
+    ~LibraryWriter() override;
+
+    void open(std::chrono::milliseconds lockWait);
+    void beginRun(Library::RunId id, const Item& item, const QDateTime& start);
+    void savePage(Library::RunId id, qint64 page, const QList<Rating>& ratings);
+    void endRun(Library::RunId id, const RunEnd& end, const QDateTime& time);
+    void removeItem(Market market, const QString& itemId);
+
+Q_SIGNALS:
+    void opened(const Library::Opening& opening);
+    void pageSaved(Library::RunId run, qint64 page, qint64 newRatings);
+    void savingStopped(Library::RunId run, const QString& message);
+    void itemRemoved(Market market, const QString& itemId, bool removed);
+
+private:
+    enum class Fault { Broken, Locked, Unwritable, Newer };
+    struct Run {
+        qint64 row = 0;  // runs.id
+        qint64 item = 0; // items.id
+        bool saving = false;
+    };
+    struct Statements;
+
+    static Fault faultOf(const QSqlError& error);
+    static QString textOf(Fault fault);
+
+    // Whether the file is broken or newer, found without writing to it.
+    std::optional<Fault> inspect(QSqlDatabase& db, std::chrono::milliseconds lockWait);
+    std::optional<Fault> tryOpen(std::chrono::milliseconds lockWait);
+    void close();
+    // Moves the file and its journals aside; the new name, or nothing when it could not.
+    std::optional<QString> moveAside();
+    // Runs `work` in a write transaction, committed when it finds no fault.
+    std::optional<Fault> transaction(const std::function<std::optional<Fault>()>& work);
+    // Runs a prepared or a plain query, keeping its error where it fails.
+    bool failed(const QSqlQuery& query);
+    bool exec(QSqlQuery& query);
+    bool exec(QSqlQuery& query, const QString& statement);
+    // The first value a statement gives; nothing where it fails or gives no row.
+    std::optional<QVariant> valueOf(QSqlQuery& query, const QString& statement);
+    // The run's writes failed: it saves nothing more, and says so once.
+    void stop(Library::RunId id, Run& run, Fault fault);
+
+    QString path_;
+    QString connection_;
+    std::unique_ptr<Statements> statements_; // while the file is open for writing
+    QSqlError error_;                        // of the last query that failed
+    QHash<Library::RunId, Run> runs_;
+};

@@ -1,0 +1,820 @@
+#include "library/Library.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+// Write failures are provoked through POSIX permissions and resource limits.
+#ifdef Q_OS_UNIX
+#include <csignal>
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
+
+using namespace std::chrono_literals;
+
+// The ratings library: what it keeps, how it reads back, and the faults of its file.
+class TestLibrary : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void freshFileInANewFolder();
+    void ratingsComeBackWhole_data();
+    void ratingsComeBackWhole();
+    void ratingSeenAgain_data();
+    void ratingSeenAgain();
+    void seeingAgainMarksOnlyWhenLastSeen();
+    void listOrderAcrossRuns();
+    void pagesFromFirstToLast_data();
+    void pagesFromFirstToLast();
+    void runRecordsHowItEnded_data();
+    void runRecordsHowItEnded();
+    void itemsCollectedLastFirst();
+    void removeItem();
+    void heldRatings();
+    void brokenFileMovedAside_data();
+    void brokenFileMovedAside();
+    void lockedAtOpen();
+    void lockReleasedWithinTheWait();
+    void lockedDuringRun();
+#ifdef Q_OS_UNIX
+    void unwritableFolder_data();
+    void unwritableFolder();
+    void diskFullKeepsWhatWasStored();
+#endif
+    void newerFileUntouched();
+    void killedWriterLosesAtMostThePageInFlight();
+
+private:
+    QString path() const {
+        return dir->filePath(QStringLiteral("data/ratings.sqlite"));
+    }
+    // A library at path(), opened; how that went in `opening`.
+    std::unique_ptr<Library> openLibrary(Library::Opening* opening = nullptr,
+                                         std::chrono::milliseconds lockWait = 5s);
+    // Saves the pages as one run of `item` and waits until the last one is saved.
+    Library::RunId saveRun(Library& library, const Item& item, const QList<QList<Rating>>& pages,
+                           qint64 firstPage = 1);
+    // Starts library_helper in `mode` on path() and waits for its first line.
+    void startHelper(QProcess& helper, const QString& mode, const QByteArray& line);
+
+    std::unique_ptr<QTemporaryDir> dir;
+};
+
+namespace {
+
+const Item kItem{Market::Taobao, QStringLiteral("1001"), QStringLiteral("7"),
+                 QStringLiteral("保温杯")};
+const Item kOther{Market::Tmall, QStringLiteral("1001"), QStringLiteral("8"),
+                  QStringLiteral("茶杯")};
+
+const QString kLockedText = QStringLiteral("评价库正被其他程序使用,本次采集不保存到评价库");
+const QString kUnwritableText = QStringLiteral("评价库无法写入,本次采集不保存到评价库");
+
+Rating rating(const QString& id, const QString& nickname, const QString& comment = "不错",
+              Grade grade = Grade::Good) {
+    Rating r;
+    r.id = id;
+    r.grade = grade;
+    r.dateText = QStringLiteral("2026-11-10 08:30:00");
+    r.date = QDate(2026, 11, 10);
+    r.comment = comment;
+    r.nickname = nickname;
+    r.credit = QStringLiteral("3");
+    r.variant = QStringLiteral("颜色分类:白色");
+    return r;
+}
+
+QList<Rating> ratings(std::initializer_list<const char*> ids) {
+    QList<Rating> list;
+    for (const char* id : ids)
+        list.append(
+            rating(QString::fromUtf8(id), QStringLiteral("buyer-") + QString::fromUtf8(id)));
+    return list;
+}
+
+QStringList idsOf(const QList<Rating>& ratings) {
+    QStringList ids;
+    for (const Rating& r : ratings)
+        ids << r.id;
+    return ids;
+}
+
+QByteArray bytesOf(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(none)");
+}
+
+// The file as another program sees it, through a connection of the test's own.
+class RawFile {
+public:
+    explicit RawFile(const QString& path) {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
+        db.setDatabaseName(path);
+        db.open();
+    }
+    ~RawFile() {
+        QSqlDatabase::database(name_, false).close();
+        QSqlDatabase::removeDatabase(name_);
+    }
+    QVariant value(const QString& statement, const QVariantList& values = {}) {
+        QSqlQuery query(QSqlDatabase::database(name_, false));
+        query.prepare(statement);
+        for (const QVariant& value : values)
+            query.addBindValue(value);
+        if (!query.exec())
+            return QString(QStringLiteral("error: ") + query.lastError().text());
+        return query.next() ? query.value(0) : QVariant();
+    }
+
+private:
+    QString name_ = QStringLiteral("raw");
+};
+
+} // namespace
+
+void TestLibrary::init() {
+    dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir->isValid());
+}
+
+void TestLibrary::cleanup() {
+    dir.reset();
+}
+
+std::unique_ptr<Library> TestLibrary::openLibrary(Library::Opening* opening,
+                                                  std::chrono::milliseconds lockWait) {
+    auto library = std::make_unique<Library>(path());
+    library->setLockWait(lockWait);
+    QSignalSpy opened(library.get(), &Library::opened);
+    library->open();
+    if (!opened.wait(20000))
+        return nullptr;
+    if (opening)
+        *opening = opened.first().first().value<Library::Opening>();
+    return library;
+}
+
+Library::RunId TestLibrary::saveRun(Library& library, const Item& item,
+                                    const QList<QList<Rating>>& pages, qint64 firstPage) {
+    QSignalSpy saved(&library, &Library::pageSaved);
+    const Library::RunId run = library.beginRun(item, QDateTime::currentDateTime());
+    for (qsizetype i = 0; i < pages.size(); ++i)
+        library.savePage(run, firstPage + i, pages[i]);
+    while (saved.size() < pages.size() && saved.wait(10000)) {
+    }
+    return run;
+}
+
+void TestLibrary::startHelper(QProcess& helper, const QString& mode, const QByteArray& line) {
+    helper.start(QStringLiteral(VANTOR_LIBRARY_HELPER), {mode, path()});
+    QVERIFY(helper.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(helper.canReadLine(), 20000);
+    QCOMPARE(helper.readLine().trimmed(), line);
+}
+
+void TestLibrary::freshFileInANewFolder() {
+    Library::Opening opening;
+    const auto library = openLibrary(&opening);
+    QVERIFY(library);
+    QVERIFY(opening.saving);
+    QCOMPARE(opening.message, QString());
+    RawFile raw(path());
+    QCOMPARE(raw.value("PRAGMA user_version").toInt(), 1);
+    QCOMPARE(raw.value("PRAGMA journal_mode").toString(), "wal");
+    QCOMPARE(raw.value("SELECT group_concat(name, ' ') FROM (SELECT name FROM sqlite_master "
+                       "WHERE type = 'table' ORDER BY name)")
+                 .toString(),
+             "items ratings runs");
+    QVERIFY(library->items().isEmpty());
+    QVERIFY(!library->loadItem(kItem.market, kItem.itemId));
+}
+
+void TestLibrary::ratingsComeBackWhole_data() {
+    QTest::addColumn<Rating>("stored");
+    QTest::newRow("every field") << [] {
+        Rating r = rating("8820001", "t***1", "质量很好&lt;br/&gt;\n😀", Grade::Neutral);
+        r.followUp = QStringLiteral("用了一个月,还行");
+        return r;
+    }();
+    QTest::newRow("no id") << rating({}, "buyer", "没有编号");
+    QTest::newRow("no grade") << rating("1", "buyer", "c", Grade::None);
+    QTest::newRow("bad") << rating("1", "buyer", "c", Grade::Bad);
+    QTest::newRow("text that names no day") << [] {
+        Rating r = rating("1", "buyer");
+        r.dateText = QStringLiteral("刚刚");
+        r.date = QDate();
+        return r;
+    }();
+    QTest::newRow("empty texts") << [] {
+        Rating r;
+        r.id = QStringLiteral("1");
+        return r;
+    }();
+}
+
+void TestLibrary::ratingsComeBackWhole() {
+    QFETCH(Rating, stored);
+    const auto library = openLibrary();
+    QVERIFY(library);
+    saveRun(*library, kItem, {{stored}}, 4);
+    const auto loaded = library->loadItem(kItem.market, kItem.itemId);
+    QVERIFY(loaded);
+    QCOMPARE(loaded->item.sellerId, kItem.sellerId);
+    QCOMPARE(loaded->item.title, kItem.title);
+    QCOMPARE(loaded->ratings.size(), 1);
+    const Rating& r = loaded->ratings.first();
+    QCOMPARE(r.id, stored.id);
+    QCOMPARE(r.grade, stored.grade);
+    QCOMPARE(r.dateText, stored.dateText);
+    QCOMPARE(r.date, stored.date);
+    QCOMPARE(r.comment, stored.comment);
+    QCOMPARE(r.followUp, stored.followUp);
+    QCOMPARE(r.nickname, stored.nickname);
+    QCOMPARE(r.credit, stored.credit);
+    QCOMPARE(r.variant, stored.variant);
+    QCOMPARE(r.page, 4);
+}
+
+void TestLibrary::ratingSeenAgain_data() {
+    QTest::addColumn<Rating>("first");
+    QTest::addColumn<Rating>("second");
+    QTest::addColumn<bool>("otherItem");
+    QTest::addColumn<bool>("secondIsNew");
+    const Rating plain = rating({}, "buyer", "不错");
+    const auto with = [&plain](auto change) {
+        Rating r = plain;
+        change(r);
+        return r;
+    };
+    QTest::newRow("same id, edited comment")
+        << rating("5", "buyer", "好") << rating("5", "buyer", "好,追评后改了") << false << false;
+    QTest::newRow("same id, other item")
+        << rating("5", "buyer") << rating("5", "buyer") << true << true;
+    QTest::newRow("no id, same texts") << plain << plain << false << false;
+    QTest::newRow("no id, other credit and grade") << plain << with([](Rating& r) {
+        r.credit = QStringLiteral("9");
+        r.grade = Grade::Bad;
+    }) << false << false;
+    QTest::newRow("no id, other variant")
+        << plain << with([](Rating& r) { r.variant = QStringLiteral("颜色分类:黑色"); }) << false
+        << true;
+    QTest::newRow("no id, other day")
+        << plain << with([](Rating& r) { r.dateText = QStringLiteral("2026-11-11"); }) << false
+        << true;
+    QTest::newRow("no id, text moved between fields") << with([](Rating& r) {
+        r.nickname = QStringLiteral("ab");
+        r.comment = QStringLiteral("c");
+    }) << with([](Rating& r) {
+        r.nickname = QStringLiteral("a");
+        r.comment = QStringLiteral("bc");
+    }) << false << true;
+    QTest::newRow("id against none, same texts")
+        << plain << with([](Rating& r) { r.id = QStringLiteral("5"); }) << false << true;
+}
+
+void TestLibrary::ratingSeenAgain() {
+    QFETCH(Rating, first);
+    QFETCH(Rating, second);
+    QFETCH(bool, otherItem);
+    QFETCH(bool, secondIsNew);
+    const auto library = openLibrary();
+    QVERIFY(library);
+    QSignalSpy saved(library.get(), &Library::pageSaved);
+    saveRun(*library, kItem, {{first}});
+    saveRun(*library, otherItem ? kOther : kItem, {{second}});
+    QCOMPARE(saved.size(), 2);
+    QCOMPARE(saved[0][2].toLongLong(), 1);
+    QCOMPARE(saved[1][2].toLongLong(), secondIsNew ? 1 : 0);
+    const qsizetype stored = library->loadItem(kItem.market, kItem.itemId)->ratings.size();
+    QCOMPARE(stored, secondIsNew && !otherItem ? 2 : 1);
+    if (!secondIsNew)
+        QCOMPARE(library->loadItem(kItem.market, kItem.itemId)->ratings.first().comment,
+                 first.comment);
+}
+
+void TestLibrary::seeingAgainMarksOnlyWhenLastSeen() {
+    const auto library = openLibrary();
+    QVERIFY(library);
+    saveRun(*library, kItem, {ratings({"1", "2"})});
+    {
+        RawFile raw(path());
+        raw.value("UPDATE ratings SET first_seen = 1, last_seen = 1");
+    }
+    QSignalSpy saved(library.get(), &Library::pageSaved);
+    saveRun(*library, kItem, {ratings({"2", "3"})});
+    QCOMPARE(saved.first()[2].toLongLong(), 1);
+    RawFile raw(path());
+    const QString seen = "SELECT first_seen || ' ' || (last_seen > 1) FROM ratings WHERE key = ?";
+    QCOMPARE(raw.value(seen, {"1"}).toString(), "1 0");
+    QCOMPARE(raw.value(seen, {"2"}).toString(), "1 1");
+    QVERIFY(raw.value(seen, {"3"}).toString() != "1 1");
+    QCOMPARE(raw.value("SELECT page || ' ' || place FROM ratings WHERE key = '2'").toString(),
+             "1 1");
+}
+
+void TestLibrary::listOrderAcrossRuns() {
+    const auto library = openLibrary();
+    QVERIFY(library);
+    saveRun(*library, kItem, {ratings({"a1", "a2"}), ratings({"a3", "a4"})});
+    // A later run finds two new ratings above one already held.
+    saveRun(*library, kItem, {ratings({"n1", "n2", "a1"})});
+    const auto loaded = library->loadItem(kItem.market, kItem.itemId);
+    QVERIFY(loaded);
+    QCOMPARE(idsOf(loaded->ratings), QStringList({"n2", "n1", "a4", "a3", "a2", "a1"}));
+    QCOMPARE(loaded->ratings[2].page, 2);
+    QCOMPARE(loaded->ratings[5].page, 1);
+}
+
+void TestLibrary::pagesFromFirstToLast_data() {
+    // Each run as first page, last page, whether the item's last page was among them.
+    QTest::addColumn<QList<int>>("runs");
+    QTest::addColumn<bool>("whole");
+    QTest::newRow("one run to the end") << QList<int>{1, 3, 1} << true;
+    QTest::newRow("one page, the last") << QList<int>{1, 1, 1} << true;
+    QTest::newRow("stopped before the end") << QList<int>{1, 3, 0} << false;
+    QTest::newRow("to the end from page 2") << QList<int>{2, 3, 1} << false;
+    QTest::newRow("stopped, then went on") << QList<int>{1, 2, 0, 3, 4, 1} << true;
+    QTest::newRow("the end first, the start later") << QList<int>{3, 4, 1, 1, 2, 0} << true;
+    QTest::newRow("overlapping") << QList<int>{1, 3, 0, 2, 5, 1} << true;
+    QTest::newRow("a page missing") << QList<int>{1, 2, 0, 4, 5, 1} << false;
+    QTest::newRow("a later run of page 1 only") << QList<int>{1, 5, 1, 1, 1, 0} << true;
+    QTest::newRow("the end reached by a run that fell short")
+        << QList<int>{1, 2, 0, 4, 4, 1, 1, 3, 0} << true;
+}
+
+void TestLibrary::pagesFromFirstToLast() {
+    QFETCH(QList<int>, runs);
+    QFETCH(bool, whole);
+    {
+        const auto library = openLibrary();
+        QVERIFY(library);
+        for (qsizetype i = 0; i < runs.size(); i += 3) {
+            QList<QList<Rating>> pages;
+            for (int page = runs[i]; page <= runs[i + 1]; ++page)
+                pages << QList<Rating>{rating(QString::number(page), "buyer")};
+            const Library::RunId run = saveRun(*library, kItem, pages, runs[i]);
+            RunEnd end;
+            end.kind = runs[i + 2] ? RunEnd::Kind::ItemEnd : RunEnd::Kind::Stopped;
+            end.singlePage = false;
+            end.lastPageReached = runs[i + 2] != 0;
+            library->endRun(run, end, QDateTime::currentDateTime());
+        }
+    }
+    // Closing waited for the ends of the runs.
+    const Library library(path());
+    const auto loaded = library.loadItem(kItem.market, kItem.itemId);
+    QVERIFY(loaded);
+    QCOMPARE(loaded->whole, whole);
+}
+
+void TestLibrary::runRecordsHowItEnded_data() {
+    QTest::addColumn<RunEnd::Kind>("kind");
+    QTest::addColumn<bool>("lastPageReached");
+    QTest::addColumn<QString>("recorded");
+    QTest::newRow("the item's end") << RunEnd::Kind::ItemEnd << true << "ItemEnd 1";
+    QTest::newRow("stopped") << RunEnd::Kind::Stopped << false << "Stopped 0";
+    QTest::newRow("page failed") << RunEnd::Kind::RatingPageFailed << false << "RatingPageFailed 0";
+    QTest::newRow("nothing new") << RunEnd::Kind::NoNewRatings << false << "NoNewRatings 0";
+}
+
+void TestLibrary::runRecordsHowItEnded() {
+    QFETCH(RunEnd::Kind, kind);
+    QFETCH(bool, lastPageReached);
+    QFETCH(QString, recorded);
+    const QDateTime start(QDate(2026, 11, 10), QTime(8, 0));
+    {
+        const auto library = openLibrary();
+        QVERIFY(library);
+        const Library::RunId run = library->beginRun(kItem, start);
+        library->savePage(run, 2, ratings({"1", "2"}));
+        library->savePage(run, 3, ratings({"2", "3"}));
+        RunEnd end;
+        end.kind = kind;
+        end.singlePage = false;
+        end.lastPageReached = lastPageReached;
+        library->endRun(run, end, start.addSecs(90));
+    }
+    RawFile raw(path());
+    QCOMPARE(raw.value("SELECT count(*) FROM runs").toInt(), 1);
+    QCOMPARE(raw.value("SELECT (ended - started) || ' ' || first_page || ' ' || last_page || ' ' "
+                       "|| new_ratings FROM runs")
+                 .toString(),
+             "90000 2 3 3");
+    QCOMPARE(raw.value("SELECT started FROM runs").toLongLong(), start.toMSecsSinceEpoch());
+    QCOMPARE(raw.value("SELECT end_kind || ' ' || last_page_reached FROM runs").toString(),
+             recorded);
+}
+
+void TestLibrary::itemsCollectedLastFirst() {
+    const QDateTime t1(QDate(2026, 11, 1), QTime(9, 0));
+    const QDateTime t2 = t1.addDays(1), t3 = t1.addDays(2);
+    const auto library = openLibrary();
+    QVERIFY(library);
+    QSignalSpy saved(library.get(), &Library::pageSaved);
+    Library::RunId run = library->beginRun(kItem, t1);
+    library->savePage(run, 1,
+                      {rating("1", "a", "", Grade::Good), rating("2", "b", "", Grade::Good),
+                       rating("3", "c", "", Grade::Neutral), rating("4", "d", "", Grade::None)});
+    run = library->beginRun(kOther, t2);
+    library->savePage(run, 1, {rating("1", "a", "", Grade::Bad)});
+    // The latest run's item page gave no title: the stored one stays.
+    run = library->beginRun({kItem.market, kItem.itemId, QStringLiteral("70"), {}}, t3);
+    library->savePage(run, 2, {rating("2", "b", "", Grade::Good)});
+    QTRY_COMPARE(saved.size(), 3);
+
+    const QList<Library::StoredItem> items = library->items();
+    QCOMPARE(items.size(), 2);
+    const Library::StoredItem& last = items[0];
+    QCOMPARE(last.item.market, Market::Taobao);
+    QCOMPARE(last.item.itemId, kItem.itemId);
+    QCOMPARE(last.item.sellerId, "70");
+    QCOMPARE(last.item.title, kItem.title);
+    QCOMPARE(last.firstCollected, t1);
+    QCOMPARE(last.lastCollected, t3);
+    QCOMPARE(QList<qint64>({last.ratings, last.good, last.neutral, last.bad}),
+             QList<qint64>({4, 2, 1, 0}));
+    const Library::StoredItem& first = items[1];
+    QCOMPARE(first.item.market, Market::Tmall);
+    QCOMPARE(first.item.title, kOther.title);
+    QCOMPARE(first.firstCollected, t2);
+    QCOMPARE(first.lastCollected, t2);
+    QCOMPARE(QList<qint64>({first.ratings, first.good, first.neutral, first.bad}),
+             QList<qint64>({1, 0, 0, 1}));
+}
+
+void TestLibrary::removeItem() {
+    const auto library = openLibrary();
+    QVERIFY(library);
+    saveRun(*library, kItem, {ratings({"1", "2"})});
+    saveRun(*library, kOther, {ratings({"1"})});
+    QSignalSpy removed(library.get(), &Library::itemRemoved);
+    library->removeItem(kItem.market, kItem.itemId);
+    QVERIFY(removed.wait());
+    QCOMPARE(removed.first()[1].toString(), kItem.itemId);
+    QVERIFY(removed.first()[2].toBool());
+    QVERIFY(!library->loadItem(kItem.market, kItem.itemId));
+    QCOMPARE(library->items().size(), 1);
+    QCOMPARE(idsOf(library->loadItem(kOther.market, kOther.itemId)->ratings), QStringList({"1"}));
+    {
+        RawFile raw(path());
+        QCOMPARE(raw.value("SELECT (SELECT count(*) FROM items) || ' ' || (SELECT count(*) FROM "
+                           "runs) || ' ' || (SELECT count(*) FROM ratings)")
+                     .toString(),
+                 "1 1 1");
+    }
+    // Collected again, its ratings are new again.
+    QSignalSpy saved(library.get(), &Library::pageSaved);
+    saveRun(*library, kItem, {ratings({"1", "2"})});
+    QCOMPARE(saved.first()[2].toLongLong(), 2);
+}
+
+void TestLibrary::heldRatings() {
+    const auto library = openLibrary();
+    QVERIFY(library);
+    const Rating withoutId = rating({}, "buyer", "无编号");
+    saveRun(*library, kItem, {{rating("1", "a"), withoutId}});
+    Rating otherVariant = withoutId;
+    otherVariant.variant = QStringLiteral("颜色分类:黑色");
+    const QList<Rating> asked = {rating("1", "a", "追评后"), withoutId, rating("2", "b"),
+                                 otherVariant};
+    QCOMPARE(library->held(kItem.market, kItem.itemId, asked),
+             QList<bool>({true, true, false, false}));
+    QCOMPARE(library->held(kOther.market, kOther.itemId, asked), QList<bool>(4, false));
+}
+
+void TestLibrary::brokenFileMovedAside_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("garbage") << "garbage";
+    QTest::newRow("half-copied") << "half-copied";
+    QTest::newRow("half-copied, with its journal") << "journal";
+}
+
+void TestLibrary::brokenFileMovedAside() {
+    QFETCH(QString, kind);
+    const QString folder = dir->filePath(QStringLiteral("data"));
+    QVERIFY(QDir().mkpath(folder));
+    const QString wal = path() + QStringLiteral("-wal");
+    if (kind == u"garbage") {
+        QFile file(path());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray("this is no database\n").repeated(300));
+    } else {
+        const auto page = [](int number) {
+            QList<Rating> page;
+            for (int i = 0; i < 20; ++i)
+                page << rating(QStringLiteral("%1-%2").arg(number).arg(i), "buyer",
+                               QString(500, QChar(u'好')));
+            return page;
+        };
+        {
+            const auto library = openLibrary();
+            QVERIFY(library);
+            saveRun(*library, kItem, {page(1), page(2), page(3)});
+        }
+        // Closed, the library folded its journal into the file. A later page in the journal
+        // of a library still open is copied along with the file.
+        QByteArray file = bytesOf(path());
+        QByteArray journal;
+        if (kind == u"journal") {
+            const auto library = openLibrary();
+            QVERIFY(library);
+            saveRun(*library, kItem, {page(4)}, 4);
+            file = bytesOf(path());
+            journal = bytesOf(wal);
+        }
+        QFile copy(path());
+        QVERIFY(copy.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        copy.write(file.left(file.size() / 2));
+        if (!journal.isEmpty()) {
+            QFile copiedJournal(wal);
+            QVERIFY(copiedJournal.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            copiedJournal.write(journal);
+        }
+    }
+    const QByteArray broken = bytesOf(path());
+    const QByteArray brokenJournal = bytesOf(wal);
+
+    Library::Opening opening;
+    auto library = openLibrary(&opening);
+    QVERIFY(library);
+    // Its journals went along with it.
+    const QStringList aside =
+        QDir(folder)
+            .entryList({QStringLiteral("ratings.sqlite.broken-*")}, QDir::Files, QDir::Name)
+            .filter(QRegularExpression(QStringLiteral(R"(^ratings\.sqlite\.broken-\d{8}-\d{6}$)")));
+    QCOMPARE(aside.size(), 1);
+    const QString moved = QDir(folder).filePath(aside.first());
+    QCOMPARE(bytesOf(moved), broken);
+    if (kind == u"journal")
+        QCOMPARE(bytesOf(moved + QStringLiteral("-wal")), brokenJournal);
+    QVERIFY(opening.saving);
+    QCOMPARE(opening.message, "评价库文件已损坏,已另存为:" + QDir::toNativeSeparators(moved));
+
+    // The fresh library is empty and saves.
+    QVERIFY(library->items().isEmpty());
+    saveRun(*library, kOther, {ratings({"9"})});
+    QCOMPARE(idsOf(library->loadItem(kOther.market, kOther.itemId)->ratings), QStringList({"9"}));
+    library.reset();
+    // The message came once: the next opening finds a sound file.
+    library = openLibrary(&opening);
+    QVERIFY(library);
+    QVERIFY(opening.saving);
+    QCOMPARE(opening.message, QString());
+}
+
+void TestLibrary::lockedAtOpen() {
+    QVERIFY(openLibrary());
+    QProcess helper;
+    startHelper(helper, QStringLiteral("lock"), "locked");
+    Library::Opening opening;
+    const auto library = openLibrary(&opening, 200ms);
+    QVERIFY(library);
+    QVERIFY(!opening.saving);
+    QCOMPARE(opening.message, kLockedText);
+
+    helper.closeWriteChannel();
+    QVERIFY(helper.waitForFinished());
+    // Asked again once the other program let go, it opens.
+    QSignalSpy opened(library.get(), &Library::opened);
+    library->open();
+    QVERIFY(opened.wait());
+    opening = opened.first().first().value<Library::Opening>();
+    QVERIFY(opening.saving);
+    QCOMPARE(opening.message, QString());
+}
+
+void TestLibrary::lockReleasedWithinTheWait() {
+    const auto library = openLibrary();
+    QVERIFY(library);
+    QSignalSpy saved(library.get(), &Library::pageSaved);
+    QSignalSpy stopped(library.get(), &Library::savingStopped);
+    const Library::RunId run = library->beginRun(kItem, QDateTime::currentDateTime());
+    library->savePage(run, 1, ratings({"1"}));
+    QTRY_COMPARE(saved.size(), 1);
+
+    QProcess helper;
+    startHelper(helper, QStringLiteral("lock"), "locked");
+    library->savePage(run, 2, ratings({"2"}));
+    // The page waits for the lock; the caller goes on.
+    QTest::qWait(300);
+    QCOMPARE(saved.size(), 1);
+    helper.closeWriteChannel();
+    QTRY_COMPARE_WITH_TIMEOUT(saved.size(), 2, 10000);
+    QCOMPARE(stopped.size(), 0);
+    QCOMPARE(idsOf(library->loadItem(kItem.market, kItem.itemId)->ratings),
+             QStringList({"2", "1"}));
+}
+
+void TestLibrary::lockedDuringRun() {
+    const auto library = openLibrary(nullptr, 200ms);
+    QVERIFY(library);
+    QSignalSpy saved(library.get(), &Library::pageSaved);
+    QSignalSpy stopped(library.get(), &Library::savingStopped);
+    const Library::RunId run = library->beginRun(kItem, QDateTime::currentDateTime());
+    library->savePage(run, 1, ratings({"1"}));
+    QTRY_COMPARE(saved.size(), 1);
+
+    QProcess helper;
+    startHelper(helper, QStringLiteral("lock"), "locked");
+    library->savePage(run, 2, ratings({"2"}));
+    library->savePage(run, 3, ratings({"3"}));
+    QTRY_COMPARE(stopped.size(), 1);
+    QCOMPARE(stopped.first()[0].toLongLong(), run);
+    QCOMPARE(stopped.first()[1].toString(), kLockedText);
+    helper.closeWriteChannel();
+    QVERIFY(helper.waitForFinished());
+
+    // The run's later page was dropped without a second message; the next run saves.
+    const Library::RunId next = library->beginRun(kItem, QDateTime::currentDateTime());
+    library->savePage(next, 1, ratings({"4"}));
+    QTRY_COMPARE(saved.size(), 2);
+    QCOMPARE(saved.last()[0].toLongLong(), next);
+    QCOMPARE(stopped.size(), 1);
+    QCOMPARE(idsOf(library->loadItem(kItem.market, kItem.itemId)->ratings),
+             QStringList({"4", "1"}));
+}
+
+#ifdef Q_OS_UNIX
+void TestLibrary::unwritableFolder_data() {
+    QTest::addColumn<bool>("existing");
+    QTest::newRow("read-only folder holding the library") << true;
+    QTest::newRow("folder that cannot be made") << false;
+}
+
+void TestLibrary::unwritableFolder() {
+    QFETCH(bool, existing);
+    const QString folder = dir->filePath(QStringLiteral("data"));
+    if (existing) {
+        const auto library = openLibrary();
+        QVERIFY(library);
+        saveRun(*library, kItem, {ratings({"1", "2"})});
+    }
+    const auto readOnly = QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup |
+                          QFile::ReadOther | QFile::ExeOther;
+    QVERIFY(QFile::setPermissions(dir->path(), existing ? readOnly | QFile::WriteOwner : readOnly));
+    if (existing)
+        QVERIFY(QFile::setPermissions(folder, readOnly));
+    // Permission bits do not bind root: the library is then opened as an ordinary user.
+    const bool root = geteuid() == 0;
+    const auto restore = qScopeGuard([&] {
+        if (root)
+            QVERIFY(seteuid(0) == 0);
+        const auto writable = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+        QFile::setPermissions(dir->path(), writable);
+        QFile::setPermissions(folder, writable);
+    });
+    if (root)
+        QCOMPARE(seteuid(65534), 0);
+    Library::Opening opening;
+    {
+        const auto library = openLibrary(&opening);
+        QVERIFY(library);
+        const Library::RunId run = library->beginRun(kItem, QDateTime::currentDateTime());
+        library->savePage(run, 1, ratings({"3"}));
+    }
+    QVERIFY(!opening.saving);
+    QCOMPARE(opening.message, kUnwritableText);
+    if (root)
+        QCOMPARE(seteuid(0), 0);
+
+    const Library library(path());
+    const auto loaded = library.loadItem(kItem.market, kItem.itemId);
+    QCOMPARE(loaded.has_value(), existing);
+    if (existing)
+        QCOMPARE(idsOf(loaded->ratings), QStringList({"2", "1"}));
+    else
+        QVERIFY(!QFileInfo::exists(folder));
+}
+
+void TestLibrary::diskFullKeepsWhatWasStored() {
+    const auto library = openLibrary();
+    QVERIFY(library);
+    QSignalSpy saved(library.get(), &Library::pageSaved);
+    QSignalSpy stopped(library.get(), &Library::savingStopped);
+    const Library::RunId run = library->beginRun(kItem, QDateTime::currentDateTime());
+    library->savePage(run, 1, ratings({"1", "2"}));
+    QTRY_COMPARE(saved.size(), 1);
+
+    // No file may grow past 256 KiB: a page of long comments does not fit.
+    constexpr rlim_t limit = 256 * 1024;
+    QVERIFY(QFileInfo(path()).size() < qint64(limit));
+    QVERIFY(QFileInfo(path() + QStringLiteral("-wal")).size() < qint64(limit));
+    QList<Rating> large;
+    for (int i = 0; i < 20; ++i)
+        large << rating(QStringLiteral("x%1").arg(i), "buyer", QString(30000, u'x'));
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit previous{};
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &previous), 0);
+    const auto restore = qScopeGuard([&] {
+        setrlimit(RLIMIT_FSIZE, &previous);
+        std::signal(SIGXFSZ, oldHandler);
+    });
+    rlimit small = previous;
+    small.rlim_cur = limit;
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+    library->savePage(run, 2, large);
+    QTRY_COMPARE(stopped.size(), 1);
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &previous), 0);
+    QCOMPARE(stopped.first()[1].toString(), kUnwritableText);
+
+    // What was stored stays, and the next run saves again.
+    const Library::RunId next = library->beginRun(kItem, QDateTime::currentDateTime());
+    library->savePage(next, 1, ratings({"3"}));
+    QTRY_COMPARE(saved.size(), 2);
+    QCOMPARE(idsOf(library->loadItem(kItem.market, kItem.itemId)->ratings),
+             QStringList({"3", "2", "1"}));
+    RawFile raw(path());
+    QCOMPARE(raw.value("PRAGMA integrity_check").toString(), "ok");
+}
+
+#endif
+
+void TestLibrary::newerFileUntouched() {
+    QVERIFY(QDir().mkpath(dir->filePath(QStringLiteral("data"))));
+    {
+        RawFile raw(path());
+        raw.value("CREATE TABLE later (x)");
+        raw.value("PRAGMA user_version = 2");
+    }
+    const QByteArray before = bytesOf(path());
+    Library::Opening opening;
+    {
+        const auto library = openLibrary(&opening);
+        QVERIFY(library);
+        QSignalSpy saved(library.get(), &Library::pageSaved);
+        QSignalSpy stopped(library.get(), &Library::savingStopped);
+        const Library::RunId run = library->beginRun(kItem, QDateTime::currentDateTime());
+        library->savePage(run, 1, ratings({"1"}));
+        library->removeItem(kItem.market, kItem.itemId);
+        QVERIFY(library->items().isEmpty());
+        QSignalSpy removed(library.get(), &Library::itemRemoved);
+        QVERIFY(removed.wait());
+        QVERIFY(!removed.first()[2].toBool());
+        QCOMPARE(saved.size(), 0);
+        QCOMPARE(stopped.size(), 0);
+    }
+    QVERIFY(!opening.saving);
+    QCOMPARE(opening.message, "评价库版本较新,请升级本程序");
+    QCOMPARE(bytesOf(path()), before);
+    QVERIFY(!QFileInfo::exists(path() + QStringLiteral("-wal")));
+}
+
+void TestLibrary::killedWriterLosesAtMostThePageInFlight() {
+    QProcess helper;
+    helper.start(QStringLiteral(VANTOR_LIBRARY_HELPER), {QStringLiteral("write"), path()});
+    QVERIFY(helper.waitForStarted());
+    qint64 reported = 0; // the last page the helper said was committed
+    const auto readReports = [&] {
+        while (helper.canReadLine()) {
+            const QByteArray line = helper.readLine().trimmed();
+            if (line.startsWith("saved "))
+                reported = line.mid(6).toLongLong();
+        }
+        return reported;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(readReports() >= 5, 30000);
+    helper.kill();
+    QVERIFY(helper.waitForFinished());
+    QCOMPARE(helper.exitStatus(), QProcess::CrashExit);
+    readReports();
+
+    Library::Opening opening;
+    const auto library = openLibrary(&opening);
+    QVERIFY(library);
+    QVERIFY(opening.saving);
+    QCOMPARE(opening.message, QString());
+    {
+        RawFile raw(path());
+        QCOMPARE(raw.value("PRAGMA integrity_check").toString(), "ok");
+        QCOMPARE(raw.value("SELECT count(*) FROM runs WHERE ended IS NULL").toInt(), 1);
+    }
+    const auto loaded = library->loadItem(Market::Taobao, QStringLiteral("1001"));
+    QVERIFY(loaded);
+    QMap<qint64, int> perPage;
+    for (const Rating& r : loaded->ratings)
+        ++perPage[r.page];
+    // Every page from 1 on, each with all its ratings: a page is committed whole or not at all;
+    // at most the page after the last one reported is there too.
+    QCOMPARE(perPage.firstKey(), 1);
+    QCOMPARE(perPage.size(), perPage.lastKey());
+    QVERIFY2(
+        perPage.lastKey() == reported || perPage.lastKey() == reported + 1,
+        qPrintable(
+            QStringLiteral("%1 pages stored, %2 reported").arg(perPage.lastKey()).arg(reported)));
+    for (auto it = perPage.cbegin(); it != perPage.cend(); ++it)
+        QCOMPARE(it.value(), 20);
+}
+
+QTEST_GUILESS_MAIN(TestLibrary)
+#include "tst_library.moc"
