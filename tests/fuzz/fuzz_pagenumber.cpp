@@ -8,7 +8,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QString text = fuzzText(data, size);
     const std::optional<qint64> page = pagenumber::wholePage(text);
-    if (page != pagenumber::wholePage(QStringLiteral(" \t") + text + QStringLiteral("\t ")))
+    const QString padded = QStringLiteral(" \t") + text + QStringLiteral("\t ");
+    if (page != pagenumber::wholePage(padded))
         std::abort();
 
     QString core = text;
