@@ -38,8 +38,11 @@ Collection::Added Collection::addPage(qint64 page, QList<Rating> ratings, bool l
     lastPageCount_ = ratings.size();
     clearedLastPage_.clear();
 
-    ratings_.reserve(ratings_.size() + ratings.size());
-    for (Rating& r : ratings) {
+    const qsizetype base = ratings_.size();
+    const qsizetype added = ratings.size();
+    Rating* const pageRatings = ratings.data();
+    for (qsizetype i = 0; i < added; ++i) {
+        Rating& r = pageRatings[i];
         if (!r.id.isEmpty())
             ids_.insert(r.id);
         buyerNames_.append(u"\r\n").append(r.nickname);
@@ -58,14 +61,18 @@ Collection::Added Collection::addPage(qint64 page, QList<Rating> ratings, bool l
         }
         r.page = page;
         if (listAnonymous || !isAnonymous(r.nickname))
-            listed_.append(ratings_.size());
-        ratings_.append(std::move(r));
+            listed_.append(base + i);
     }
-    records_ += ratings.size();
+    // The first page's list is taken whole; a later one's ratings are moved behind.
+    if (ratings_.isEmpty())
+        ratings_ = std::move(ratings);
+    else
+        ratings_.append(std::move(ratings));
+    records_ += added;
     if (firstPage_ == 0)
         firstPage_ = page;
     lastPage_ = page;
-    return {ratings.size(), false};
+    return {added, false};
 }
 
 std::optional<QString> Collection::advice() const {

@@ -128,11 +128,12 @@ public:
         return value.cleaning == Cleaning::None ? value.value : QStringView(text(i));
     }
 
-    // The value of piece i; a repeated value shares one string.
+    // The value of piece i; a value the record before gave too shares its string.
     const QString& text(qint64 i) {
         cutAt(i);
         if (!textValid_) {
-            text_ = cut_.text();
+            if (cut_.cleaning != Cleaning::None || QStringView(text_) != cut_.value)
+                text_ = cut_.text();
             textValid_ = true;
         }
         return text_;
