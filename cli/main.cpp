@@ -3,6 +3,7 @@
 #include "cli/Output.h"
 #include "collect/CollectionRun.h"
 #include "collect/Messages.h"
+#include "library/Library.h"
 #include "net/Fetch.h"
 #include "net/Hosts.h"
 #include "net/SessionStore.h"
@@ -11,6 +12,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
@@ -18,6 +20,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <memory>
 
 #ifdef Q_OS_WIN
 #include <io.h>
@@ -163,7 +166,14 @@ int main(int argc, char** argv) {
         QStringLiteral("FILE"));
     const QCommandLineOption noCookies(QStringLiteral("no-cookies"),
                                        QStringLiteral("Send no login session."));
-    parser.addOptions({page, pages, delay, keepAnonymous, format, output, cookies, noCookies});
+    const QCommandLineOption db(
+        QStringLiteral("db"),
+        QStringLiteral("The ratings library to save the run to, instead of the window's."),
+        QStringLiteral("FILE"));
+    const QCommandLineOption noDb(QStringLiteral("no-db"),
+                                  QStringLiteral("Save the run to no ratings library."));
+    parser.addOptions(
+        {page, pages, delay, keepAnonymous, format, output, cookies, noCookies, db, noDb});
     parser.addPositionalArgument(QStringLiteral("LINK"), QStringLiteral("The item link."));
 
     if (!parser.parse(app.arguments())) {
@@ -191,7 +201,8 @@ int main(int argc, char** argv) {
     if (parser.positionalArguments().size() != 1 || !formats.contains(formatName) ||
         (overPages && !range) || !pause || (overPages && parser.isSet(page)) ||
         (formatName == u"xlsx" && outputPath.isEmpty()) ||
-        (parser.isSet(cookies) && parser.isSet(noCookies))) {
+        (parser.isSet(cookies) && parser.isSet(noCookies)) ||
+        (parser.isSet(db) && parser.isSet(noDb))) {
         write(stderr, parser.helpText());
         return Refused;
     }
@@ -203,7 +214,26 @@ int main(int argc, char** argv) {
     Collection collection;
     RunReport report;
     int status = Finished;
+    // Gone before the application, once the writes asked for are done.
+    const std::unique_ptr<Library> library =
+        parser.isSet(noDb) ? nullptr
+                           : std::make_unique<Library>(parser.isSet(db) ? parser.value(db)
+                                                                        : Library::defaultPath());
+    bool saving = false;
+    std::optional<Library::RunId> savedRun;
+    QObject::connect(&run, &CollectionRun::itemRead, &app, [&](const Item& item) {
+        if (saving)
+            savedRun = library->beginRun(item, QDateTime::currentDateTime());
+    });
+    QObject::connect(
+        &run, &CollectionRun::pageHarvested, &app, [&](qint64 harvested, qint64 ratings) {
+            if (savedRun)
+                library->savePage(*savedRun, harvested,
+                                  ratings > 0 ? collection.lastPageAdded() : QList<Rating>());
+        });
     QObject::connect(&run, &CollectionRun::ended, &app, [&](const RunEnd& end) {
+        if (savedRun)
+            library->endRun(*savedRun, end, QDateTime::currentDateTime());
         status = exitStatus(end.kind);
         report.page = run.page();
         report.ratingAddress = run.ratingAddress();
@@ -259,9 +289,11 @@ int main(int argc, char** argv) {
         request.cookie = given->cookie.toUtf8();
     }
     SessionStore store;
-    if (parser.isSet(cookies) || parser.isSet(noCookies)) {
-        run.start(request, collection);
-    } else {
+    const auto startRun = [&] {
+        if (parser.isSet(cookies) || parser.isSet(noCookies)) {
+            run.start(request, collection);
+            return;
+        }
         // The session the window keeps, read before the run starts.
         QObject::connect(&store, &SessionStore::loaded, &app,
                          [&](const std::optional<session::Session>& stored) {
@@ -270,9 +302,22 @@ int main(int argc, char** argv) {
                              run.start(request, collection);
                          });
         store.load();
+    };
+    if (!library) {
+        startRun();
+        // A refusal arrives before the loop runs.
+        if (status != Finished)
+            return status;
+    } else {
+        // The run starts once the library is open, so that it knows whether it saves.
+        QObject::connect(library.get(), &Library::opened, &app,
+                         [&](const Library::Opening& opening) {
+                             saving = opening.saving;
+                             if (!opening.message.isEmpty())
+                                 write(stderr, opening.message + u'\n');
+                             startRun();
+                         });
+        library->open();
     }
-    // A refusal arrives before the loop runs.
-    if (status != Finished)
-        return status;
     return QCoreApplication::exec();
 }

@@ -1,3 +1,4 @@
+#include "library/Library.h"
 #include "tools/SampleMarket.h"
 
 #include <QDir>
@@ -41,6 +42,9 @@ private Q_SLOTS:
     void pagesRefused();
     void startPastTheLastPage();
     void unclassifiedItem();
+    void runsSavedToTheLibrary();
+    void noLibrary();
+    void brokenLibraryMovedAside();
 #ifdef Q_OS_UNIX
     void interruptWritesWhatWasCollected_data();
     void interruptWritesWhatWasCollected();
@@ -53,6 +57,8 @@ private:
     };
     // Runs the collector while this process keeps serving its requests.
     Outcome collect(const QStringList& arguments);
+    // The collector's environment: the sample marketplace's hosts, and folders of the test's own.
+    QProcessEnvironment environment() const;
     QString link(const QString& id) const {
         return QStringLiteral("http://%1/item.htm?id=%2").arg(host, id);
     }
@@ -60,6 +66,8 @@ private:
     SampleMarket market;
     QString host;
     QTemporaryDir configHome;
+    // The collector's data folder, where the library is kept by default.
+    QTemporaryDir dataHome;
     bool logging = false; // the collector logs every request and stop
 };
 
@@ -380,6 +388,66 @@ void TestCollectCli::unclassifiedItem() {
     QCOMPARE(rows.first()["id"].toString(), "1234567890123459014");
 }
 
+// The ratings the library file at `path` holds for a Taobao item.
+static qsizetype storedRatings(const QString& path, const QString& itemId) {
+    const Library library(path);
+    const std::optional<Library::StoredRatings> stored = library.loadItem(Market::Taobao, itemId);
+    return stored ? stored->ratings.size() : -1;
+}
+
+void TestCollectCli::runsSavedToTheLibrary() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("mine.sqlite"));
+    Outcome run = collect({"--db", path, "--keep-anonymous", link("540000000007")});
+    QCOMPARE(run.status, 0);
+    QCOMPARE(run.err, QString());
+    // Every rating of the page, the anonymous buyers' too.
+    QCOMPARE(storedRatings(path, "540000000007"), 20);
+    // The same page again: seen again, nothing added; the next pages add theirs.
+    QCOMPARE(collect({"--db", path, link("540000000007")}).status, 0);
+    QCOMPARE(storedRatings(path, "540000000007"), 20);
+    run = collect({"--db", path, "--pages", "1-", "--delay", "0", link("540000000007")});
+    QCOMPARE(run.status, 0);
+    QCOMPARE(storedRatings(path, "540000000007"), 60);
+    const Library library(path);
+    QCOMPARE(library.items().size(), 1);
+    QVERIFY(library.loadItem(Market::Taobao, "540000000007")->whole);
+}
+
+void TestCollectCli::noLibrary() {
+    const QString defaultFile = dataHome.filePath(QStringLiteral("Mavro/Vantor/ratings.sqlite"));
+    QFile::remove(defaultFile);
+    QCOMPARE(collect({"--no-db", link("520000000001")}).status, 0);
+    QVERIFY(!QFile::exists(defaultFile));
+    // Without either option, the window's library in the data folder.
+    QCOMPARE(collect({link("520000000001")}).status, 0);
+    QCOMPARE(storedRatings(defaultFile, "520000000001"), 20);
+    QVERIFY(QFile::remove(defaultFile));
+    QCOMPARE(collect({"--db", "x.sqlite", "--no-db", link("520000000001")}).status, 2);
+}
+
+void TestCollectCli::brokenLibraryMovedAside() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("ratings.sqlite"));
+    QFile garbage(path);
+    QVERIFY(garbage.open(QIODevice::WriteOnly));
+    garbage.write(QByteArray(4096, 'x'));
+    garbage.close();
+    const Outcome run = collect({"--db", path, "--format", "json", link("520000000001")});
+    QCOMPARE(run.status, 0);
+    QCOMPARE(run.err.count(u"评价库文件已损坏,已另存为:"), 1);
+    const QStringList aside =
+        QDir(dir.path()).entryList({QStringLiteral("ratings.sqlite.broken-*")}, QDir::Files);
+    QCOMPARE(aside.size(), 1);
+    QVERIFY(run.err.contains(aside.first()));
+    QFile kept(dir.filePath(aside.first()));
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), QByteArray(4096, 'x'));
+    // The run went on into a fresh library.
+    QCOMPARE(QJsonDocument::fromJson(run.out.toUtf8())["buyer_names"].toArray().size(), 20);
+    QCOMPARE(storedRatings(path, "520000000001"), 20);
+}
+
 #ifdef Q_OS_UNIX
 void TestCollectCli::interruptWritesWhatWasCollected_data() {
     QTest::addColumn<int>("signal");
@@ -391,10 +459,7 @@ void TestCollectCli::interruptWritesWhatWasCollected_data() {
 void TestCollectCli::interruptWritesWhatWasCollected() {
     QFETCH(int, signal);
     QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("VANTOR_TAOBAO_HOST"), host);
-    env.insert(QStringLiteral("VANTOR_RATE_HOST"), host);
-    process.setProcessEnvironment(env);
+    process.setProcessEnvironment(environment());
     market.requests.clear();
     process.start(QStringLiteral(VANTOR_COLLECT_PATH),
                   {"--pages", "1-", "--delay", "0", "--format", "json", link("610000000022")});
@@ -416,8 +481,7 @@ void TestCollectCli::interruptWritesWhatWasCollected() {
 }
 #endif
 
-TestCollectCli::Outcome TestCollectCli::collect(const QStringList& arguments) {
-    QProcess process;
+QProcessEnvironment TestCollectCli::environment() const {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("VANTOR_TAOBAO_HOST"), host);
     env.insert(QStringLiteral("VANTOR_TMALL_HOST"), QStringLiteral("localhost") + host.mid(9));
@@ -425,9 +489,15 @@ TestCollectCli::Outcome TestCollectCli::collect(const QStringList& arguments) {
     // A configuration folder of the test's own, where a session may be kept in a file.
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome.path());
     env.insert(QStringLiteral("VANTOR_SESSION_STORE"), QStringLiteral("file"));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), dataHome.path());
     if (logging)
         env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("vantor.*=true"));
-    process.setProcessEnvironment(env);
+    return env;
+}
+
+TestCollectCli::Outcome TestCollectCli::collect(const QStringList& arguments) {
+    QProcess process;
+    process.setProcessEnvironment(environment());
     process.start(QStringLiteral(VANTOR_COLLECT_PATH), arguments);
     if (!process.waitForStarted())
         return {};
