@@ -3,6 +3,7 @@
 #pragma once
 
 #include "collect/Collection.h"
+#include "collect/Links.h"
 #include "collect/RatingPage.h"
 #include "collect/RunEnd.h"
 #include "core/Item.h"
@@ -16,6 +17,7 @@
 #include <QString>
 
 #include <chrono>
+#include <optional>
 
 class QTimer;
 
@@ -52,6 +54,15 @@ public:
         qint64 lastPage = 0;    // the item's last page when a page has said it, else 0
         int retry = 0;          // during the wait before another try of the page: which one
     };
+
+    // What a run makes of a pasted link: the item it names, or the end that refuses it.
+    struct LinkReading {
+        std::optional<RunEnd::Kind> refusal;
+        QString link; // the item page to fetch
+        Item item;    // its market and item id
+        links::FetchPath path = links::FetchPath::GetBody;
+    };
+    static LinkReading readLink(const QString& link, const hosts::Hosts& hosts);
 
     // Fetches through `fetcher`, which must outlive the run, and reads its hosts.
     explicit CollectionRun(fetch::Fetcher& fetcher, QObject* parent = nullptr);
