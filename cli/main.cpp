@@ -18,6 +18,7 @@
 #include <QSaveFile>
 #include <QTimer>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <memory>
@@ -113,6 +114,44 @@ bool writeCollected(const Collection& collection, const RunReport& report, const
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
 }
 
+// Writes the rows, or says why they could not be written; the exit status.
+int writeOutput(const Collection& collection, const RunReport& report, const QString& format,
+                const QString& path) {
+    if (writeCollected(collection, report, format, path))
+        return Finished;
+    write(stderr,
+          QStringLiteral("导出失败!无法写入文件:") + QDir::toNativeSeparators(path) + u'\n');
+    return Failed;
+}
+
+// Writes the ratings the library holds for `item` as a run over all their pages would have.
+int writeStored(const Library& library, const Item& item, bool listAnonymous, const QString& format,
+                const QString& path) {
+    const std::optional<Library::StoredRatings> stored = library.loadItem(item.market, item.itemId);
+    if (!stored || stored->ratings.isEmpty()) {
+        write(stderr, QStringLiteral("评价库中没有该商品!\n"));
+        return NoRatings;
+    }
+    // The library lists them last first; the pages of several runs go in page order.
+    QList<Rating> ratings(stored->ratings.crbegin(), stored->ratings.crend());
+    std::stable_sort(ratings.begin(), ratings.end(),
+                     [](const Rating& a, const Rating& b) { return a.page < b.page; });
+    Collection collection;
+    collection.setItem(stored->item);
+    for (qsizetype from = 0; from < ratings.size();) {
+        qsizetype to = from + 1;
+        while (to < ratings.size() && ratings[to].page == ratings[from].page)
+            ++to;
+        collection.addPage(ratings[from].page, ratings.mid(from, to - from), listAnonymous);
+        from = to;
+    }
+    collection.setLastPageReached(stored->whole);
+    RunReport report;
+    report.page = collection.lastPage();
+    report.overPages = true;
+    return writeOutput(collection, report, format, path);
+}
+
 #ifdef SIGHUP
 constexpr int stopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 #else
@@ -172,8 +211,11 @@ int main(int argc, char** argv) {
         QStringLiteral("FILE"));
     const QCommandLineOption noDb(QStringLiteral("no-db"),
                                   QStringLiteral("Save the run to no ratings library."));
+    const QCommandLineOption fromDb(
+        QStringLiteral("from-db"),
+        QStringLiteral("Write the ratings the library holds for the item, fetching nothing."));
     parser.addOptions(
-        {page, pages, delay, keepAnonymous, format, output, cookies, noCookies, db, noDb});
+        {page, pages, delay, keepAnonymous, format, output, cookies, noCookies, db, noDb, fromDb});
     parser.addPositionalArgument(QStringLiteral("LINK"), QStringLiteral("The item link."));
 
     if (!parser.parse(app.arguments())) {
@@ -202,7 +244,8 @@ int main(int argc, char** argv) {
         (overPages && !range) || !pause || (overPages && parser.isSet(page)) ||
         (formatName == u"xlsx" && outputPath.isEmpty()) ||
         (parser.isSet(cookies) && parser.isSet(noCookies)) ||
-        (parser.isSet(db) && parser.isSet(noDb))) {
+        (parser.isSet(db) && parser.isSet(noDb)) ||
+        (parser.isSet(fromDb) && (parser.isSet(noDb) || overPages || parser.isSet(page)))) {
         write(stderr, parser.helpText());
         return Refused;
     }
@@ -239,11 +282,9 @@ int main(int argc, char** argv) {
         report.ratingAddress = run.ratingAddress();
         if (end.isResumable())
             report.stoppedAt = end.page;
-        if (writesOutput(end) && !writeCollected(collection, report, formatName, outputPath)) {
-            write(stderr, QStringLiteral("导出失败!无法写入文件:") +
-                              QDir::toNativeSeparators(outputPath) + u'\n');
+        if (writesOutput(end) &&
+            writeOutput(collection, report, formatName, outputPath) != Finished)
             status = Failed;
-        }
         if (end.kind != RunEnd::Kind::Finished && end.kind != RunEnd::Kind::ItemEnd)
             write(stderr, endText(end));
         if (end.isResumable())
@@ -287,6 +328,26 @@ int main(int argc, char** argv) {
             return Refused;
         }
         request.cookie = given->cookie.toUtf8();
+    }
+    if (parser.isSet(fromDb)) {
+        // The link is checked as a run would check it, and nothing is fetched.
+        const CollectionRun::LinkReading reading =
+            CollectionRun::readLink(request.link, fetcher.hosts());
+        if (reading.refusal) {
+            RunEnd refused;
+            refused.kind = *reading.refusal;
+            write(stderr, endText(refused));
+            return exitStatus(refused.kind);
+        }
+        QObject::connect(
+            library.get(), &Library::opened, &app, [&](const Library::Opening& opening) {
+                if (!opening.message.isEmpty())
+                    write(stderr, opening.message + u'\n');
+                QCoreApplication::exit(writeStored(
+                    *library, reading.item, parser.isSet(keepAnonymous), formatName, outputPath));
+            });
+        library->open();
+        return QCoreApplication::exec();
     }
     SessionStore store;
     const auto startRun = [&] {

@@ -45,6 +45,10 @@ private Q_SLOTS:
     void runsSavedToTheLibrary();
     void noLibrary();
     void brokenLibraryMovedAside();
+    void fromLibrary_data();
+    void fromLibrary();
+    void fromLibraryRefused_data();
+    void fromLibraryRefused();
 #ifdef Q_OS_UNIX
     void interruptWritesWhatWasCollected_data();
     void interruptWritesWhatWasCollected();
@@ -446,6 +450,94 @@ void TestCollectCli::brokenLibraryMovedAside() {
     // The run went on into a fresh library.
     QCOMPARE(QJsonDocument::fromJson(run.out.toUtf8())["buyer_names"].toArray().size(), 20);
     QCOMPARE(storedRatings(path, "520000000001"), 20);
+}
+
+void TestCollectCli::fromLibrary_data() {
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QStringList>("options");
+    QTest::newRow("tsv") << "tsv"
+                         << "540000000007" << QStringList{};
+    QTest::newRow("csv, anonymous kept") << "csv"
+                                         << "540000000007" << QStringList{"--keep-anonymous"};
+    QTest::newRow("json") << "json"
+                          << "540000000007" << QStringList{};
+    QTest::newRow("json, no classes") << "json"
+                                      << "580000000018" << QStringList{"--keep-anonymous"};
+}
+
+void TestCollectCli::fromLibrary() {
+    QFETCH(QString, format);
+    QFETCH(QString, id);
+    QFETCH(QStringList, options);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("ratings.sqlite"));
+    const QString item =
+        id.startsWith(u"58")
+            ? QStringLiteral("http://localhost%1/item.htm?id=%2").arg(host.mid(9), id)
+            : link(id);
+    // What a run over every page wrote is written again from the library alone.
+    const Outcome collected = collect(
+        QStringList{"--db", path, "--pages", "1-", "--delay", "0", "--format", format, item} +
+        options);
+    QCOMPARE(collected.status, 0);
+    market.requests.clear();
+    const Outcome stored =
+        collect(QStringList{"--db", path, "--from-db", "--format", format, item} + options);
+    QCOMPARE(stored.status, 0);
+    QCOMPARE(stored.err, QString());
+    QVERIFY(market.requests.isEmpty());
+    if (format != u"json") {
+        QCOMPARE(stored.out, collected.out);
+        return;
+    }
+    QJsonObject fromRun = QJsonDocument::fromJson(collected.out.toUtf8()).object();
+    QJsonObject fromLibrary = QJsonDocument::fromJson(stored.out.toUtf8()).object();
+    QVERIFY(!fromLibrary["rows"].toArray().isEmpty());
+    // What only a fetch can tell.
+    for (const char* key : {"page", "rating_address", "new_ratings"}) {
+        fromRun.remove(QLatin1String(key));
+        fromLibrary.remove(QLatin1String(key));
+    }
+    QCOMPARE(fromLibrary, fromRun);
+}
+
+void TestCollectCli::fromLibraryRefused_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("item not held")
+        << QStringList{"--from-db", "http://HOST/item.htm?id=1"} << 3 << "评价库中没有该商品!";
+    QTest::newRow("item of no rating")
+        << QStringList{"--from-db", "http://HOST/item.htm?id=520000000004"} << 3
+        << "评价库中没有该商品!";
+    QTest::newRow("other site") << QStringList{"--from-db", "http://www.example.com/item.htm?id=1"}
+                                << 2 << "地址输入错误!";
+    QTest::newRow("no item id") << QStringList{"--from-db", "http://HOST/item.htm?spm=1"} << 2
+                                << "商品链接中没有商品ID!";
+    QTest::newRow("without a library")
+        << QStringList{"--from-db", "--no-db", "http://HOST/item.htm?id=1"} << 2 << "";
+    QTest::newRow("with pages") << QStringList{"--from-db", "--pages", "1-",
+                                               "http://HOST/item.htm?id=1"}
+                                << 2 << "";
+}
+
+void TestCollectCli::fromLibraryRefused() {
+    QFETCH(QStringList, arguments);
+    QFETCH(int, status);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("ratings.sqlite"));
+    // The item without ratings was looked at once: the library knows it, with nothing.
+    QCOMPARE(collect({"--db", path, link("520000000004")}).status, 3);
+    arguments.replaceInStrings("HOST", host);
+    market.requests.clear();
+    const Outcome run = collect(QStringList{"--db", path} + arguments);
+    QCOMPARE(run.status, status);
+    QCOMPARE(run.out, QString());
+    QVERIFY(market.requests.isEmpty());
+    if (!message.isEmpty())
+        QCOMPARE(run.err.trimmed(), message);
 }
 
 #ifdef Q_OS_UNIX
