@@ -221,6 +221,8 @@ void CollectionRun::harvest(ratingpage::Reading& reading) {
     if (reading.lastPageNumber > 0)
         knownLastPage_ = reading.lastPageNumber;
     const bool empty = reading.ratings.isEmpty();
+    const bool allKept = !request_.singlePage && request_.countNotKept &&
+                         request_.countNotKept(reading.ratings) == 0;
     const Collection::Added added =
         collection_->addPage(page_, std::move(reading.ratings), !request_.dropAnonymous);
     if (added.ratings == 0 && !request_.singlePage) {
@@ -257,6 +259,10 @@ void CollectionRun::harvest(ratingpage::Reading& reading) {
         return;
     }
     ++page_;
+    if (allKept) {
+        end(RunEnd::Kind::ItemEnd, QStringLiteral("every rating of the page was kept before"));
+        return;
+    }
     if (request_.lastPageWanted != 0 && page_ > request_.lastPageWanted) {
         end(RunEnd::Kind::Finished);
         return;

@@ -17,6 +17,7 @@
 #include <QString>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 
 class QTimer;
@@ -44,6 +45,10 @@ public:
         // The shopper's session (a Cookie header value); with one, the real marketplaces are
         // read over https.
         QByteArray cookie = {};
+        // Over many pages: counts the ratings of a page that are not kept yet. The run then ends
+        // as at the item's end after the first page whose ratings are all kept, without
+        // claiming the item's last page.
+        std::function<qint64(const QList<Rating>&)> countNotKept = {};
     };
 
     // Where a run over many pages stands.
