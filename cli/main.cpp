@@ -214,8 +214,12 @@ int main(int argc, char** argv) {
     const QCommandLineOption fromDb(
         QStringLiteral("from-db"),
         QStringLiteral("Write the ratings the library holds for the item, fetching nothing."));
-    parser.addOptions(
-        {page, pages, delay, keepAnonymous, format, output, cookies, noCookies, db, noDb, fromDb});
+    const QCommandLineOption newOnly(
+        QStringLiteral("new-only"),
+        QStringLiteral("With --pages: stop after the first page whose ratings the library holds "
+                       "all."));
+    parser.addOptions({page, pages, delay, keepAnonymous, format, output, cookies, noCookies, db,
+                       noDb, fromDb, newOnly});
     parser.addPositionalArgument(QStringLiteral("LINK"), QStringLiteral("The item link."));
 
     if (!parser.parse(app.arguments())) {
@@ -245,7 +249,8 @@ int main(int argc, char** argv) {
         (formatName == u"xlsx" && outputPath.isEmpty()) ||
         (parser.isSet(cookies) && parser.isSet(noCookies)) ||
         (parser.isSet(db) && parser.isSet(noDb)) ||
-        (parser.isSet(fromDb) && (parser.isSet(noDb) || overPages || parser.isSet(page)))) {
+        (parser.isSet(fromDb) && (parser.isSet(noDb) || overPages || parser.isSet(page))) ||
+        (parser.isSet(newOnly) && (!overPages || parser.isSet(noDb)))) {
         write(stderr, parser.helpText());
         return Refused;
     }
@@ -268,11 +273,18 @@ int main(int argc, char** argv) {
         if (saving)
             savedRun = library->beginRun(item, QDateTime::currentDateTime());
     });
+    // How many of `ratings` of the item read the library does not hold.
+    const auto countNotHeld = [&](const QList<Rating>& ratings) {
+        const Item& item = collection.item();
+        return qint64(library->held(item.market, item.itemId, ratings).count(false));
+    };
     QObject::connect(
         &run, &CollectionRun::pageHarvested, &app, [&](qint64 harvested, qint64 ratings) {
-            if (savedRun)
-                library->savePage(*savedRun, harvested,
-                                  ratings > 0 ? collection.lastPageAdded() : QList<Rating>());
+            if (!savedRun)
+                return;
+            const QList<Rating> added = ratings > 0 ? collection.lastPageAdded() : QList<Rating>();
+            *report.newRatings += countNotHeld(added);
+            library->savePage(*savedRun, harvested, added);
         });
     QObject::connect(&run, &CollectionRun::ended, &app, [&](const RunEnd& end) {
         if (savedRun)
@@ -374,6 +386,11 @@ int main(int argc, char** argv) {
         QObject::connect(library.get(), &Library::opened, &app,
                          [&](const Library::Opening& opening) {
                              saving = opening.saving;
+                             if (saving) {
+                                 report.newRatings = 0;
+                                 if (parser.isSet(newOnly))
+                                     request.countNotKept = countNotHeld;
+                             }
                              if (!opening.message.isEmpty())
                                  write(stderr, opening.message + u'\n');
                              startRun();

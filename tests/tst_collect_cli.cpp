@@ -49,6 +49,10 @@ private Q_SLOTS:
     void fromLibrary();
     void fromLibraryRefused_data();
     void fromLibraryRefused();
+    void newOnly_data();
+    void newOnly();
+    void newOnlyRefused_data();
+    void newOnlyRefused();
 #ifdef Q_OS_UNIX
     void interruptWritesWhatWasCollected_data();
     void interruptWritesWhatWasCollected();
@@ -421,8 +425,12 @@ void TestCollectCli::runsSavedToTheLibrary() {
 void TestCollectCli::noLibrary() {
     const QString defaultFile = dataHome.filePath(QStringLiteral("Mavro/Vantor/ratings.sqlite"));
     QFile::remove(defaultFile);
-    QCOMPARE(collect({"--no-db", link("520000000001")}).status, 0);
+    const Outcome run = collect({"--no-db", "--format", "json", link("520000000001")});
+    QCOMPARE(run.status, 0);
     QVERIFY(!QFile::exists(defaultFile));
+    // No library, so nothing to tell of what it held.
+    const QJsonObject json = QJsonDocument::fromJson(run.out.toUtf8()).object();
+    QVERIFY(json.contains(u"rows") && !json.contains(u"new_ratings"));
     // Without either option, the window's library in the data folder.
     QCOMPARE(collect({link("520000000001")}).status, 0);
     QCOMPARE(storedRatings(defaultFile, "520000000001"), 20);
@@ -538,6 +546,65 @@ void TestCollectCli::fromLibraryRefused() {
     QVERIFY(market.requests.isEmpty());
     if (!message.isEmpty())
         QCOMPARE(run.err.trimmed(), message);
+}
+
+void TestCollectCli::newOnly_data() {
+    QTest::addColumn<QString>("held");
+    QTest::addColumn<int>("heldRatings");
+    QTest::addColumn<QString>("added");
+    QTest::addColumn<int>("newRatings");
+    QTest::addColumn<bool>("reached");
+    QTest::newRow("nothing held") << "" << 0 << "1-3" << 60 << true;
+    QTest::newRow("every page held") << "1-" << 60 << "1-1" << 0 << false;
+    QTest::newRow("pages from 2 on held") << "2-" << 40 << "1-2" << 20 << false;
+    QTest::newRow("page 1 held") << "1-1" << 20 << "1-1" << 0 << false;
+}
+
+void TestCollectCli::newOnly() {
+    QFETCH(QString, held);
+    QFETCH(int, heldRatings);
+    QFETCH(QString, added);
+    QFETCH(int, newRatings);
+    QFETCH(bool, reached);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("ratings.sqlite"));
+    const QStringList options = {"--db", path, "--delay", "0", "--format", "json"};
+    if (!held.isEmpty()) {
+        const Outcome first = collect(options + QStringList{"--pages", held, link("540000000007")});
+        QCOMPARE(first.status, 0);
+        QCOMPARE(QJsonDocument::fromJson(first.out.toUtf8())["new_ratings"].toInt(-1), heldRatings);
+    }
+    market.requests.clear();
+    const Outcome run =
+        collect(options + QStringList{"--new-only", "--pages", "1-", link("540000000007")});
+    QCOMPARE(run.status, 0);
+    QCOMPARE(run.err, QString());
+    const QJsonObject json = QJsonDocument::fromJson(run.out.toUtf8()).object();
+    QCOMPARE(json["pages"].toString(), added);
+    QCOMPARE(json["new_ratings"].toInt(-1), newRatings);
+    // Whole only when it really read the item's last page.
+    QCOMPARE(json["last_page_reached"].toBool(), reached);
+    QCOMPARE(json["advice"].isNull(), !reached);
+    QVERIFY(json["stopped_at"].isNull());
+    // The item page, then each rating page read.
+    QCOMPARE(market.requests.size(), 1 + added.section(u'-', 1).toInt());
+    QCOMPARE(storedRatings(path, "540000000007"), heldRatings + newRatings);
+}
+
+void TestCollectCli::newOnlyRefused_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("one page") << QStringList{"--new-only"};
+    QTest::newRow("no library") << QStringList{"--new-only", "--pages", "1-", "--no-db"};
+    QTest::newRow("from the library") << QStringList{"--new-only", "--pages", "1-", "--from-db"};
+}
+
+void TestCollectCli::newOnlyRefused() {
+    QFETCH(QStringList, arguments);
+    market.requests.clear();
+    const Outcome run = collect(arguments << link("540000000007"));
+    QCOMPARE(run.status, 2);
+    QCOMPARE(run.out, QString());
+    QVERIFY(market.requests.isEmpty());
 }
 
 #ifdef Q_OS_UNIX
