@@ -7,6 +7,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -56,6 +58,7 @@ private Q_SLOTS:
 #ifdef Q_OS_UNIX
     void interruptWritesWhatWasCollected_data();
     void interruptWritesWhatWasCollected();
+    void killedRunLeavesTheLibrarySound();
 #endif
 
 private:
@@ -653,6 +656,38 @@ QProcessEnvironment TestCollectCli::environment() const {
         env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("vantor.*=true"));
     return env;
 }
+
+#ifdef Q_OS_UNIX
+void TestCollectCli::killedRunLeavesTheLibrarySound() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("ratings.sqlite"));
+    QProcess process;
+    process.setProcessEnvironment(environment());
+    market.requests.clear();
+    process.start(QStringLiteral(VANTOR_COLLECT_PATH),
+                  {"--db", path, "--pages", "1-", "--delay", "0", link("610000000022")});
+    QVERIFY(process.waitForStarted());
+    // Page 2 is held back, and page 1 is in the library: the collector is killed mid-run.
+    QTRY_VERIFY(std::any_of(
+        market.requests.cbegin(), market.requests.cend(),
+        [](const SampleMarket::Request& r) { return r.target.contains(u"currentPage=2&"); }));
+    QTRY_COMPARE(storedRatings(path, "610000000022"), 20);
+    QVERIFY(::kill(pid_t(process.processId()), SIGKILL) == 0);
+    QVERIFY(process.waitForFinished());
+    market.releaseHeld();
+    QCOMPARE(process.exitStatus(), QProcess::CrashExit);
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "killed");
+        db.setDatabaseName(path);
+        QVERIFY(db.open());
+        QSqlQuery check(db);
+        QVERIFY(check.exec(QStringLiteral("PRAGMA integrity_check")) && check.next());
+        QCOMPARE(check.value(0).toString(), "ok");
+    }
+    QSqlDatabase::removeDatabase("killed");
+    QCOMPARE(storedRatings(path, "610000000022"), 20);
+}
+#endif
 
 TestCollectCli::Outcome TestCollectCli::collect(const QStringList& arguments) {
     QProcess process;
