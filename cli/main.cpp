@@ -382,6 +382,10 @@ int main(int argc, char** argv) {
         if (status != Finished)
             return status;
     } else {
+        // The run goes on without saving; its later pages are dropped.
+        QObject::connect(
+            library.get(), &Library::savingStopped, &app,
+            [&](Library::RunId, const QString& message) { write(stderr, message + u'\n'); });
         // The run starts once the library is open, so that it knows whether it saves.
         QObject::connect(library.get(), &Library::opened, &app,
                          [&](const Library::Opening& opening) {
