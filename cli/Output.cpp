@@ -98,5 +98,7 @@ QString jsonDocument(const Collection& collection, const RunReport& report) {
         members.append({"stopped_at", report.stoppedAt ? QString::number(*report.stoppedAt)
                                                        : QStringLiteral("null")});
     }
+    if (report.newRatings)
+        members.append({"new_ratings", QString::number(*report.newRatings)});
     return jsonObject(members) + u'\n';
 }

@@ -12,7 +12,8 @@ struct RunReport {
     qint64 page = 0;       // the rating page asked for last
     QString ratingAddress; // and its address
     bool overPages = false;
-    std::optional<qint64> stoppedAt; // where a run over the pages stopped short of the end
+    std::optional<qint64> stoppedAt;  // where a run over the pages stopped short of the end
+    std::optional<qint64> newRatings; // those the library did not hold, where one is in use
 };
 
 QString tsv(const Collection& collection);

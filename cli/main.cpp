@@ -3,6 +3,7 @@
 #include "cli/Output.h"
 #include "collect/CollectionRun.h"
 #include "collect/Messages.h"
+#include "library/Library.h"
 #include "net/Fetch.h"
 #include "net/Hosts.h"
 #include "net/SessionStore.h"
@@ -11,13 +12,16 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
 #include <QTimer>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <memory>
 
 #ifdef Q_OS_WIN
 #include <io.h>
@@ -110,6 +114,44 @@ bool writeCollected(const Collection& collection, const RunReport& report, const
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
 }
 
+// Writes the rows, or says why they could not be written; the exit status.
+int writeOutput(const Collection& collection, const RunReport& report, const QString& format,
+                const QString& path) {
+    if (writeCollected(collection, report, format, path))
+        return Finished;
+    write(stderr,
+          QStringLiteral("导出失败!无法写入文件:") + QDir::toNativeSeparators(path) + u'\n');
+    return Failed;
+}
+
+// Writes the ratings the library holds for `item` as a run over all their pages would have.
+int writeStored(const Library& library, const Item& item, bool listAnonymous, const QString& format,
+                const QString& path) {
+    const std::optional<Library::StoredRatings> stored = library.loadItem(item.market, item.itemId);
+    if (!stored || stored->ratings.isEmpty()) {
+        write(stderr, QStringLiteral("评价库中没有该商品!\n"));
+        return NoRatings;
+    }
+    // The library lists them last first; the pages of several runs go in page order.
+    QList<Rating> ratings(stored->ratings.crbegin(), stored->ratings.crend());
+    std::stable_sort(ratings.begin(), ratings.end(),
+                     [](const Rating& a, const Rating& b) { return a.page < b.page; });
+    Collection collection;
+    collection.setItem(stored->item);
+    for (qsizetype from = 0; from < ratings.size();) {
+        qsizetype to = from + 1;
+        while (to < ratings.size() && ratings[to].page == ratings[from].page)
+            ++to;
+        collection.addPage(ratings[from].page, ratings.mid(from, to - from), listAnonymous);
+        from = to;
+    }
+    collection.setLastPageReached(stored->whole);
+    RunReport report;
+    report.page = collection.lastPage();
+    report.overPages = true;
+    return writeOutput(collection, report, format, path);
+}
+
 #ifdef SIGHUP
 constexpr int stopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 #else
@@ -163,7 +205,21 @@ int main(int argc, char** argv) {
         QStringLiteral("FILE"));
     const QCommandLineOption noCookies(QStringLiteral("no-cookies"),
                                        QStringLiteral("Send no login session."));
-    parser.addOptions({page, pages, delay, keepAnonymous, format, output, cookies, noCookies});
+    const QCommandLineOption db(
+        QStringLiteral("db"),
+        QStringLiteral("The ratings library to save the run to, instead of the window's."),
+        QStringLiteral("FILE"));
+    const QCommandLineOption noDb(QStringLiteral("no-db"),
+                                  QStringLiteral("Save the run to no ratings library."));
+    const QCommandLineOption fromDb(
+        QStringLiteral("from-db"),
+        QStringLiteral("Write the ratings the library holds for the item, fetching nothing."));
+    const QCommandLineOption newOnly(
+        QStringLiteral("new-only"),
+        QStringLiteral("With --pages: stop after the first page whose ratings the library holds "
+                       "all."));
+    parser.addOptions({page, pages, delay, keepAnonymous, format, output, cookies, noCookies, db,
+                       noDb, fromDb, newOnly});
     parser.addPositionalArgument(QStringLiteral("LINK"), QStringLiteral("The item link."));
 
     if (!parser.parse(app.arguments())) {
@@ -191,7 +247,10 @@ int main(int argc, char** argv) {
     if (parser.positionalArguments().size() != 1 || !formats.contains(formatName) ||
         (overPages && !range) || !pause || (overPages && parser.isSet(page)) ||
         (formatName == u"xlsx" && outputPath.isEmpty()) ||
-        (parser.isSet(cookies) && parser.isSet(noCookies))) {
+        (parser.isSet(cookies) && parser.isSet(noCookies)) ||
+        (parser.isSet(db) && parser.isSet(noDb)) ||
+        (parser.isSet(fromDb) && (parser.isSet(noDb) || overPages || parser.isSet(page))) ||
+        (parser.isSet(newOnly) && (!overPages || parser.isSet(noDb)))) {
         write(stderr, parser.helpText());
         return Refused;
     }
@@ -203,17 +262,41 @@ int main(int argc, char** argv) {
     Collection collection;
     RunReport report;
     int status = Finished;
+    // Gone before the application, once the writes asked for are done.
+    const std::unique_ptr<Library> library =
+        parser.isSet(noDb) ? nullptr
+                           : std::make_unique<Library>(parser.isSet(db) ? parser.value(db)
+                                                                        : Library::defaultPath());
+    bool saving = false;
+    std::optional<Library::RunId> savedRun;
+    QObject::connect(&run, &CollectionRun::itemRead, &app, [&](const Item& item) {
+        if (saving)
+            savedRun = library->beginRun(item, QDateTime::currentDateTime());
+    });
+    // How many of `ratings` of the item read the library does not hold.
+    const auto countNotHeld = [&](const QList<Rating>& ratings) {
+        const Item& item = collection.item();
+        return qint64(library->held(item.market, item.itemId, ratings).count(false));
+    };
+    QObject::connect(
+        &run, &CollectionRun::pageHarvested, &app, [&](qint64 harvested, qint64 ratings) {
+            if (!savedRun)
+                return;
+            const QList<Rating> added = ratings > 0 ? collection.lastPageAdded() : QList<Rating>();
+            *report.newRatings += countNotHeld(added);
+            library->savePage(*savedRun, harvested, added);
+        });
     QObject::connect(&run, &CollectionRun::ended, &app, [&](const RunEnd& end) {
+        if (savedRun)
+            library->endRun(*savedRun, end, QDateTime::currentDateTime());
         status = exitStatus(end.kind);
         report.page = run.page();
         report.ratingAddress = run.ratingAddress();
         if (end.isResumable())
             report.stoppedAt = end.page;
-        if (writesOutput(end) && !writeCollected(collection, report, formatName, outputPath)) {
-            write(stderr, QStringLiteral("导出失败!无法写入文件:") +
-                              QDir::toNativeSeparators(outputPath) + u'\n');
+        if (writesOutput(end) &&
+            writeOutput(collection, report, formatName, outputPath) != Finished)
             status = Failed;
-        }
         if (end.kind != RunEnd::Kind::Finished && end.kind != RunEnd::Kind::ItemEnd)
             write(stderr, endText(end));
         if (end.isResumable())
@@ -258,10 +341,32 @@ int main(int argc, char** argv) {
         }
         request.cookie = given->cookie.toUtf8();
     }
+    if (parser.isSet(fromDb)) {
+        // The link is checked as a run would check it, and nothing is fetched.
+        const CollectionRun::LinkReading reading =
+            CollectionRun::readLink(request.link, fetcher.hosts());
+        if (reading.refusal) {
+            RunEnd refused;
+            refused.kind = *reading.refusal;
+            write(stderr, endText(refused));
+            return exitStatus(refused.kind);
+        }
+        QObject::connect(
+            library.get(), &Library::opened, &app, [&](const Library::Opening& opening) {
+                if (!opening.message.isEmpty())
+                    write(stderr, opening.message + u'\n');
+                QCoreApplication::exit(writeStored(
+                    *library, reading.item, parser.isSet(keepAnonymous), formatName, outputPath));
+            });
+        library->open();
+        return QCoreApplication::exec();
+    }
     SessionStore store;
-    if (parser.isSet(cookies) || parser.isSet(noCookies)) {
-        run.start(request, collection);
-    } else {
+    const auto startRun = [&] {
+        if (parser.isSet(cookies) || parser.isSet(noCookies)) {
+            run.start(request, collection);
+            return;
+        }
         // The session the window keeps, read before the run starts.
         QObject::connect(&store, &SessionStore::loaded, &app,
                          [&](const std::optional<session::Session>& stored) {
@@ -270,9 +375,31 @@ int main(int argc, char** argv) {
                              run.start(request, collection);
                          });
         store.load();
+    };
+    if (!library) {
+        startRun();
+        // A refusal arrives before the loop runs.
+        if (status != Finished)
+            return status;
+    } else {
+        // The run goes on without saving; its later pages are dropped.
+        QObject::connect(
+            library.get(), &Library::savingStopped, &app,
+            [&](Library::RunId, const QString& message) { write(stderr, message + u'\n'); });
+        // The run starts once the library is open, so that it knows whether it saves.
+        QObject::connect(library.get(), &Library::opened, &app,
+                         [&](const Library::Opening& opening) {
+                             saving = opening.saving;
+                             if (saving) {
+                                 report.newRatings = 0;
+                                 if (parser.isSet(newOnly))
+                                     request.countNotKept = countNotHeld;
+                             }
+                             if (!opening.message.isEmpty())
+                                 write(stderr, opening.message + u'\n');
+                             startRun();
+                         });
+        library->open();
     }
-    // A refusal arrives before the loop runs.
-    if (status != Finished)
-        return status;
     return QCoreApplication::exec();
 }

@@ -75,6 +75,12 @@ Collection::Added Collection::addPage(qint64 page, QList<Rating> ratings, bool l
     return {added, false};
 }
 
+QList<Rating> Collection::lastPageAdded() const {
+    if (!clearedLastPage_.isEmpty())
+        return clearedLastPage_;
+    return ratings_.mid(lastPageFrom_, lastPageCount_);
+}
+
 std::optional<QString> Collection::advice() const {
     if (!isWhole())
         return std::nullopt;

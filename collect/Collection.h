@@ -32,6 +32,8 @@ public:
     // The number a row shows: ratings are counted from the top over every page, the unlisted
     // anonymous ones included, so that their numbers leave gaps.
     qint64 rowNumber(qsizetype row) const { return ratings_.size() - listedAt(row); }
+    // The ratings the last page that added any added, in page order, the unlisted included.
+    QList<Rating> lastPageAdded() const;
 
     qint64 records() const { return records_; }
     qint64 good() const { return good_; }

@@ -63,6 +63,25 @@ bool CollectionRun::isRunning() const {
     return reply_ != nullptr || wait_->isActive();
 }
 
+CollectionRun::LinkReading CollectionRun::readLink(const QString& link, const hosts::Hosts& hosts) {
+    LinkReading reading;
+    const pastedlink::Reading pasted = pastedlink::read(link, hosts.taobao, hosts.tmall);
+    if (pasted.shortLink) {
+        reading.refusal = RunEnd::Kind::ShortLink;
+        return reading;
+    }
+    reading.link = pasted.link;
+    const links::Intake intake = links::checkLink(reading.link, hosts.taobao, hosts.tmall);
+    if (intake.refusal) {
+        reading.refusal = refusalKind(*intake.refusal);
+        return reading;
+    }
+    reading.item.market = *links::marketOf(reading.link, hosts.taobao, hosts.tmall);
+    reading.item.itemId = intake.itemId;
+    reading.path = intake.path;
+    return reading;
+}
+
 void CollectionRun::start(const Request& request, Collection& collection) {
     cancel();
     request_ = request;
@@ -81,24 +100,16 @@ void CollectionRun::start(const Request& request, Collection& collection) {
         return;
     }
     firstPage_ = page_ = *first;
-    const QString& taobaoHost = fetcher_.hosts().taobao;
-    const QString& tmallHost = fetcher_.hosts().tmall;
-    const pastedlink::Reading pasted = pastedlink::read(request.link, taobaoHost, tmallHost);
-    if (pasted.shortLink) {
-        end(RunEnd::Kind::ShortLink);
+    const LinkReading reading = readLink(request.link, fetcher_.hosts());
+    if (reading.refusal) {
+        end(*reading.refusal);
         return;
     }
-    request_.link = pasted.link;
-    const links::Intake intake = links::checkLink(request_.link, taobaoHost, tmallHost);
-    if (intake.refusal) {
-        end(refusalKind(*intake.refusal));
-        return;
-    }
-    item_.market = *links::marketOf(request_.link, taobaoHost, tmallHost);
-    item_.itemId = intake.itemId;
+    request_.link = reading.link;
+    item_ = reading.item;
 
     // The Tmall item page is read the plain way, without the cache header.
-    const bool getBody = intake.path == links::FetchPath::GetBody;
+    const bool getBody = reading.path == links::FetchPath::GetBody;
     const QString itemAddress =
         request.cookie.isEmpty() ? request_.link : session::secured(request_.link);
     reply_ = fetcher_.get(
@@ -210,6 +221,8 @@ void CollectionRun::harvest(ratingpage::Reading& reading) {
     if (reading.lastPageNumber > 0)
         knownLastPage_ = reading.lastPageNumber;
     const bool empty = reading.ratings.isEmpty();
+    const bool allKept = !request_.singlePage && request_.countNotKept &&
+                         request_.countNotKept(reading.ratings) == 0;
     const Collection::Added added =
         collection_->addPage(page_, std::move(reading.ratings), !request_.dropAnonymous);
     if (added.ratings == 0 && !request_.singlePage) {
@@ -246,6 +259,10 @@ void CollectionRun::harvest(ratingpage::Reading& reading) {
         return;
     }
     ++page_;
+    if (allKept) {
+        end(RunEnd::Kind::ItemEnd, QStringLiteral("every rating of the page was kept before"));
+        return;
+    }
     if (request_.lastPageWanted != 0 && page_ > request_.lastPageWanted) {
         end(RunEnd::Kind::Finished);
         return;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "collect/Collection.h"
+#include "collect/Links.h"
 #include "collect/RatingPage.h"
 #include "collect/RunEnd.h"
 #include "core/Item.h"
@@ -16,6 +17,8 @@
 #include <QString>
 
 #include <chrono>
+#include <functional>
+#include <optional>
 
 class QTimer;
 
@@ -42,6 +45,10 @@ public:
         // The shopper's session (a Cookie header value); with one, the real marketplaces are
         // read over https.
         QByteArray cookie = {};
+        // Over many pages: counts the ratings of a page that are not kept yet. The run then ends
+        // as at the item's end after the first page whose ratings are all kept, without
+        // claiming the item's last page.
+        std::function<qint64(const QList<Rating>&)> countNotKept = {};
     };
 
     // Where a run over many pages stands.
@@ -52,6 +59,15 @@ public:
         qint64 lastPage = 0;    // the item's last page when a page has said it, else 0
         int retry = 0;          // during the wait before another try of the page: which one
     };
+
+    // What a run makes of a pasted link: the item it names, or the end that refuses it.
+    struct LinkReading {
+        std::optional<RunEnd::Kind> refusal;
+        QString link; // the item page to fetch
+        Item item;    // its market and item id
+        links::FetchPath path = links::FetchPath::GetBody;
+    };
+    static LinkReading readLink(const QString& link, const hosts::Hosts& hosts);
 
     // Fetches through `fetcher`, which must outlive the run, and reads its hosts.
     explicit CollectionRun(fetch::Fetcher& fetcher, QObject* parent = nullptr);

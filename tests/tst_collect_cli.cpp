@@ -1,3 +1,4 @@
+#include "library/Library.h"
 #include "tools/SampleMarket.h"
 
 #include <QDir>
@@ -6,6 +7,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -41,9 +44,21 @@ private Q_SLOTS:
     void pagesRefused();
     void startPastTheLastPage();
     void unclassifiedItem();
+    void runsSavedToTheLibrary();
+    void noLibrary();
+    void brokenLibraryMovedAside();
+    void fromLibrary_data();
+    void fromLibrary();
+    void fromLibraryRefused_data();
+    void fromLibraryRefused();
+    void newOnly_data();
+    void newOnly();
+    void newOnlyRefused_data();
+    void newOnlyRefused();
 #ifdef Q_OS_UNIX
     void interruptWritesWhatWasCollected_data();
     void interruptWritesWhatWasCollected();
+    void killedRunLeavesTheLibrarySound();
 #endif
 
 private:
@@ -53,6 +68,8 @@ private:
     };
     // Runs the collector while this process keeps serving its requests.
     Outcome collect(const QStringList& arguments);
+    // The collector's environment: the sample marketplace's hosts, and folders of the test's own.
+    QProcessEnvironment environment() const;
     QString link(const QString& id) const {
         return QStringLiteral("http://%1/item.htm?id=%2").arg(host, id);
     }
@@ -60,6 +77,8 @@ private:
     SampleMarket market;
     QString host;
     QTemporaryDir configHome;
+    // The collector's data folder, where the library is kept by default.
+    QTemporaryDir dataHome;
     bool logging = false; // the collector logs every request and stop
 };
 
@@ -380,6 +399,217 @@ void TestCollectCli::unclassifiedItem() {
     QCOMPARE(rows.first()["id"].toString(), "1234567890123459014");
 }
 
+// The ratings the library file at `path` holds for a Taobao item.
+static qsizetype storedRatings(const QString& path, const QString& itemId) {
+    const Library library(path);
+    const std::optional<Library::StoredRatings> stored = library.loadItem(Market::Taobao, itemId);
+    return stored ? stored->ratings.size() : -1;
+}
+
+void TestCollectCli::runsSavedToTheLibrary() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("mine.sqlite"));
+    Outcome run = collect({"--db", path, "--keep-anonymous", link("540000000007")});
+    QCOMPARE(run.status, 0);
+    QCOMPARE(run.err, QString());
+    // Every rating of the page, the anonymous buyers' too.
+    QCOMPARE(storedRatings(path, "540000000007"), 20);
+    // The same page again: seen again, nothing added; the next pages add theirs.
+    QCOMPARE(collect({"--db", path, link("540000000007")}).status, 0);
+    QCOMPARE(storedRatings(path, "540000000007"), 20);
+    run = collect({"--db", path, "--pages", "1-", "--delay", "0", link("540000000007")});
+    QCOMPARE(run.status, 0);
+    QCOMPARE(storedRatings(path, "540000000007"), 60);
+    const Library library(path);
+    QCOMPARE(library.items().size(), 1);
+    QVERIFY(library.loadItem(Market::Taobao, "540000000007")->whole);
+}
+
+void TestCollectCli::noLibrary() {
+    const QString defaultFile = dataHome.filePath(QStringLiteral("Mavro/Vantor/ratings.sqlite"));
+    QFile::remove(defaultFile);
+    const Outcome run = collect({"--no-db", "--format", "json", link("520000000001")});
+    QCOMPARE(run.status, 0);
+    QVERIFY(!QFile::exists(defaultFile));
+    // No library, so nothing to tell of what it held.
+    const QJsonObject json = QJsonDocument::fromJson(run.out.toUtf8()).object();
+    QVERIFY(json.contains(u"rows") && !json.contains(u"new_ratings"));
+    // Without either option, the window's library in the data folder.
+    QCOMPARE(collect({link("520000000001")}).status, 0);
+    QCOMPARE(storedRatings(defaultFile, "520000000001"), 20);
+    QVERIFY(QFile::remove(defaultFile));
+    QCOMPARE(collect({"--db", "x.sqlite", "--no-db", link("520000000001")}).status, 2);
+}
+
+void TestCollectCli::brokenLibraryMovedAside() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("ratings.sqlite"));
+    QFile garbage(path);
+    QVERIFY(garbage.open(QIODevice::WriteOnly));
+    garbage.write(QByteArray(4096, 'x'));
+    garbage.close();
+    const Outcome run = collect({"--db", path, "--format", "json", link("520000000001")});
+    QCOMPARE(run.status, 0);
+    QCOMPARE(run.err.count(u"评价库文件已损坏,已另存为:"), 1);
+    const QStringList aside =
+        QDir(dir.path()).entryList({QStringLiteral("ratings.sqlite.broken-*")}, QDir::Files);
+    QCOMPARE(aside.size(), 1);
+    QVERIFY(run.err.contains(aside.first()));
+    QFile kept(dir.filePath(aside.first()));
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), QByteArray(4096, 'x'));
+    // The run went on into a fresh library.
+    QCOMPARE(QJsonDocument::fromJson(run.out.toUtf8())["buyer_names"].toArray().size(), 20);
+    QCOMPARE(storedRatings(path, "520000000001"), 20);
+}
+
+void TestCollectCli::fromLibrary_data() {
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QStringList>("options");
+    QTest::newRow("tsv") << "tsv"
+                         << "540000000007" << QStringList{};
+    QTest::newRow("csv, anonymous kept") << "csv"
+                                         << "540000000007" << QStringList{"--keep-anonymous"};
+    QTest::newRow("json") << "json"
+                          << "540000000007" << QStringList{};
+    QTest::newRow("json, no classes") << "json"
+                                      << "580000000018" << QStringList{"--keep-anonymous"};
+}
+
+void TestCollectCli::fromLibrary() {
+    QFETCH(QString, format);
+    QFETCH(QString, id);
+    QFETCH(QStringList, options);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("ratings.sqlite"));
+    const QString item =
+        id.startsWith(u"58")
+            ? QStringLiteral("http://localhost%1/item.htm?id=%2").arg(host.mid(9), id)
+            : link(id);
+    // What a run over every page wrote is written again from the library alone.
+    const Outcome collected = collect(
+        QStringList{"--db", path, "--pages", "1-", "--delay", "0", "--format", format, item} +
+        options);
+    QCOMPARE(collected.status, 0);
+    market.requests.clear();
+    const Outcome stored =
+        collect(QStringList{"--db", path, "--from-db", "--format", format, item} + options);
+    QCOMPARE(stored.status, 0);
+    QCOMPARE(stored.err, QString());
+    QVERIFY(market.requests.isEmpty());
+    if (format != u"json") {
+        QCOMPARE(stored.out, collected.out);
+        return;
+    }
+    QJsonObject fromRun = QJsonDocument::fromJson(collected.out.toUtf8()).object();
+    QJsonObject fromLibrary = QJsonDocument::fromJson(stored.out.toUtf8()).object();
+    QVERIFY(!fromLibrary["rows"].toArray().isEmpty());
+    // What only a fetch can tell.
+    for (const char* key : {"page", "rating_address", "new_ratings"}) {
+        fromRun.remove(QLatin1String(key));
+        fromLibrary.remove(QLatin1String(key));
+    }
+    QCOMPARE(fromLibrary, fromRun);
+}
+
+void TestCollectCli::fromLibraryRefused_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("item not held")
+        << QStringList{"--from-db", "http://HOST/item.htm?id=1"} << 3 << "评价库中没有该商品!";
+    QTest::newRow("item of no rating")
+        << QStringList{"--from-db", "http://HOST/item.htm?id=520000000004"} << 3
+        << "评价库中没有该商品!";
+    QTest::newRow("other site") << QStringList{"--from-db", "http://www.example.com/item.htm?id=1"}
+                                << 2 << "地址输入错误!";
+    QTest::newRow("no item id") << QStringList{"--from-db", "http://HOST/item.htm?spm=1"} << 2
+                                << "商品链接中没有商品ID!";
+    QTest::newRow("without a library")
+        << QStringList{"--from-db", "--no-db", "http://HOST/item.htm?id=1"} << 2 << "";
+    QTest::newRow("with pages") << QStringList{"--from-db", "--pages", "1-",
+                                               "http://HOST/item.htm?id=1"}
+                                << 2 << "";
+}
+
+void TestCollectCli::fromLibraryRefused() {
+    QFETCH(QStringList, arguments);
+    QFETCH(int, status);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("ratings.sqlite"));
+    // The item without ratings was looked at once: the library knows it, with nothing.
+    QCOMPARE(collect({"--db", path, link("520000000004")}).status, 3);
+    arguments.replaceInStrings("HOST", host);
+    market.requests.clear();
+    const Outcome run = collect(QStringList{"--db", path} + arguments);
+    QCOMPARE(run.status, status);
+    QCOMPARE(run.out, QString());
+    QVERIFY(market.requests.isEmpty());
+    if (!message.isEmpty())
+        QCOMPARE(run.err.trimmed(), message);
+}
+
+void TestCollectCli::newOnly_data() {
+    QTest::addColumn<QString>("held");
+    QTest::addColumn<int>("heldRatings");
+    QTest::addColumn<QString>("added");
+    QTest::addColumn<int>("newRatings");
+    QTest::addColumn<bool>("reached");
+    QTest::newRow("nothing held") << "" << 0 << "1-3" << 60 << true;
+    QTest::newRow("every page held") << "1-" << 60 << "1-1" << 0 << false;
+    QTest::newRow("pages from 2 on held") << "2-" << 40 << "1-2" << 20 << false;
+    QTest::newRow("page 1 held") << "1-1" << 20 << "1-1" << 0 << false;
+}
+
+void TestCollectCli::newOnly() {
+    QFETCH(QString, held);
+    QFETCH(int, heldRatings);
+    QFETCH(QString, added);
+    QFETCH(int, newRatings);
+    QFETCH(bool, reached);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("ratings.sqlite"));
+    const QStringList options = {"--db", path, "--delay", "0", "--format", "json"};
+    if (!held.isEmpty()) {
+        const Outcome first = collect(options + QStringList{"--pages", held, link("540000000007")});
+        QCOMPARE(first.status, 0);
+        QCOMPARE(QJsonDocument::fromJson(first.out.toUtf8())["new_ratings"].toInt(-1), heldRatings);
+    }
+    market.requests.clear();
+    const Outcome run =
+        collect(options + QStringList{"--new-only", "--pages", "1-", link("540000000007")});
+    QCOMPARE(run.status, 0);
+    QCOMPARE(run.err, QString());
+    const QJsonObject json = QJsonDocument::fromJson(run.out.toUtf8()).object();
+    QCOMPARE(json["pages"].toString(), added);
+    QCOMPARE(json["new_ratings"].toInt(-1), newRatings);
+    // Whole only when it really read the item's last page.
+    QCOMPARE(json["last_page_reached"].toBool(), reached);
+    QCOMPARE(json["advice"].isNull(), !reached);
+    QVERIFY(json["stopped_at"].isNull());
+    // The item page, then each rating page read.
+    QCOMPARE(market.requests.size(), 1 + added.section(u'-', 1).toInt());
+    QCOMPARE(storedRatings(path, "540000000007"), heldRatings + newRatings);
+}
+
+void TestCollectCli::newOnlyRefused_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("one page") << QStringList{"--new-only"};
+    QTest::newRow("no library") << QStringList{"--new-only", "--pages", "1-", "--no-db"};
+    QTest::newRow("from the library") << QStringList{"--new-only", "--pages", "1-", "--from-db"};
+}
+
+void TestCollectCli::newOnlyRefused() {
+    QFETCH(QStringList, arguments);
+    market.requests.clear();
+    const Outcome run = collect(arguments << link("540000000007"));
+    QCOMPARE(run.status, 2);
+    QCOMPARE(run.out, QString());
+    QVERIFY(market.requests.isEmpty());
+}
+
 #ifdef Q_OS_UNIX
 void TestCollectCli::interruptWritesWhatWasCollected_data() {
     QTest::addColumn<int>("signal");
@@ -391,10 +621,7 @@ void TestCollectCli::interruptWritesWhatWasCollected_data() {
 void TestCollectCli::interruptWritesWhatWasCollected() {
     QFETCH(int, signal);
     QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("VANTOR_TAOBAO_HOST"), host);
-    env.insert(QStringLiteral("VANTOR_RATE_HOST"), host);
-    process.setProcessEnvironment(env);
+    process.setProcessEnvironment(environment());
     market.requests.clear();
     process.start(QStringLiteral(VANTOR_COLLECT_PATH),
                   {"--pages", "1-", "--delay", "0", "--format", "json", link("610000000022")});
@@ -416,8 +643,7 @@ void TestCollectCli::interruptWritesWhatWasCollected() {
 }
 #endif
 
-TestCollectCli::Outcome TestCollectCli::collect(const QStringList& arguments) {
-    QProcess process;
+QProcessEnvironment TestCollectCli::environment() const {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("VANTOR_TAOBAO_HOST"), host);
     env.insert(QStringLiteral("VANTOR_TMALL_HOST"), QStringLiteral("localhost") + host.mid(9));
@@ -425,9 +651,47 @@ TestCollectCli::Outcome TestCollectCli::collect(const QStringList& arguments) {
     // A configuration folder of the test's own, where a session may be kept in a file.
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome.path());
     env.insert(QStringLiteral("VANTOR_SESSION_STORE"), QStringLiteral("file"));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), dataHome.path());
     if (logging)
         env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("vantor.*=true"));
-    process.setProcessEnvironment(env);
+    return env;
+}
+
+#ifdef Q_OS_UNIX
+void TestCollectCli::killedRunLeavesTheLibrarySound() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("ratings.sqlite"));
+    QProcess process;
+    process.setProcessEnvironment(environment());
+    market.requests.clear();
+    process.start(QStringLiteral(VANTOR_COLLECT_PATH),
+                  {"--db", path, "--pages", "1-", "--delay", "0", link("610000000022")});
+    QVERIFY(process.waitForStarted());
+    // Page 2 is held back, and page 1 is in the library: the collector is killed mid-run.
+    QTRY_VERIFY(std::any_of(
+        market.requests.cbegin(), market.requests.cend(),
+        [](const SampleMarket::Request& r) { return r.target.contains(u"currentPage=2&"); }));
+    QTRY_COMPARE(storedRatings(path, "610000000022"), 20);
+    QVERIFY(::kill(pid_t(process.processId()), SIGKILL) == 0);
+    QVERIFY(process.waitForFinished());
+    market.releaseHeld();
+    QCOMPARE(process.exitStatus(), QProcess::CrashExit);
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "killed");
+        db.setDatabaseName(path);
+        QVERIFY(db.open());
+        QSqlQuery check(db);
+        QVERIFY(check.exec(QStringLiteral("PRAGMA integrity_check")) && check.next());
+        QCOMPARE(check.value(0).toString(), "ok");
+    }
+    QSqlDatabase::removeDatabase("killed");
+    QCOMPARE(storedRatings(path, "610000000022"), 20);
+}
+#endif
+
+TestCollectCli::Outcome TestCollectCli::collect(const QStringList& arguments) {
+    QProcess process;
+    process.setProcessEnvironment(environment());
     process.start(QStringLiteral(VANTOR_COLLECT_PATH), arguments);
     if (!process.waitForStarted())
         return {};

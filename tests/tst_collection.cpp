@@ -13,6 +13,7 @@ private Q_SLOTS:
     void idsListedBeforeGo();
     void samePageAgainAddsNothing();
     void clearingKeepsWhatARunNeeds();
+    void lastPageAdded();
     void advice_data();
     void advice();
     void listColumns();
@@ -95,6 +96,32 @@ void TestCollection::clearingKeepsWhatARunNeeds() {
     // Numbers start over with the rows the list shows; a rating listed before still goes.
     c.addPage(2, {rating("a", Grade::Good, "1"), rating("b")}, true);
     QCOMPARE(listed(c), QStringList({"1 b"}));
+}
+
+// Nicknames and pages of ratings, in the order given.
+static QStringList named(const QList<Rating>& ratings) {
+    QStringList out;
+    for (const Rating& r : ratings)
+        out << QStringLiteral("%1@%2").arg(r.nickname).arg(r.page);
+    return out;
+}
+
+void TestCollection::lastPageAdded() {
+    Collection c;
+    QVERIFY(c.lastPageAdded().isEmpty());
+    c.addPage(1, {rating("a", Grade::Good, "1"), rating("b***")}, false);
+    QCOMPARE(named(c.lastPageAdded()), QStringList({"a@1", "b***@1"}));
+    // Only what the page added: a rating listed before is no part of it.
+    c.addPage(2, {rating("a", Grade::Good, "1"), rating("c"), rating("d")}, false);
+    QCOMPARE(named(c.lastPageAdded()), QStringList({"c@2", "d@2"}));
+    // A page that adds nothing leaves the one before as the last added.
+    c.addPage(3, {rating("a", Grade::Good, "1")}, false);
+    QCOMPARE(named(c.lastPageAdded()), QStringList({"c@2", "d@2"}));
+    // Still known once the list was emptied.
+    c.clearList();
+    QCOMPARE(named(c.lastPageAdded()), QStringList({"c@2", "d@2"}));
+    c.addPage(4, {rating("e")}, false);
+    QCOMPARE(named(c.lastPageAdded()), QStringList({"e@4"}));
 }
 
 void TestCollection::advice_data() {

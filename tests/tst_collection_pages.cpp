@@ -48,6 +48,8 @@ private Q_SLOTS:
     void resumeKnowsWhatWasListed();
     void cancelledByAReceiver_data();
     void cancelledByAReceiver();
+    void endsAtThePageAllKept_data();
+    void endsAtThePageAllKept();
 
 private:
     SampleItem item(const QString& id, int pages, Form form = Form::Loose) const;
@@ -545,6 +547,48 @@ void TestCollectionPages::cancelledByAReceiver() {
     QVERIFY(!run.isRunning());
     QTest::qWait(100);
     QCOMPARE(afterCancel, 0);
+}
+
+void TestCollectionPages::endsAtThePageAllKept_data() {
+    QTest::addColumn<int>("keptFrom"); // the first page whose ratings are all kept; 0: none
+    QTest::addColumn<bool>("singlePage");
+    QTest::addColumn<QStringList>("added");
+    QTest::addColumn<bool>("reached");
+    QTest::newRow("page 1 kept") << 1 << false << QStringList{"1"} << false;
+    QTest::newRow("page 2 kept") << 2 << false << QStringList{"1", "2"} << false;
+    // That page is the item's last anyway: the item is whole.
+    QTest::newRow("the last page kept") << 3 << false << QStringList{"1", "2", "3"} << true;
+    QTest::newRow("none kept") << 0 << false << QStringList{"1", "2", "3"} << true;
+    QTest::newRow("one page asked") << 1 << true << QStringList{"1"} << false;
+}
+
+void TestCollectionPages::endsAtThePageAllKept() {
+    QFETCH(int, keptFrom);
+    QFETCH(bool, singlePage);
+    QFETCH(QStringList, added);
+    QFETCH(bool, reached);
+    const SampleItem sample = item(QStringLiteral("710000000090"), 3, Form::TaobaoJson);
+    market.addItem(sample);
+    CollectionRun run(*fetcher);
+    run.setWaitScale(kWaitScale);
+    watch(run);
+    CollectionRun::Request r = request(sample.id, 1);
+    r.singlePage = singlePage;
+    int asked = 0;
+    r.countNotKept = [&](const QList<Rating>& ratings) {
+        ++asked;
+        return keptFrom != 0 && asked >= keptFrom ? qint64(0) : qint64(ratings.size());
+    };
+    run.start(r, collection);
+    QTRY_VERIFY(end.has_value());
+    QVERIFY(endedWithoutStop());
+    QCOMPARE(pageNumbers(pages), added);
+    // Asked once a page, and never for a single page's run.
+    QCOMPARE(asked, singlePage ? 0 : int(added.size()));
+    QCOMPARE(end->lastPageReached, reached);
+    QVERIFY(!end->isResumable());
+    QCOMPARE(collection.isWhole(), reached);
+    QCOMPARE(collection.records(), 10 * added.size());
 }
 
 QTEST_GUILESS_MAIN(TestCollectionPages)
