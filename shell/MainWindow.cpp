@@ -5,6 +5,7 @@
 #include "collect/PageNumber.h"
 #include "collect/PastedLink.h"
 #include "collect/Summary.h"
+#include "library/Library.h"
 #include "net/Hosts.h"
 #include "shell/Launcher.h"
 #include "shell/LinkPanel.h"
@@ -57,8 +58,8 @@ std::optional<QString> itemOf(const QString& link, const hosts::Hosts& hosts) {
 
 } // namespace
 
-MainWindow::MainWindow(fetch::Fetcher& fetcher, QWidget* parent)
-    : QWidget(parent, Qt::Window), fetcher_(fetcher) {
+MainWindow::MainWindow(fetch::Fetcher& fetcher, Library* library, QWidget* parent)
+    : QWidget(parent, Qt::Window), fetcher_(fetcher), library_(library) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Vantor V2免费版"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -96,7 +97,11 @@ MainWindow::MainWindow(fetch::Fetcher& fetcher, QWidget* parent)
     connect(linkPanel_, &LinkPanel::stopRequested, run_, &CollectionRun::stopCollecting);
     connect(dropAnonymousBox_, &QCheckBox::toggled, run_, &CollectionRun::setDropAnonymous);
     connect(run_, &CollectionRun::started, this, &MainWindow::runStarted);
-    connect(run_, &CollectionRun::itemRead, this, [this] { titlePiece_ = run_->titlePiece(); });
+    connect(run_, &CollectionRun::itemRead, this, [this](const Item& item) {
+        titlePiece_ = run_->titlePiece();
+        if (library_)
+            savedRun_ = library_->beginRun(item, QDateTime::currentDateTime());
+    });
     connect(run_, &CollectionRun::pageHarvested, this, &MainWindow::pageHarvested);
     connect(run_, &CollectionRun::progress, this, &MainWindow::showProgress);
     connect(run_, &CollectionRun::ended, this, &MainWindow::runEnded);
@@ -113,6 +118,15 @@ MainWindow::MainWindow(fetch::Fetcher& fetcher, QWidget* parent)
             });
     connect(linkPanel_, &LinkPanel::sessionSettingsRequested, this, &MainWindow::editSession);
     sessionStore_->load();
+
+    if (library_) {
+        // Opened here so that the window hears how the opening went.
+        connect(library_, &Library::opened, this,
+                [this](const Library::Opening& opening) { showLibraryMessage(opening.message); });
+        connect(library_, &Library::savingStopped, this,
+                [this](Library::RunId, const QString& message) { showLibraryMessage(message); });
+        library_->open();
+    }
 
     updateChecker_ = new UpdateChecker(fetcher_, this);
     updateChecker_->setObjectName(QStringLiteral("UpdateChecker"));
@@ -217,7 +231,10 @@ void MainWindow::showIdle() {
     linkPanel_->setCollectingAllPages(false);
 }
 
-void MainWindow::pageHarvested() {
+void MainWindow::pageHarvested(qint64 page, qint64 ratings) {
+    if (savedRun_)
+        library_->savePage(*savedRun_, page,
+                           ratings > 0 ? collection_.lastPageAdded() : QList<Rating>());
     resultPanel_->showNewRows();
     if (!run_->readsOnePage())
         showPagesSummary();
@@ -252,7 +269,21 @@ void MainWindow::showProgress(const CollectionRun::Progress& progress) {
     statusBar_->showProgress(progress.page - 1, progress.lastPage);
 }
 
+void MainWindow::endSavedRun(const RunEnd& end) {
+    if (savedRun_)
+        library_->endRun(*savedRun_, end, QDateTime::currentDateTime());
+    savedRun_.reset();
+}
+
+void MainWindow::showLibraryMessage(const QString& message) {
+    if (message.isEmpty() || libraryMessagesShown_.contains(message))
+        return;
+    libraryMessagesShown_ << message;
+    MessageBox::show(this, texts::MessageTitle, message, MessageBox::Icon::Warning);
+}
+
 void MainWindow::runEnded(const RunEnd& end) {
+    endSavedRun(end);
     showIdle();
     linkPanel_->setInputEnabled(true);
     const EndTexts shown = endTexts(end);
@@ -287,7 +318,13 @@ void MainWindow::cancelCollection() {
     resumable_.reset();
     if (!run_->isRunning())
         return;
+    // A cancelled run reports no end; the library records it as stopped.
+    RunEnd cancelled;
+    cancelled.kind = RunEnd::Kind::Stopped;
+    cancelled.singlePage = !run_->isCollectingAllPages();
+    cancelled.page = run_->page();
     run_->cancel();
+    endSavedRun(cancelled);
     showIdle();
     linkPanel_->setInputEnabled(true);
 }
