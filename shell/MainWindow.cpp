@@ -8,6 +8,7 @@
 #include "library/Library.h"
 #include "net/Hosts.h"
 #include "shell/Launcher.h"
+#include "shell/LibraryDialog.h"
 #include "shell/LinkPanel.h"
 #include "shell/MessageBox.h"
 #include "shell/Pacing.h"
@@ -119,6 +120,8 @@ MainWindow::MainWindow(fetch::Fetcher& fetcher, Library* library, QWidget* paren
     connect(linkPanel_, &LinkPanel::sessionSettingsRequested, this, &MainWindow::editSession);
     sessionStore_->load();
 
+    resultPanel_->setLibraryEntryShown(library_ != nullptr);
+    connect(resultPanel_, &ResultPanel::libraryRequested, this, &MainWindow::openLibrary);
     if (library_) {
         // Opened here so that the window hears how the opening went.
         connect(library_, &Library::opened, this,
@@ -194,6 +197,29 @@ void MainWindow::startCollection() {
 void MainWindow::editSession() {
     SessionDialog dialog(sessionStore_, this);
     dialog.exec();
+}
+
+void MainWindow::openLibrary() {
+    // Not modal to the program: the window goes on while the list is open.
+    auto* dialog = new LibraryDialog(*library_, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &LibraryDialog::itemOpened, this, &MainWindow::showStored);
+    dialog->open();
+}
+
+void MainWindow::showStored(const Library::StoredRatings& stored) {
+    cancelCollection();
+    resetCollection();
+    collection_.setItem(stored.item);
+    // The library gives them top first; a page is added in page order.
+    QList<Rating> pageOrder(stored.ratings.crbegin(), stored.ratings.crend());
+    collection_.addPage(1, std::move(pageOrder), !dropAnonymousBox_->isChecked());
+    collection_.setLastPageReached(stored.whole);
+    resultPanel_->showNewRows();
+    summaryPanel_->showStored(stored.item.title, resultPanel_->rowCount(), collection_.good(),
+                              collection_.neutral(), collection_.bad());
+    if (collection_.isWhole())
+        summaryPanel_->showAdvice(collection_.advice().value_or(UnclassifiedAdviceText));
 }
 
 void MainWindow::startAllPages() {

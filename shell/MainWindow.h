@@ -3,6 +3,7 @@
 #pragma once
 
 #include "collect/CollectionRun.h"
+#include "library/Library.h"
 #include "shell/UpdateCheck.h"
 
 #include <QString>
@@ -11,7 +12,6 @@
 #include <QWidget>
 #include <optional>
 
-class Library;
 class LinkPanel;
 class QCheckBox;
 class QCloseEvent;
@@ -76,6 +76,9 @@ private:
     bool confirmClose();
 
     void editSession();
+    void openLibrary();
+    // Lists an item's stored ratings as a run would have, fetching nothing.
+    void showStored(const Library::StoredRatings& stored);
 
     fetch::Fetcher& fetcher_;
     Library* library_ = nullptr;

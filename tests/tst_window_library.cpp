@@ -1,7 +1,9 @@
 #include "MainWindowControls.h"
 #include "ModalHelper.h"
 #include "WindowMarket.h"
+#include "collect/Summary.h"
 #include "library/Library.h"
+#include "shell/LibraryDialog.h"
 #include "shell/MainWindow.h"
 #include "shell/MessageBox.h"
 
@@ -9,6 +11,7 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -24,6 +27,11 @@ private Q_SLOTS:
     void runSavesItsRatings_data();
     void runSavesItsRatings();
     void brokenFileToldOnce();
+    void menuOffersTheLibrary();
+    void dialogOpensAnItem_data();
+    void dialogOpensAnItem();
+    void removingAsks_data();
+    void removingAsks();
 
 private:
     // A window saving into the library at `path`, once the library has opened.
@@ -34,6 +42,11 @@ private:
     QString libraryPath() const { return dir->filePath(QStringLiteral("ratings.sqlite")); }
     // Runs over every page of the item until the run ends.
     void collectAllPages();
+    // The item over every page, then the first page of a later item.
+    void collectTwoItems();
+    // The library dialog as the list menu opens it.
+    LibraryDialog* openDialog();
+    QStringList dialogColumn(LibraryDialog* dialog, int column) const;
     // The ratings the library holds for the item; none while it holds no item.
     qsizetype storedCount() const {
         const auto stored = library->loadItem(Market::Taobao, itemId);
@@ -41,6 +54,7 @@ private:
     }
 
     const QString itemId = QStringLiteral("730000000001");
+    const QString laterId = QStringLiteral("730000000002");
     static constexpr int pages = 3, ratingsPerPage = 10;
     WindowMarket market;
     std::unique_ptr<QTemporaryDir> dir;
@@ -63,6 +77,9 @@ void TestWindowLibrary::initTestCase() {
     item.pages = pages;
     item.ratingsPerPage = ratingsPerPage;
     item.form = SampleItem::Form::TaobaoJson;
+    market.market.addItem(item);
+    item.id = laterId;
+    item.title = QStringLiteral("后采商品");
     market.market.addItem(item);
 }
 
@@ -98,6 +115,26 @@ void TestWindowLibrary::collectAllPages() {
     ui->linkBox->setText(itemLink());
     QTest::mouseClick(all, Qt::LeftButton);
     QTRY_COMPARE(w->statusText(), "采集完毕..");
+}
+
+void TestWindowLibrary::collectTwoItems() {
+    collectAllPages();
+    QVERIFY(WindowMarket::collect(
+        *w, QStringLiteral("http://%1/item.htm?id=%2").arg(market.host, laterId)));
+    QTRY_COMPARE(library->items().size(), 2);
+}
+
+LibraryDialog* TestWindowLibrary::openDialog() {
+    ui->find<QAction>("ratingLibrary")->trigger();
+    return w->findChild<LibraryDialog*>();
+}
+
+QStringList TestWindowLibrary::dialogColumn(LibraryDialog* dialog, int column) const {
+    auto* table = dialog->findChild<QTableWidget*>(QStringLiteral("items"));
+    QStringList cells;
+    for (int row = 0; row < table->rowCount(); ++row)
+        cells << table->item(row, column)->text();
+    return cells;
 }
 
 void TestWindowLibrary::runSavesItsRatings_data() {
@@ -142,6 +179,102 @@ void TestWindowLibrary::brokenFileToldOnce() {
     // The run went on and the fresh library keeps it.
     QVERIFY(ui->resultList->count() > 0);
     QTRY_COMPARE(storedCount(), qsizetype(ratingsPerPage * pages));
+}
+
+void TestWindowLibrary::menuOffersTheLibrary() {
+    openWindow(libraryPath());
+    QStringList entries;
+    for (QAction* a : ui->listMenu->actions())
+        if (a->isVisible())
+            entries << (a->isSeparator() ? QStringLiteral("-")
+                                         : a->objectName() + u'=' + a->text());
+    QCOMPARE(entries, QStringList({"ckpl=查看评论", "-", "qk=清空列表", "ratingLibrary=评价库…",
+                                   "-", "cq=重启软件"}));
+}
+
+void TestWindowLibrary::dialogOpensAnItem_data() {
+    QTest::addColumn<bool>("doubleClick");
+    QTest::newRow("open button") << false;
+    QTest::newRow("double-click") << true;
+}
+
+void TestWindowLibrary::dialogOpensAnItem() {
+    QFETCH(bool, doubleClick);
+    openWindow(libraryPath());
+    collectTwoItems();
+    // Collected again into the list, as a run over its pages listed it.
+    collectAllPages();
+    const QStringList listed = [this] {
+        QStringList nicks;
+        for (int row = 0; row < ui->resultList->count(); ++row)
+            nicks << ui->resultList->collection().row(row).nickname;
+        return nicks;
+    }();
+    const QString advice = ui->adviceLabel->text();
+    ui->resetButton->click();
+    QCOMPARE(ui->resultList->count(), 0);
+
+    LibraryDialog* dialog = openDialog();
+    QVERIFY(dialog);
+    // The item collected last on top.
+    QCOMPARE(dialogColumn(dialog, 0), QStringList({"分页商品", "后采商品"}));
+    QCOMPARE(dialogColumn(dialog, 1), QStringList({"淘宝", "淘宝"}));
+    QCOMPARE(dialogColumn(dialog, 2), QStringList({QString::number(ratingsPerPage * pages),
+                                                   QString::number(ratingsPerPage)}));
+    auto* table = dialog->findChild<QTableWidget*>(QStringLiteral("items"));
+    QSignalSpy fetched(ui->run, &CollectionRun::started);
+    if (doubleClick) {
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        const QRect cell = table->visualItemRect(table->item(0, 0));
+        // A double-click comes after the press of its first click.
+        QTest::mousePress(table->viewport(), Qt::LeftButton, {}, cell.center());
+        QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, cell.center());
+    } else {
+        table->selectRow(0);
+        dialog->findChild<QPushButton*>(QStringLiteral("open"))->click();
+    }
+    QTRY_VERIFY(!w->findChild<LibraryDialog*>());
+    QVERIFY(fetched.isEmpty());
+    QStringList reopened;
+    for (int row = 0; row < ui->resultList->count(); ++row)
+        reopened << ui->resultList->collection().row(row).nickname;
+    QCOMPARE(reopened, listed);
+    QCOMPARE(ui->itemLabel->text(), "商品名称:分页商品");
+    QCOMPARE(ui->rangeLabel->text(), "采集范围:评价库");
+    QCOMPARE(ui->adviceLabel->text(), advice);
+    QVERIFY(advice != u"购买建议:商品信息全部采集后才可会显示此项");
+}
+
+void TestWindowLibrary::removingAsks_data() {
+    QTest::addColumn<MessageBox::Answer>("answer");
+    QTest::addColumn<QStringList>("left");
+    QTest::newRow("yes") << MessageBox::Answer::Yes << QStringList{"分页商品"};
+    QTest::newRow("no") << MessageBox::Answer::No << QStringList{"后采商品", "分页商品"};
+}
+
+void TestWindowLibrary::removingAsks() {
+    QFETCH(MessageBox::Answer, answer);
+    QFETCH(QStringList, left);
+    openWindow(libraryPath());
+    collectTwoItems();
+    LibraryDialog* dialog = openDialog();
+    QVERIFY(dialog);
+    dialog->findChild<QTableWidget*>(QStringLiteral("items"))->selectRow(0);
+    boxes->answers << answer;
+    QSignalSpy removed(library.get(), &Library::itemRemoved);
+    dialog->findChild<QPushButton*>(QStringLiteral("remove"))->click();
+    QCOMPARE(boxes->boxes.size(), 1);
+    QCOMPARE(boxes->boxes.first().buttons, MessageBox::Buttons::YesNo);
+    QCOMPARE(boxes->boxes.first().title, "Mavro系列软件");
+    if (answer == MessageBox::Answer::Yes)
+        QTRY_COMPARE(removed.size(), 1);
+    else
+        QVERIFY(!removed.wait(100));
+    QCOMPARE(dialogColumn(dialog, 0), left);
+    QStringList stored;
+    for (const Library::StoredItem& item : library->items())
+        stored << item.item.title;
+    QCOMPARE(stored, left);
 }
 
 QTEST_MAIN(TestWindowLibrary)
