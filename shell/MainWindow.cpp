@@ -121,11 +121,14 @@ MainWindow::MainWindow(fetch::Fetcher& fetcher, Library* library, QWidget* paren
     sessionStore_->load();
 
     resultPanel_->setLibraryEntryShown(library_ != nullptr);
+    linkPanel_->setNewOnlyShown(library_ != nullptr);
     connect(resultPanel_, &ResultPanel::libraryRequested, this, &MainWindow::openLibrary);
     if (library_) {
         // Opened here so that the window hears how the opening went.
-        connect(library_, &Library::opened, this,
-                [this](const Library::Opening& opening) { showLibraryMessage(opening.message); });
+        connect(library_, &Library::opened, this, [this](const Library::Opening& opening) {
+            librarySaving_ = opening.saving;
+            showLibraryMessage(opening.message);
+        });
         connect(library_, &Library::savingStopped, this,
                 [this](Library::RunId, const QString& message) { showLibraryMessage(message); });
         library_->open();
@@ -234,6 +237,14 @@ void MainWindow::startAllPages() {
                   request.page.trimmed() == QString::number(resumable_->nextPage);
     request.continuing = continuing_;
     request.cookie = sessionCookie_;
+    newRatings_.reset();
+    // Only a library that saves the run knows afterwards what it holds.
+    if (librarySaving_ && linkPanel_->isNewOnly()) {
+        newRatings_ = 0;
+        request.countNotKept = [this](const QList<Rating>& ratings) {
+            return countNotHeld(ratings);
+        };
+    }
     run_->start(request, collection_);
 }
 
@@ -257,10 +268,18 @@ void MainWindow::showIdle() {
     linkPanel_->setCollectingAllPages(false);
 }
 
+qint64 MainWindow::countNotHeld(const QList<Rating>& ratings) const {
+    const Item& item = collection_.item();
+    return library_->held(item.market, item.itemId, ratings).count(false);
+}
+
 void MainWindow::pageHarvested(qint64 page, qint64 ratings) {
-    if (savedRun_)
-        library_->savePage(*savedRun_, page,
-                           ratings > 0 ? collection_.lastPageAdded() : QList<Rating>());
+    if (savedRun_) {
+        const QList<Rating> added = ratings > 0 ? collection_.lastPageAdded() : QList<Rating>();
+        if (newRatings_)
+            *newRatings_ += countNotHeld(added);
+        library_->savePage(*savedRun_, page, added);
+    }
     resultPanel_->showNewRows();
     if (!run_->readsOnePage())
         showPagesSummary();
@@ -319,6 +338,8 @@ void MainWindow::runEnded(const RunEnd& end) {
         showPagesSummary();
     if (!shown.status.isEmpty())
         setStatusText(shown.status);
+    if (newRatings_ && end.kind == RunEnd::Kind::ItemEnd)
+        setStatusText(QStringLiteral("已采集全部新评价,新增%1条..").arg(*newRatings_));
     if (end.singlePage && end.kind == RunEnd::Kind::Finished)
         summaryPanel_->showRun(collection_.item().title, linkPanel_->pageText(),
                                resultPanel_->rowCount(), collection_.good(), collection_.neutral(),

@@ -60,6 +60,8 @@ private:
     void endSavedRun(const RunEnd& end);
     // A message of the library, shown in a box the first time only.
     void showLibraryMessage(const QString& message);
+    // How many of `ratings` of the collection's item the library does not hold.
+    qint64 countNotHeld(const QList<Rating>& ratings) const;
     // Ends a run in flight and gives the input back.
     void cancelCollection();
     // Forgets the collection: rows, buyers and summary.
@@ -84,6 +86,10 @@ private:
     Library* library_ = nullptr;
     // The library's record of the run under way.
     std::optional<qint64> savedRun_;
+    // Whether the library opened for saving.
+    bool librarySaving_ = false;
+    // A run of only new ratings: those the library did not hold before it.
+    std::optional<qint64> newRatings_;
     QStringList libraryMessagesShown_;
     // What the runs gathered for the item in the list.
     Collection collection_;

@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 // The window's runs saved into the ratings library.
@@ -32,6 +33,9 @@ private Q_SLOTS:
     void dialogOpensAnItem();
     void removingAsks_data();
     void removingAsks();
+    void newOnlyKeptInSettings();
+    void newOnlyStopsAtKnownRatings_data();
+    void newOnlyStopsAtKnownRatings();
 
 private:
     // A window saving into the library at `path`, once the library has opened.
@@ -40,6 +44,8 @@ private:
         return QStringLiteral("http://%1/item.htm?id=%2").arg(market.host, itemId);
     }
     QString libraryPath() const { return dir->filePath(QStringLiteral("ratings.sqlite")); }
+    // Runs over the item's pages from the page box's page until the run ends.
+    void runAllPages();
     // Runs over every page of the item until the run ends.
     void collectAllPages();
     // The item over every page, then the first page of a later item.
@@ -108,13 +114,19 @@ void TestWindowLibrary::openWindow(const QString& path) {
     ui->run->setWaitScale(0.001);
 }
 
-void TestWindowLibrary::collectAllPages() {
+void TestWindowLibrary::runAllPages() {
     auto* all = ui->find<QPushButton>("CommandAll");
     ui->linkBox->setEnabled(true);
     all->setEnabled(true);
     ui->linkBox->setText(itemLink());
     QTest::mouseClick(all, Qt::LeftButton);
-    QTRY_COMPARE(w->statusText(), "采集完毕..");
+    QVERIFY(ui->run->isRunning());
+    QTRY_VERIFY(!ui->run->isRunning());
+}
+
+void TestWindowLibrary::collectAllPages() {
+    runAllPages();
+    QCOMPARE(w->statusText(), "采集完毕..");
 }
 
 void TestWindowLibrary::collectTwoItems() {
@@ -275,6 +287,60 @@ void TestWindowLibrary::removingAsks() {
     for (const Library::StoredItem& item : library->items())
         stored << item.item.title;
     QCOMPARE(stored, left);
+}
+
+void TestWindowLibrary::newOnlyKeptInSettings() {
+    openWindow(libraryPath());
+    auto* newOnly = ui->find<QAction>("newOnly");
+    QCOMPARE(newOnly->text(), "只采集新评价");
+    QVERIFY(newOnly->isCheckable());
+    QVERIFY(newOnly->isVisible());
+    QVERIFY(ui->find<QMenu>("pacingMenu")->actions().contains(newOnly));
+    for (const bool checked : {true, false}) {
+        newOnly->setChecked(checked);
+        MainWindow another(*market.fetcher, library.get());
+        QCOMPARE(MainWindowControls(another).find<QAction>("newOnly")->isChecked(), checked);
+    }
+    // A window without a library offers nothing of it.
+    MainWindow without(*market.fetcher);
+    QVERIFY(!MainWindowControls(without).find<QAction>("newOnly")->isVisible());
+}
+
+void TestWindowLibrary::newOnlyStopsAtKnownRatings_data() {
+    QTest::addColumn<bool>("newOnly");
+    QTest::addColumn<int>("storedPage"); // the page stored before; 0: none
+    QTest::addColumn<int>("lastRead");
+    QTest::addColumn<int>("newPages"); // pages of ratings the library lacked
+    QTest::newRow("nothing stored") << true << 0 << pages << pages;
+    QTest::newRow("first page stored") << true << 1 << 1 << 0;
+    QTest::newRow("second page stored") << true << 2 << 2 << 1;
+    QTest::newRow("every page read when off") << false << 2 << pages << pages - 1;
+}
+
+void TestWindowLibrary::newOnlyStopsAtKnownRatings() {
+    QFETCH(bool, newOnly);
+    QFETCH(int, storedPage);
+    QFETCH(int, lastRead);
+    QFETCH(int, newPages);
+    openWindow(libraryPath());
+    if (storedPage > 0) {
+        ui->pageBox->setText(QString::number(storedPage));
+        QVERIFY(WindowMarket::collect(*w, itemLink()));
+        QTRY_COMPARE(storedCount(), qsizetype(ratingsPerPage));
+        ui->pageBox->setText(QStringLiteral("1"));
+    }
+    ui->find<QAction>("newOnly")->setChecked(newOnly);
+    runAllPages();
+    QCOMPARE(ui->rangeLabel->text(), lastRead == 1
+                                         ? QStringLiteral("采集范围:第1页")
+                                         : QStringLiteral("采集范围:第1-%1页").arg(lastRead));
+    QCOMPARE(w->statusText(),
+             newOnly ? QStringLiteral("已采集全部新评价,新增%1条..").arg(newPages * ratingsPerPage)
+                     : QStringLiteral("采集完毕.."));
+    const int stored = std::max(lastRead, storedPage) * ratingsPerPage;
+    QTRY_COMPARE(storedCount(), qsizetype(stored));
+    QVERIFY(boxes->boxes.isEmpty());
+    ui->find<QAction>("newOnly")->setChecked(false);
 }
 
 QTEST_MAIN(TestWindowLibrary)
