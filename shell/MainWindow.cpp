@@ -191,6 +191,7 @@ QString MainWindow::startPage() {
 void MainWindow::startCollection() {
     resumable_.reset();
     continuing_ = false;
+    newRatings_.reset();
     CollectionRun::Request request{linkPanel_->link(), startPage(), dropAnonymousBox_->isChecked(),
                                    titlePiece_};
     request.cookie = sessionCookie_;
