@@ -14,7 +14,12 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSettings>
 #include <QSignalBlocker>
+
+namespace {
+const QString kNewOnlyKey = QStringLiteral("library/newOnly");
+} // namespace
 
 LinkPanel::LinkPanel(QWidget* window, QWidget* pageContainer) : QObject(window), window_(window) {
     setObjectName(QStringLiteral("LinkPanel"));
@@ -50,6 +55,13 @@ LinkPanel::LinkPanel(QWidget* window, QWidget* pageContainer) : QObject(window),
     QAction* pacing = pacingMenu_->addAction(QStringLiteral("采集间隔设置…"));
     pacing->setObjectName(QStringLiteral("pacingSettings"));
     connect(pacing, &QAction::triggered, this, &LinkPanel::editPacing);
+    newOnly_ = pacingMenu_->addAction(QStringLiteral("只采集新评价"));
+    newOnly_->setObjectName(QStringLiteral("newOnly"));
+    newOnly_->setCheckable(true);
+    newOnly_->setChecked(QSettings().value(kNewOnlyKey, false).toBool());
+    newOnly_->setVisible(false);
+    connect(newOnly_, &QAction::toggled, this,
+            [](bool checked) { QSettings().setValue(kNewOnlyKey, checked); });
     setInputEnabled(false);
 
     // The spinner holds the negated page number: its upper arrow lowers the value, which
@@ -113,6 +125,14 @@ void LinkPanel::allPagesClicked() {
         Q_EMIT stopRequested();
     else
         Q_EMIT collectAllRequested();
+}
+
+void LinkPanel::setNewOnlyShown(bool shown) {
+    newOnly_->setVisible(shown);
+}
+
+bool LinkPanel::isNewOnly() const {
+    return newOnly_->isVisible() && newOnly_->isChecked();
 }
 
 void LinkPanel::showPacingMenu(QPoint at) {

@@ -7,6 +7,7 @@
 #include <QString>
 
 class QLineEdit;
+class QAction;
 class QMenu;
 class QPushButton;
 class QScrollBar;
@@ -33,6 +34,11 @@ public:
     QString pageItem() const { return pageItem_; }
     // Empties the link box and sets the page box back to 1.
     void clearInput();
+    // Whether the menu of the run over many pages offers "only new ratings".
+    void setNewOnlyShown(bool shown);
+    // Whether a run over many pages reads only the ratings the library lacks; kept in the
+    // settings.
+    bool isNewOnly() const;
 
 Q_SIGNALS:
     void collectRequested();
@@ -56,6 +62,7 @@ private:
     QPushButton* collectButton_ = nullptr;
     QPushButton* collectAllButton_ = nullptr;
     QMenu* pacingMenu_ = nullptr;
+    QAction* newOnly_ = nullptr;
     bool collectingAllPages_ = false;
     QString pageItem_;
 };

@@ -5,8 +5,10 @@
 #include "collect/PageNumber.h"
 #include "collect/PastedLink.h"
 #include "collect/Summary.h"
+#include "library/Library.h"
 #include "net/Hosts.h"
 #include "shell/Launcher.h"
+#include "shell/LibraryDialog.h"
 #include "shell/LinkPanel.h"
 #include "shell/MessageBox.h"
 #include "shell/Pacing.h"
@@ -57,8 +59,8 @@ std::optional<QString> itemOf(const QString& link, const hosts::Hosts& hosts) {
 
 } // namespace
 
-MainWindow::MainWindow(fetch::Fetcher& fetcher, QWidget* parent)
-    : QWidget(parent, Qt::Window), fetcher_(fetcher) {
+MainWindow::MainWindow(fetch::Fetcher& fetcher, Library* library, QWidget* parent)
+    : QWidget(parent, Qt::Window), fetcher_(fetcher), library_(library) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Vantor V2免费版"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -96,7 +98,11 @@ MainWindow::MainWindow(fetch::Fetcher& fetcher, QWidget* parent)
     connect(linkPanel_, &LinkPanel::stopRequested, run_, &CollectionRun::stopCollecting);
     connect(dropAnonymousBox_, &QCheckBox::toggled, run_, &CollectionRun::setDropAnonymous);
     connect(run_, &CollectionRun::started, this, &MainWindow::runStarted);
-    connect(run_, &CollectionRun::itemRead, this, [this] { titlePiece_ = run_->titlePiece(); });
+    connect(run_, &CollectionRun::itemRead, this, [this](const Item& item) {
+        titlePiece_ = run_->titlePiece();
+        if (library_)
+            savedRun_ = library_->beginRun(item, QDateTime::currentDateTime());
+    });
     connect(run_, &CollectionRun::pageHarvested, this, &MainWindow::pageHarvested);
     connect(run_, &CollectionRun::progress, this, &MainWindow::showProgress);
     connect(run_, &CollectionRun::ended, this, &MainWindow::runEnded);
@@ -113,6 +119,20 @@ MainWindow::MainWindow(fetch::Fetcher& fetcher, QWidget* parent)
             });
     connect(linkPanel_, &LinkPanel::sessionSettingsRequested, this, &MainWindow::editSession);
     sessionStore_->load();
+
+    resultPanel_->setLibraryEntryShown(library_ != nullptr);
+    linkPanel_->setNewOnlyShown(library_ != nullptr);
+    connect(resultPanel_, &ResultPanel::libraryRequested, this, &MainWindow::openLibrary);
+    if (library_) {
+        // Opened here so that the window hears how the opening went.
+        connect(library_, &Library::opened, this, [this](const Library::Opening& opening) {
+            librarySaving_ = opening.saving;
+            showLibraryMessage(opening.message);
+        });
+        connect(library_, &Library::savingStopped, this,
+                [this](Library::RunId, const QString& message) { showLibraryMessage(message); });
+        library_->open();
+    }
 
     updateChecker_ = new UpdateChecker(fetcher_, this);
     updateChecker_->setObjectName(QStringLiteral("UpdateChecker"));
@@ -171,6 +191,7 @@ QString MainWindow::startPage() {
 void MainWindow::startCollection() {
     resumable_.reset();
     continuing_ = false;
+    newRatings_.reset();
     CollectionRun::Request request{linkPanel_->link(), startPage(), dropAnonymousBox_->isChecked(),
                                    titlePiece_};
     request.cookie = sessionCookie_;
@@ -180,6 +201,29 @@ void MainWindow::startCollection() {
 void MainWindow::editSession() {
     SessionDialog dialog(sessionStore_, this);
     dialog.exec();
+}
+
+void MainWindow::openLibrary() {
+    // Not modal to the program: the window goes on while the list is open.
+    auto* dialog = new LibraryDialog(*library_, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &LibraryDialog::itemOpened, this, &MainWindow::showStored);
+    dialog->open();
+}
+
+void MainWindow::showStored(const Library::StoredRatings& stored) {
+    cancelCollection();
+    resetCollection();
+    collection_.setItem(stored.item);
+    // The library gives them top first; a page is added in page order.
+    QList<Rating> pageOrder(stored.ratings.crbegin(), stored.ratings.crend());
+    collection_.addPage(1, std::move(pageOrder), !dropAnonymousBox_->isChecked());
+    collection_.setLastPageReached(stored.whole);
+    resultPanel_->showNewRows();
+    summaryPanel_->showStored(stored.item.title, resultPanel_->rowCount(), collection_.good(),
+                              collection_.neutral(), collection_.bad());
+    if (collection_.isWhole())
+        summaryPanel_->showAdvice(collection_.advice().value_or(UnclassifiedAdviceText));
 }
 
 void MainWindow::startAllPages() {
@@ -194,6 +238,14 @@ void MainWindow::startAllPages() {
                   request.page.trimmed() == QString::number(resumable_->nextPage);
     request.continuing = continuing_;
     request.cookie = sessionCookie_;
+    newRatings_.reset();
+    // Only a library that saves the run knows afterwards what it holds.
+    if (librarySaving_ && linkPanel_->isNewOnly()) {
+        newRatings_ = 0;
+        request.countNotKept = [this](const QList<Rating>& ratings) {
+            return countNotHeld(ratings);
+        };
+    }
     run_->start(request, collection_);
 }
 
@@ -217,7 +269,18 @@ void MainWindow::showIdle() {
     linkPanel_->setCollectingAllPages(false);
 }
 
-void MainWindow::pageHarvested() {
+qint64 MainWindow::countNotHeld(const QList<Rating>& ratings) const {
+    const Item& item = collection_.item();
+    return library_->held(item.market, item.itemId, ratings).count(false);
+}
+
+void MainWindow::pageHarvested(qint64 page, qint64 ratings) {
+    if (savedRun_) {
+        const QList<Rating> added = ratings > 0 ? collection_.lastPageAdded() : QList<Rating>();
+        if (newRatings_)
+            *newRatings_ += countNotHeld(added);
+        library_->savePage(*savedRun_, page, added);
+    }
     resultPanel_->showNewRows();
     if (!run_->readsOnePage())
         showPagesSummary();
@@ -252,7 +315,21 @@ void MainWindow::showProgress(const CollectionRun::Progress& progress) {
     statusBar_->showProgress(progress.page - 1, progress.lastPage);
 }
 
+void MainWindow::endSavedRun(const RunEnd& end) {
+    if (savedRun_)
+        library_->endRun(*savedRun_, end, QDateTime::currentDateTime());
+    savedRun_.reset();
+}
+
+void MainWindow::showLibraryMessage(const QString& message) {
+    if (message.isEmpty() || libraryMessagesShown_.contains(message))
+        return;
+    libraryMessagesShown_ << message;
+    MessageBox::show(this, texts::MessageTitle, message, MessageBox::Icon::Warning);
+}
+
 void MainWindow::runEnded(const RunEnd& end) {
+    endSavedRun(end);
     showIdle();
     linkPanel_->setInputEnabled(true);
     const EndTexts shown = endTexts(end);
@@ -262,6 +339,8 @@ void MainWindow::runEnded(const RunEnd& end) {
         showPagesSummary();
     if (!shown.status.isEmpty())
         setStatusText(shown.status);
+    if (newRatings_ && end.kind == RunEnd::Kind::ItemEnd)
+        setStatusText(QStringLiteral("已采集全部新评价,新增%1条..").arg(*newRatings_));
     if (end.singlePage && end.kind == RunEnd::Kind::Finished)
         summaryPanel_->showRun(collection_.item().title, linkPanel_->pageText(),
                                resultPanel_->rowCount(), collection_.good(), collection_.neutral(),
@@ -287,7 +366,13 @@ void MainWindow::cancelCollection() {
     resumable_.reset();
     if (!run_->isRunning())
         return;
+    // A cancelled run reports no end; the library records it as stopped.
+    RunEnd cancelled;
+    cancelled.kind = RunEnd::Kind::Stopped;
+    cancelled.singlePage = !run_->isCollectingAllPages();
+    cancelled.page = run_->page();
     run_->cancel();
+    endSavedRun(cancelled);
     showIdle();
     linkPanel_->setInputEnabled(true);
 }

@@ -3,9 +3,11 @@
 #pragma once
 
 #include "collect/CollectionRun.h"
+#include "library/Library.h"
 #include "shell/UpdateCheck.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <QWidget>
 #include <optional>
@@ -22,8 +24,10 @@ class SummaryPanel;
 class MainWindow : public QWidget {
     Q_OBJECT
 public:
-    // Fetches through `fetcher`, which must outlive the window.
-    explicit MainWindow(fetch::Fetcher& fetcher, QWidget* parent = nullptr);
+    // Fetches through `fetcher` and saves the runs into `library` (none: not saved); both must
+    // outlive the window.
+    explicit MainWindow(fetch::Fetcher& fetcher, Library* library = nullptr,
+                        QWidget* parent = nullptr);
     ~MainWindow() override;
 
     // Asks the download server for the current version. The link box and the collect button
@@ -46,12 +50,18 @@ private:
     void startCollection();
     void startAllPages();
     void runStarted(const Item& item);
-    void pageHarvested();
+    void pageHarvested(qint64 page, qint64 ratings);
     void showProgress(const CollectionRun::Progress& progress);
     void showPagesSummary();
     // No page loads any more: the busy signs go.
     void showIdle();
     void runEnded(const RunEnd& end);
+    // Closes the library's record of the run under way, if it keeps one.
+    void endSavedRun(const RunEnd& end);
+    // A message of the library, shown in a box the first time only.
+    void showLibraryMessage(const QString& message);
+    // How many of `ratings` of the collection's item the library does not hold.
+    qint64 countNotHeld(const QList<Rating>& ratings) const;
     // Ends a run in flight and gives the input back.
     void cancelCollection();
     // Forgets the collection: rows, buyers and summary.
@@ -68,8 +78,19 @@ private:
     bool confirmClose();
 
     void editSession();
+    void openLibrary();
+    // Lists an item's stored ratings as a run would have, fetching nothing.
+    void showStored(const Library::StoredRatings& stored);
 
     fetch::Fetcher& fetcher_;
+    Library* library_ = nullptr;
+    // The library's record of the run under way.
+    std::optional<qint64> savedRun_;
+    // Whether the library opened for saving.
+    bool librarySaving_ = false;
+    // A run of only new ratings: those the library did not hold before it.
+    std::optional<qint64> newRatings_;
+    QStringList libraryMessagesShown_;
     // What the runs gathered for the item in the list.
     Collection collection_;
     LinkPanel* linkPanel_ = nullptr;

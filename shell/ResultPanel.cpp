@@ -108,6 +108,8 @@ ResultPanel::ResultPanel(Collection& collection, QWidget* window, QWidget* listC
     QAction* view = addAction(listMenu_, QStringLiteral("查看评论"), "ckpl");
     listMenu_->addSeparator();
     QAction* clearEntry = addAction(listMenu_, QStringLiteral("清空列表"), "qk");
+    libraryEntry_ = addAction(listMenu_, QStringLiteral("评价库…"), "ratingLibrary");
+    libraryEntry_->setVisible(false);
     listMenu_->addSeparator();
     QAction* restart = addAction(listMenu_, QStringLiteral("重启软件"), "cq");
 
@@ -124,10 +126,15 @@ ResultPanel::ResultPanel(Collection& collection, QWidget* window, QWidget* listC
     connect(clearEntry, &QAction::triggered, this, &ResultPanel::askToClear);
     connect(clearButton, &QPushButton::clicked, this, &ResultPanel::askToClear);
     connect(restart, &QAction::triggered, this, &ResultPanel::restartRequested);
+    connect(libraryEntry_, &QAction::triggered, this, &ResultPanel::libraryRequested);
     connect(exportButton_, &QPushButton::clicked, this, &ResultPanel::showExportMenu);
     connect(exportNames, &QAction::triggered, this, &ResultPanel::exportBuyers);
     connect(exportCsv, &QAction::triggered, this, [this] { exportTable(TableFormat::Csv); });
     connect(exportXlsx, &QAction::triggered, this, [this] { exportTable(TableFormat::Xlsx); });
+}
+
+void ResultPanel::setLibraryEntryShown(bool shown) {
+    libraryEntry_->setVisible(shown);
 }
 
 void ResultPanel::showNewRows() {

@@ -36,9 +36,12 @@ public:
     void setExportLeavesOutGathered(bool leaveOut) { exportLeavesOutGathered_ = leaveOut; }
 
     int rowCount() const;
+    // Whether the list menu offers the ratings library.
+    void setLibraryEntryShown(bool shown);
 
 Q_SIGNALS:
     void restartRequested();
+    void libraryRequested();
     void statusTextChanged(const QString& text);
 
 private:
@@ -61,6 +64,7 @@ private:
     QTableView* list_ = nullptr;
     QPushButton* exportButton_ = nullptr;
     QMenu* listMenu_ = nullptr;
+    QAction* libraryEntry_ = nullptr;
     QMenu* exportMenu_ = nullptr;
     // Made on first use.
     BalloonTip* balloon_ = nullptr;

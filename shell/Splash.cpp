@@ -11,8 +11,10 @@
 #include <QScreen>
 #include <QTimer>
 
-SplashWindow::SplashWindow(const QString& appDir, fetch::Fetcher& fetcher, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), appDir_(appDir), fetcher_(fetcher) {
+SplashWindow::SplashWindow(const QString& appDir, fetch::Fetcher& fetcher, Library* library,
+                           QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), appDir_(appDir), fetcher_(fetcher),
+      library_(library) {
     setObjectName(QStringLiteral("Form2"));
     setAttribute(Qt::WA_DeleteOnClose);
 
@@ -76,7 +78,7 @@ void SplashWindow::fadeOutStepTaken() {
         fadeOutStep_ += 15;
         return;
     }
-    openMainWindow(appDir_, fetcher_);
+    openMainWindow(appDir_, fetcher_, library_);
     // Unloading takes the timers with the window; none may tick before the deletion.
     fadeOut_->stop();
     close();

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QWidget>
 
+class Library;
 class QTimer;
 
 namespace fetch {
@@ -15,8 +16,9 @@ class SplashWindow : public QWidget {
     Q_OBJECT
 public:
     // appDir is where the support files go: the program's own directory. The main window it
-    // opens fetches through `fetcher`.
-    SplashWindow(const QString& appDir, fetch::Fetcher& fetcher, QWidget* parent = nullptr);
+    // opens fetches through `fetcher` and saves into `library` (none: not saved).
+    SplashWindow(const QString& appDir, fetch::Fetcher& fetcher, Library* library = nullptr,
+                 QWidget* parent = nullptr);
 
     // The opacity the last fade step set, 0 to 255.
     int alpha() const { return alpha_; }
@@ -36,6 +38,7 @@ private:
 
     const QString appDir_;
     fetch::Fetcher& fetcher_;
+    Library* library_ = nullptr;
     quint8 fadeInAlpha_ = 0;
     quint8 fadeOutStep_ = 0;
     QTimer* fadeIn_ = nullptr;

@@ -8,9 +8,9 @@
 #include <QDir>
 #include <QTimer>
 
-MainWindow* openMainWindow(const QString& appDir, fetch::Fetcher& fetcher) {
+MainWindow* openMainWindow(const QString& appDir, fetch::Fetcher& fetcher, Library* library) {
     const QString dir = QDir::toNativeSeparators(appDir);
-    auto* window = new MainWindow(fetcher);
+    auto* window = new MainWindow(fetcher, library);
     window->setAttribute(Qt::WA_DeleteOnClose);
     applySkin(readableSupportFile(dir + QDir::separator() + QStringLiteral("skinh.she"),
                                   QStringLiteral("skinh.she")));

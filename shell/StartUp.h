@@ -3,6 +3,7 @@
 
 #include <QString>
 
+class Library;
 class MainWindow;
 
 namespace fetch {
@@ -10,6 +11,7 @@ class Fetcher;
 }
 
 // Opens the main window with the skin from `appDir`, starts the start-up sound, and runs the
-// update check one second later. The window fetches through `fetcher` and deletes itself when
-// closed.
-MainWindow* openMainWindow(const QString& appDir, fetch::Fetcher& fetcher);
+// update check one second later. The window fetches through `fetcher`, saves its runs into
+// `library` (none: not saved) and deletes itself when closed.
+MainWindow* openMainWindow(const QString& appDir, fetch::Fetcher& fetcher,
+                           Library* library = nullptr);

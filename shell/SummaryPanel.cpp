@@ -33,6 +33,13 @@ void SummaryPanel::showRun(const QString& itemTitle, const QString& pageText, qi
     show(runSummaryTexts(itemTitle, pageText, users, good, neutral, bad));
 }
 
+void SummaryPanel::showStored(const QString& itemTitle, qint64 users, qint64 good, qint64 neutral,
+                              qint64 bad) {
+    SummaryTexts texts = runSummaryTexts(itemTitle, QString(), users, good, neutral, bad);
+    texts.range = QStringLiteral("采集范围:评价库");
+    show(texts);
+}
+
 void SummaryPanel::showAdvice(const QString& advice) {
     advice_->setText(advice);
 }

@@ -20,6 +20,9 @@ public:
     void showRun(const QString& itemTitle, const QString& pageText, qint64 users, qint64 good,
                  qint64 neutral, qint64 bad);
 
+    // An item reopened from the ratings library: no pages were read.
+    void showStored(const QString& itemTitle, qint64 users, qint64 good, qint64 neutral,
+                    qint64 bad);
     void showAdvice(const QString& advice);
 
 private:

@@ -19,7 +19,8 @@ void TestLayers::includesFollowTheArrows_data() {
     QTest::newRow("collect") << "collect" << QStringList{"collect", "core", "net"};
     QTest::newRow("library") << "library" << QStringList{"library", "core", "collect"};
     QTest::newRow("results") << "results" << QStringList{"results", "core"};
-    QTest::newRow("shell") << "shell" << QStringList{"shell", "collect", "core", "net", "results"};
+    QTest::newRow("shell") << "shell"
+                           << QStringList{"shell", "collect", "core", "library", "net", "results"};
     QTest::newRow("cli") << "cli"
                          << QStringList{"cli", "collect", "core", "library", "net", "results"};
 }

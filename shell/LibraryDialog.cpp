@@ -1,0 +1,111 @@
+#include "shell/LibraryDialog.h"
+
+#include "collect/Messages.h"
+#include "shell/MessageBox.h"
+
+#include <QDialogButtonBox>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+QString marketName(Market market) {
+    return market == Market::Tmall ? QStringLiteral("天猫") : QStringLiteral("淘宝");
+}
+
+// Good ratings among the graded ones; a dash while none is graded.
+QString goodShare(const Library::StoredItem& stored) {
+    const qint64 graded = stored.good + stored.neutral + stored.bad;
+    if (graded == 0)
+        return QStringLiteral("-");
+    return QString::number(100.0 * double(stored.good) / double(graded), 'f', 1) + u'%';
+}
+
+} // namespace
+
+LibraryDialog::LibraryDialog(Library& library, QWidget* parent)
+    : QDialog(parent), library_(library) {
+    setObjectName(QStringLiteral("LibraryDialog"));
+    setWindowTitle(QStringLiteral("评价库"));
+    resize(640, 360);
+
+    table_ = new QTableWidget(0, 5, this);
+    table_->setObjectName(QStringLiteral("items"));
+    table_->setHorizontalHeaderLabels({QStringLiteral("商品"), QStringLiteral("平台"),
+                                       QStringLiteral("评价数"), QStringLiteral("好评率"),
+                                       QStringLiteral("最近采集")});
+    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table_->setSelectionMode(QAbstractItemView::SingleSelection);
+    table_->verticalHeader()->hide();
+    table_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+
+    auto* buttons = new QDialogButtonBox(this);
+    QPushButton* open = buttons->addButton(QStringLiteral("打开"), QDialogButtonBox::AcceptRole);
+    open->setObjectName(QStringLiteral("open"));
+    QPushButton* remove =
+        buttons->addButton(QStringLiteral("删除"), QDialogButtonBox::DestructiveRole);
+    remove->setObjectName(QStringLiteral("remove"));
+    QPushButton* close = buttons->addButton(QStringLiteral("关闭"), QDialogButtonBox::RejectRole);
+    close->setObjectName(QStringLiteral("close"));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(table_);
+    layout->addWidget(buttons);
+
+    connect(open, &QPushButton::clicked, this, &LibraryDialog::openSelected);
+    connect(remove, &QPushButton::clicked, this, &LibraryDialog::removeSelected);
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    connect(table_, &QTableWidget::cellDoubleClicked, this, &LibraryDialog::openSelected);
+    connect(&library_, &Library::itemRemoved, this, &LibraryDialog::listItems);
+    listItems();
+}
+
+void LibraryDialog::listItems() {
+    // The library gives the item collected last first.
+    items_ = library_.items();
+    table_->setRowCount(int(items_.size()));
+    for (int row = 0; row < items_.size(); ++row) {
+        const Library::StoredItem& stored = items_[row];
+        const QString title = stored.item.title.isEmpty() ? stored.item.itemId : stored.item.title;
+        const QStringList cells{title, marketName(stored.item.market),
+                                QString::number(stored.ratings), goodShare(stored),
+                                stored.lastCollected.toString(QStringLiteral("yyyy-MM-dd hh:mm"))};
+        for (int column = 0; column < cells.size(); ++column)
+            table_->setItem(row, column, new QTableWidgetItem(cells[column]));
+    }
+    if (!items_.isEmpty())
+        table_->selectRow(0);
+}
+
+std::optional<Library::StoredItem> LibraryDialog::selectedItem() const {
+    const int row = table_->currentRow();
+    if (row < 0 || row >= items_.size() || table_->selectedItems().isEmpty())
+        return std::nullopt;
+    return items_[row];
+}
+
+void LibraryDialog::openSelected() {
+    const std::optional<Library::StoredItem> chosen = selectedItem();
+    if (!chosen)
+        return;
+    const std::optional<Library::StoredRatings> stored =
+        library_.loadItem(chosen->item.market, chosen->item.itemId);
+    if (!stored)
+        return;
+    Q_EMIT itemOpened(*stored);
+    accept();
+}
+
+void LibraryDialog::removeSelected() {
+    const std::optional<Library::StoredItem> chosen = selectedItem();
+    if (!chosen)
+        return;
+    if (MessageBox::show(
+            this, texts::MessageTitle, QStringLiteral("确定从评价库删除该商品及其全部评价吗?"),
+            MessageBox::Icon::Information, MessageBox::Buttons::YesNo) != MessageBox::Answer::Yes)
+        return;
+    library_.removeItem(chosen->item.market, chosen->item.itemId);
+}

@@ -1,0 +1,347 @@
+#include "MainWindowControls.h"
+#include "ModalHelper.h"
+#include "WindowMarket.h"
+#include "collect/Summary.h"
+#include "library/Library.h"
+#include "shell/LibraryDialog.h"
+#include "shell/MainWindow.h"
+#include "shell/MessageBox.h"
+
+#include <QFile>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+#include <memory>
+
+// The window's runs saved into the ratings library.
+class TestWindowLibrary : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void runSavesItsRatings_data();
+    void runSavesItsRatings();
+    void brokenFileToldOnce();
+    void menuOffersTheLibrary();
+    void dialogOpensAnItem_data();
+    void dialogOpensAnItem();
+    void removingAsks_data();
+    void removingAsks();
+    void newOnlyKeptInSettings();
+    void newOnlyStopsAtKnownRatings_data();
+    void newOnlyStopsAtKnownRatings();
+
+private:
+    // A window saving into the library at `path`, once the library has opened.
+    void openWindow(const QString& path);
+    QString itemLink() const {
+        return QStringLiteral("http://%1/item.htm?id=%2").arg(market.host, itemId);
+    }
+    QString libraryPath() const { return dir->filePath(QStringLiteral("ratings.sqlite")); }
+    // Runs over the item's pages from the page box's page until the run ends.
+    void runAllPages();
+    // Runs over every page of the item until the run ends.
+    void collectAllPages();
+    // The item over every page, then the first page of a later item.
+    void collectTwoItems();
+    // The library dialog as the list menu opens it.
+    LibraryDialog* openDialog();
+    QStringList dialogColumn(LibraryDialog* dialog, int column) const;
+    // The ratings the library holds for the item; none while it holds no item.
+    qsizetype storedCount() const {
+        const auto stored = library->loadItem(Market::Taobao, itemId);
+        return stored ? stored->ratings.size() : 0;
+    }
+
+    const QString itemId = QStringLiteral("730000000001");
+    const QString laterId = QStringLiteral("730000000002");
+    static constexpr int pages = 3, ratingsPerPage = 10;
+    WindowMarket market;
+    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<Library> library;
+    std::unique_ptr<MainWindow> w;
+    std::unique_ptr<MainWindowControls> ui;
+    std::unique_ptr<MessageBox::Recorder> boxes;
+};
+
+void TestWindowLibrary::initTestCase() {
+    QStandardPaths::setTestModeEnabled(true);
+    QCoreApplication::setOrganizationName(QStringLiteral("VantorTests"));
+    QCoreApplication::setApplicationName(QStringLiteral("tst_window_library"));
+    QSettings().clear();
+    QVERIFY(market.start());
+    SampleItem item;
+    item.id = itemId;
+    item.sellerId = QStringLiteral("99");
+    item.title = QStringLiteral("分页商品");
+    item.pages = pages;
+    item.ratingsPerPage = ratingsPerPage;
+    item.form = SampleItem::Form::TaobaoJson;
+    market.market.addItem(item);
+    item.id = laterId;
+    item.title = QStringLiteral("后采商品");
+    market.market.addItem(item);
+}
+
+void TestWindowLibrary::init() {
+    boxes = std::make_unique<MessageBox::Recorder>();
+    dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir->isValid());
+}
+
+void TestWindowLibrary::cleanup() {
+    QVERIFY2(boxes->unanswered.isEmpty(), qPrintable(boxes->unanswered.join(u'|')));
+    ui.reset();
+    w.reset();
+    library.reset();
+    boxes.reset();
+    dir.reset();
+}
+
+void TestWindowLibrary::openWindow(const QString& path) {
+    library = std::make_unique<Library>(path);
+    QSignalSpy opened(library.get(), &Library::opened);
+    w = std::make_unique<MainWindow>(*market.fetcher, library.get());
+    ui = std::make_unique<MainWindowControls>(*w);
+    QTRY_COMPARE(opened.size(), 1);
+    // Pauses of a few milliseconds between pages.
+    ui->run->setWaitScale(0.001);
+}
+
+void TestWindowLibrary::runAllPages() {
+    auto* all = ui->find<QPushButton>("CommandAll");
+    ui->linkBox->setEnabled(true);
+    all->setEnabled(true);
+    ui->linkBox->setText(itemLink());
+    QTest::mouseClick(all, Qt::LeftButton);
+    QVERIFY(ui->run->isRunning());
+    QTRY_VERIFY(!ui->run->isRunning());
+}
+
+void TestWindowLibrary::collectAllPages() {
+    runAllPages();
+    QCOMPARE(w->statusText(), "采集完毕..");
+}
+
+void TestWindowLibrary::collectTwoItems() {
+    collectAllPages();
+    QVERIFY(WindowMarket::collect(
+        *w, QStringLiteral("http://%1/item.htm?id=%2").arg(market.host, laterId)));
+    QTRY_COMPARE(library->items().size(), 2);
+}
+
+LibraryDialog* TestWindowLibrary::openDialog() {
+    ui->find<QAction>("ratingLibrary")->trigger();
+    return w->findChild<LibraryDialog*>();
+}
+
+QStringList TestWindowLibrary::dialogColumn(LibraryDialog* dialog, int column) const {
+    auto* table = dialog->findChild<QTableWidget*>(QStringLiteral("items"));
+    QStringList cells;
+    for (int row = 0; row < table->rowCount(); ++row)
+        cells << table->item(row, column)->text();
+    return cells;
+}
+
+void TestWindowLibrary::runSavesItsRatings_data() {
+    QTest::addColumn<bool>("allPages");
+    QTest::addColumn<bool>("whole");
+    QTest::newRow("one page") << false << false;
+    QTest::newRow("all pages") << true << true;
+}
+
+void TestWindowLibrary::runSavesItsRatings() {
+    QFETCH(bool, allPages);
+    QFETCH(bool, whole);
+    openWindow(libraryPath());
+    QCOMPARE(storedCount(), 0);
+    if (allPages)
+        collectAllPages();
+    else
+        QVERIFY(WindowMarket::collect(*w, itemLink()));
+    // Anonymous buyers too, though the list leaves them out.
+    QTRY_COMPARE(storedCount(), qsizetype(ratingsPerPage * (allPages ? pages : 1)));
+    const auto stored = library->loadItem(Market::Taobao, itemId);
+    QVERIFY(stored);
+    QCOMPARE(stored->whole, whole);
+    QCOMPARE(stored->item.title, "分页商品");
+    QVERIFY(boxes->boxes.isEmpty());
+}
+
+void TestWindowLibrary::brokenFileToldOnce() {
+    {
+        QFile file(libraryPath());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("not a database, only some words in a file");
+    }
+    openWindow(libraryPath());
+    collectAllPages();
+    collectAllPages();
+    QCOMPARE(boxes->boxes.size(), 1);
+    QVERIFY2(boxes->boxes.first().text.startsWith(u"评价库文件已损坏,已另存为:"),
+             qPrintable(boxes->boxes.first().text));
+    QCOMPARE(boxes->boxes.first().title, "Mavro系列软件");
+    QCOMPARE(boxes->boxes.first().icon, MessageBox::Icon::Warning);
+    // The run went on and the fresh library keeps it.
+    QVERIFY(ui->resultList->count() > 0);
+    QTRY_COMPARE(storedCount(), qsizetype(ratingsPerPage * pages));
+}
+
+void TestWindowLibrary::menuOffersTheLibrary() {
+    openWindow(libraryPath());
+    QStringList entries;
+    for (QAction* a : ui->listMenu->actions())
+        if (a->isVisible())
+            entries << (a->isSeparator() ? QStringLiteral("-")
+                                         : a->objectName() + u'=' + a->text());
+    QCOMPARE(entries, QStringList({"ckpl=查看评论", "-", "qk=清空列表", "ratingLibrary=评价库…",
+                                   "-", "cq=重启软件"}));
+}
+
+void TestWindowLibrary::dialogOpensAnItem_data() {
+    QTest::addColumn<bool>("doubleClick");
+    QTest::newRow("open button") << false;
+    QTest::newRow("double-click") << true;
+}
+
+void TestWindowLibrary::dialogOpensAnItem() {
+    QFETCH(bool, doubleClick);
+    openWindow(libraryPath());
+    collectTwoItems();
+    // Collected again into the list, as a run over its pages listed it.
+    collectAllPages();
+    const QStringList listed = [this] {
+        QStringList nicks;
+        for (int row = 0; row < ui->resultList->count(); ++row)
+            nicks << ui->resultList->collection().row(row).nickname;
+        return nicks;
+    }();
+    const QString advice = ui->adviceLabel->text();
+    ui->resetButton->click();
+    QCOMPARE(ui->resultList->count(), 0);
+
+    LibraryDialog* dialog = openDialog();
+    QVERIFY(dialog);
+    // The item collected last on top.
+    QCOMPARE(dialogColumn(dialog, 0), QStringList({"分页商品", "后采商品"}));
+    QCOMPARE(dialogColumn(dialog, 1), QStringList({"淘宝", "淘宝"}));
+    QCOMPARE(dialogColumn(dialog, 2), QStringList({QString::number(ratingsPerPage * pages),
+                                                   QString::number(ratingsPerPage)}));
+    auto* table = dialog->findChild<QTableWidget*>(QStringLiteral("items"));
+    QSignalSpy fetched(ui->run, &CollectionRun::started);
+    if (doubleClick) {
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        const QRect cell = table->visualItemRect(table->item(0, 0));
+        // A double-click comes after the press of its first click.
+        QTest::mousePress(table->viewport(), Qt::LeftButton, {}, cell.center());
+        QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, cell.center());
+    } else {
+        table->selectRow(0);
+        dialog->findChild<QPushButton*>(QStringLiteral("open"))->click();
+    }
+    QTRY_VERIFY(!w->findChild<LibraryDialog*>());
+    QVERIFY(fetched.isEmpty());
+    QStringList reopened;
+    for (int row = 0; row < ui->resultList->count(); ++row)
+        reopened << ui->resultList->collection().row(row).nickname;
+    QCOMPARE(reopened, listed);
+    QCOMPARE(ui->itemLabel->text(), "商品名称:分页商品");
+    QCOMPARE(ui->rangeLabel->text(), "采集范围:评价库");
+    QCOMPARE(ui->adviceLabel->text(), advice);
+    QVERIFY(advice != u"购买建议:商品信息全部采集后才可会显示此项");
+}
+
+void TestWindowLibrary::removingAsks_data() {
+    QTest::addColumn<MessageBox::Answer>("answer");
+    QTest::addColumn<QStringList>("left");
+    QTest::newRow("yes") << MessageBox::Answer::Yes << QStringList{"分页商品"};
+    QTest::newRow("no") << MessageBox::Answer::No << QStringList{"后采商品", "分页商品"};
+}
+
+void TestWindowLibrary::removingAsks() {
+    QFETCH(MessageBox::Answer, answer);
+    QFETCH(QStringList, left);
+    openWindow(libraryPath());
+    collectTwoItems();
+    LibraryDialog* dialog = openDialog();
+    QVERIFY(dialog);
+    dialog->findChild<QTableWidget*>(QStringLiteral("items"))->selectRow(0);
+    boxes->answers << answer;
+    QSignalSpy removed(library.get(), &Library::itemRemoved);
+    dialog->findChild<QPushButton*>(QStringLiteral("remove"))->click();
+    QCOMPARE(boxes->boxes.size(), 1);
+    QCOMPARE(boxes->boxes.first().buttons, MessageBox::Buttons::YesNo);
+    QCOMPARE(boxes->boxes.first().title, "Mavro系列软件");
+    if (answer == MessageBox::Answer::Yes)
+        QTRY_COMPARE(removed.size(), 1);
+    else
+        QVERIFY(!removed.wait(100));
+    QCOMPARE(dialogColumn(dialog, 0), left);
+    QStringList stored;
+    for (const Library::StoredItem& item : library->items())
+        stored << item.item.title;
+    QCOMPARE(stored, left);
+}
+
+void TestWindowLibrary::newOnlyKeptInSettings() {
+    openWindow(libraryPath());
+    auto* newOnly = ui->find<QAction>("newOnly");
+    QCOMPARE(newOnly->text(), "只采集新评价");
+    QVERIFY(newOnly->isCheckable());
+    QVERIFY(newOnly->isVisible());
+    QVERIFY(ui->find<QMenu>("pacingMenu")->actions().contains(newOnly));
+    for (const bool checked : {true, false}) {
+        newOnly->setChecked(checked);
+        MainWindow another(*market.fetcher, library.get());
+        QCOMPARE(MainWindowControls(another).find<QAction>("newOnly")->isChecked(), checked);
+    }
+    // A window without a library offers nothing of it.
+    MainWindow without(*market.fetcher);
+    QVERIFY(!MainWindowControls(without).find<QAction>("newOnly")->isVisible());
+}
+
+void TestWindowLibrary::newOnlyStopsAtKnownRatings_data() {
+    QTest::addColumn<bool>("newOnly");
+    QTest::addColumn<int>("storedPage"); // the page stored before; 0: none
+    QTest::addColumn<int>("lastRead");
+    QTest::addColumn<int>("newPages"); // pages of ratings the library lacked
+    QTest::newRow("nothing stored") << true << 0 << pages << pages;
+    QTest::newRow("first page stored") << true << 1 << 1 << 0;
+    QTest::newRow("second page stored") << true << 2 << 2 << 1;
+    QTest::newRow("every page read when off") << false << 2 << pages << pages - 1;
+}
+
+void TestWindowLibrary::newOnlyStopsAtKnownRatings() {
+    QFETCH(bool, newOnly);
+    QFETCH(int, storedPage);
+    QFETCH(int, lastRead);
+    QFETCH(int, newPages);
+    openWindow(libraryPath());
+    if (storedPage > 0) {
+        ui->pageBox->setText(QString::number(storedPage));
+        QVERIFY(WindowMarket::collect(*w, itemLink()));
+        QTRY_COMPARE(storedCount(), qsizetype(ratingsPerPage));
+        ui->pageBox->setText(QStringLiteral("1"));
+    }
+    ui->find<QAction>("newOnly")->setChecked(newOnly);
+    runAllPages();
+    QCOMPARE(ui->rangeLabel->text(), lastRead == 1
+                                         ? QStringLiteral("采集范围:第1页")
+                                         : QStringLiteral("采集范围:第1-%1页").arg(lastRead));
+    QCOMPARE(w->statusText(),
+             newOnly ? QStringLiteral("已采集全部新评价,新增%1条..").arg(newPages * ratingsPerPage)
+                     : QStringLiteral("采集完毕.."));
+    const int stored = std::max(lastRead, storedPage) * ratingsPerPage;
+    QTRY_COMPARE(storedCount(), qsizetype(stored));
+    QVERIFY(boxes->boxes.isEmpty());
+    ui->find<QAction>("newOnly")->setChecked(false);
+}
+
+QTEST_MAIN(TestWindowLibrary)
+#include "tst_window_library.moc"
