@@ -187,9 +187,9 @@ QList<SampleItem> SampleMarket::catalogue() {
     runOut.ratingsPerPage = 20000;
     runOut.pages = 1;
 
-    return {runOut,     taobao,       tmall,         untitled,  unrated,  large,     huge,
-            taobaoJson, tmallJson,    manyPages,     nullEnd,   emptyEnd, repeating, refusing,
-            failing,    refusalWords, repeatingPage, emptyOnce, longIds};
+    return {taobao,       tmall,         untitled,  unrated,  large,     huge,     taobaoJson,
+            tmallJson,    manyPages,     nullEnd,   emptyEnd, repeating, refusing, failing,
+            refusalWords, repeatingPage, emptyOnce, longIds,  runOut};
 }
 
 void SampleMarket::addItem(const SampleItem& item) {
