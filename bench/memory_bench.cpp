@@ -73,11 +73,12 @@ double peakBytes(const char* program, const std::vector<std::string>& args) {
     return double(usage.ru_maxrss) * 1024.0;
 }
 
-void report(benchmark::State& state, double peak) {
-    const double limit = 4.0 * double(gPageBytes) + 60 * MiB;
+// The peak against 4 x the page's bytes + 60 MiB.
+void report(benchmark::State& state, double peak, qint64 pageBytes = gPageBytes) {
+    const double limit = 4.0 * double(pageBytes) + 60 * MiB;
     if (peak < 0)
         state.SkipWithError("the run failed");
-    state.counters["page_MiB"] = double(gPageBytes) / MiB;
+    state.counters["page_MiB"] = double(pageBytes) / MiB;
     state.counters["peak_MiB"] = peak / MiB;
     state.counters["limit_MiB"] = limit / MiB;
     state.counters["within"] = peak >= 0 && peak <= limit ? 1 : 0;
@@ -105,13 +106,7 @@ void BM_CollectorRunOutPeak(benchmark::State& state) {
     double peak = 0;
     for (auto _ : state)
         peak = peakBytes(VANTOR_COLLECT_PATH, {link});
-    const double limit = 4.0 * double(gRunOutBytes) + 60 * MiB;
-    if (peak < 0)
-        state.SkipWithError("the run failed");
-    state.counters["page_MiB"] = double(gRunOutBytes) / MiB;
-    state.counters["peak_MiB"] = peak / MiB;
-    state.counters["limit_MiB"] = limit / MiB;
-    state.counters["within"] = peak >= 0 && peak <= limit ? 1 : 0;
+    report(state, peak, gRunOutBytes);
 }
 
 BENCHMARK(BM_CollectorPeak)->Iterations(1)->Unit(benchmark::kMillisecond);
