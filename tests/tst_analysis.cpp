@@ -137,13 +137,14 @@ void TestAnalysis::termsOfAComment_data() {
     QTest::newRow("four single characters, one term") << "尺码偏小" << QStringList{"尺码偏小"};
     QTest::newRow("two single characters, then a word")
         << "起球严重" << QStringList{"起球", "严重"};
-    QTest::newRow("runs end at a word") << "客服态度很差" << QStringList{"客服", "态度", "很差"};
+    QTest::newRow("runs end at a word") << "客服态度" << QStringList{"客服", "态度"};
+    QTest::newRow("an adverb on the stop list ends a run")
+        << "起球很严重" << QStringList{"起球", "严重"};
     QTest::newRow("a longer run, two characters at a time")
         << "尺码偏小起球" << QStringList{"尺码", "偏小", "起球"};
     QTest::newRow("an odd run leaves its last character")
         << "尺码偏小多" << QStringList{"尺码", "偏小"};
-    QTest::newRow("a one-character stop word ends a run")
-        << "太薄了透光" << QStringList{"太薄", "透光"};
+    QTest::newRow("a one-character stop word ends a run") << "漏液了" << QStringList{"漏液"};
     QTest::newRow("a lone character is no term") << "物流慢" << QStringList{"物流"};
     QTest::newRow("stop words") << "这个宝贝非常好" << QStringList{};
     QTest::newRow("a joined stop word") << "追评：又起球了" << QStringList{"起球"};
@@ -195,9 +196,8 @@ void TestAnalysis::gradedRatings() {
     QCOMPARE(countsOf(a.variants), QStringList({"颜色:白 尺码:M 3/0", "颜色:黑 尺码:L 3/2"}));
     // 起球 once per rating however often; 质量 is in a larger share of the 好评 (2 of 3)
     // than of the complaints (1 of 2), and 客服 in a smaller one (1 of 3 against 1 of 2).
-    QCOMPARE(countsOf(a.terms),
-             QStringList({"起球 2/1 [0,1]", "一般 1/0 [1]", "严重 1/0 [0]", "尺码偏小 1/0 [0]",
-                          "很差 1/0 [1]", "客服 1/1 [1]", "态度 1/1 [1]"}));
+    QCOMPARE(countsOf(a.terms), QStringList({"起球 2/1 [0,1]", "一般 1/0 [1]", "严重 1/0 [0]",
+                                             "尺码偏小 1/0 [0]", "客服 1/1 [1]", "态度 1/1 [1]"}));
 }
 
 void TestAnalysis::ungradedRatings() {
