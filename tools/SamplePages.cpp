@@ -26,6 +26,19 @@ const char16_t* const kWords[] = {u"宝贝收到了,质量很好",
                                   u"\\u0001不满意",
                                   u"送给朋友的,朋友很喜欢"};
 
+// What 中评 and 差评 buyers write: a few complaints, some of them about the same thing.
+const char16_t* const kComplaints[] = {
+    u"尺码偏小,建议拍大一码", u"尺码偏大,穿着松垮",         u"洗了一次就起球了",
+    u"起球很严重&hellip;",    u"掉色严重,把别的衣服都染了", u"物流太慢了,一个星期才到",
+    u"发货速度慢,催了好几次", u"客服态度很差,问了半天不回", u"客服敷衍,不给退换",
+    u"做工粗糙,线头很多",     u"面料很薄,有点透",           u"和图片不符,颜色差别很大",
+    u"包装破损,盒子都压扁了", u"有股刺鼻的味道\\n洗了还有", u"质量一般,对不起这个价格",
+    u"拉链坏了,用了两天",     u"保温效果差,半天就凉了",     u"杯盖漏水,放包里全湿了"};
+
+const char16_t* const kComplaintFollowUps[] = {u"追评：又洗了两次,起球更厉害了",
+                                               u"追评：联系客服到现在也没有回复",
+                                               u"追评：掉色越来越严重", u"追评：退货了,物流又慢"};
+
 } // namespace
 
 QString ratingPage(const QList<SampleRating>& ratings, int currentPage, int maxPage) {
@@ -193,6 +206,21 @@ QList<SampleRating> generatedRatings(int count, unsigned seed) {
         r.credit = QString::number(rng.bounded(5000));
         if (i % 3 == 0)
             r.followUp = QStringLiteral("追评：用了一个月，还不错");
+        if (roll >= 16) {
+            // Drawn apart, so that the other fields stay what they were for the seed.
+            QRandomGenerator said(seed ^ (quint32(i) * 2654435761u));
+            r.comment.clear();
+            const int complaints = 1 + int(said.bounded(3));
+            for (int p = 0; p < complaints; ++p) {
+                if (p > 0)
+                    r.comment += u'，';
+                r.comment +=
+                    QString::fromUtf16(kComplaints[said.bounded(int(std::size(kComplaints)))]);
+            }
+            if (!r.followUp.isEmpty())
+                r.followUp = QString::fromUtf16(
+                    kComplaintFollowUps[said.bounded(int(std::size(kComplaintFollowUps)))]);
+        }
         out.append(r);
     }
     return out;
