@@ -11,6 +11,10 @@ QString quoted(const QString& text) {
     return u'"' + text + u'"';
 }
 
+QString dateOf(qsizetype i) {
+    return QStringLiteral("2026-11-%1 20:13:05").arg(10 + int(i % 18));
+}
+
 const char16_t* const kWords[] = {u"宝贝收到了,质量很好",
                                   u"物流很快",
                                   u"和描述的一样",
@@ -60,11 +64,9 @@ QString ratingPage(const QList<SampleRating>& ratings, int currentPage, int maxP
                            "\"videoList\":[],\"serviceRateContent\":\"\",\"userVipLevel\":0,"
                            "\"userVipPic\":\"\",\"buyCount\":1,\"cmsSource\":\"天猫\","
                            "\"fromMall\":true,\"fromMemory\":0,\"goldUser\":false,\"auction\":{"
-                           "\"aucNumId\":\"\",\"sku\":"
-                           "\"颜色分类:黑色;尺码:XL\",\"title\":\"\"},\"auctionSku\":\"颜色分类:"
-                           "黑色;尺码:XL\",\"content\":\"\","
-                           "\"id\":%2,\"rateContent\":%3,\"rateDate\":\"2026-11-%4 "
-                           "20:13:05\",\"reply\":\"\",\"displayUserNick\":%5,"
+                           "\"aucNumId\":\"\",\"sku\":%8,\"title\":\"\"},\"auctionSku\":%8,"
+                           "\"content\":\"\",\"id\":%2,\"rateContent\":%3,\"rateDate\":%4,"
+                           "\"reply\":\"\",\"displayUserNick\":%5,"
                            "\"displayUserNumId\":\"\",\"displayUserRateLink\":\"\","
                            "\"tamllSweetLevel\":0,\"rateResult\":%6,\"useful\":true,"
                            "\"dispalyRateSum\":%7,\"tradeEndTime\":1731934385000,"
@@ -72,10 +74,12 @@ QString ratingPage(const QList<SampleRating>& ratings, int currentPage, int maxP
                 .arg(r.anonymous ? u"true" : u"false")
                 .arg(id++)
                 .arg(quoted(r.comment))
-                .arg(10 + int(i % 18))
+                .arg(quoted(r.date.isEmpty() ? dateOf(i) : r.date))
                 .arg(quoted(r.nick))
                 .arg(r.rating)
-                .arg(r.credit);
+                .arg(r.credit)
+                .arg(quoted(r.variant.isEmpty() ? QStringLiteral("颜色分类:黑色;尺码:XL")
+                                                : r.variant));
     }
     page += QStringLiteral("]},\"maxPage\":%1,\"watershed\":100}").arg(maxPage);
     return page;
@@ -93,9 +97,6 @@ QJsonValue idValue(const QString& id) {
     return whole ? QJsonValue(number) : QJsonValue(id.toDouble());
 }
 
-QString dateOf(qsizetype i) {
-    return QStringLiteral("2026-11-%1 20:13:05").arg(10 + int(i % 18));
-}
 } // namespace
 
 QString taobaoJsonPage(const QList<SampleRating>& ratings, int currentPage, int maxPage) {
@@ -106,12 +107,14 @@ QString taobaoJsonPage(const QList<SampleRating>& ratings, int currentPage, int 
             {QStringLiteral("rateId"),
              r.id.isEmpty() ? 1300000000000.0 + currentPage * 100000.0 + double(i) : idValue(r.id)},
             {QStringLiteral("content"), r.comment},
-            {QStringLiteral("date"), dateOf(i)},
+            {QStringLiteral("date"), r.date.isEmpty() ? dateOf(i) : r.date},
             {QStringLiteral("user"), QJsonObject{{QStringLiteral("nick"), r.nick},
                                                  {QStringLiteral("rank"), r.credit.toInt()},
                                                  {QStringLiteral("anony"), r.anonymous}}},
             {QStringLiteral("auction"),
-             QJsonObject{{QStringLiteral("sku"), QStringLiteral("颜色分类:白色;尺码:L")}}},
+             QJsonObject{{QStringLiteral("sku"), r.variant.isEmpty()
+                                                     ? QStringLiteral("颜色分类:白色;尺码:L")
+                                                     : r.variant}}},
         };
         if (i % 2 == 0)
             item.insert(QStringLiteral("rate"), r.rating.toInt());
@@ -145,8 +148,9 @@ QString tmallJsonPage(const QList<SampleRating>& ratings, int currentPage, int l
             {QStringLiteral("displayUserNick"), r.nick},
             {QStringLiteral("rateContent"), r.comment},
             {QStringLiteral("tamllSweetLevel"), r.credit.toInt() % 6},
-            {QStringLiteral("rateDate"), dateOf(i)},
-            {QStringLiteral("auctionSku"), QStringLiteral("净含量:250ml*24")},
+            {QStringLiteral("rateDate"), r.date.isEmpty() ? dateOf(i) : r.date},
+            {QStringLiteral("auctionSku"),
+             r.variant.isEmpty() ? QStringLiteral("净含量:250ml*24") : r.variant},
             {QStringLiteral("anony"), r.anonymous},
         };
         item.insert(QStringLiteral("appendComment"),
