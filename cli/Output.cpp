@@ -102,3 +102,31 @@ QString jsonDocument(const Collection& collection, const RunReport& report) {
         members.append({"new_ratings", QString::number(*report.newRatings)});
     return jsonObject(members) + u'\n';
 }
+
+QString analysisJson(const analysis::Analysis& figures) {
+    const auto number = [](qint64 n) { return QString::number(n); };
+    QStringList months;
+    for (const analysis::MonthCounts& m : figures.months)
+        months << jsonObject({{"month", json(m.month.toString(u"yyyy-MM"))},
+                              {"good", number(m.good)},
+                              {"neutral", number(m.neutral)},
+                              {"bad", number(m.bad)},
+                              {"unclassified", number(m.unclassified)}});
+    QStringList variants;
+    for (const analysis::VariantCounts& v : figures.variants)
+        variants << jsonObject({{"variant", json(v.variant)},
+                                {"count", number(v.count)},
+                                {"neutral_bad", number(v.neutralBad)}});
+    QStringList terms;
+    for (const analysis::TermCounts& t : figures.terms)
+        terms << jsonObject({{"term", json(t.term)},
+                             {"neutral_bad", number(t.neutralBad)},
+                             {"good", number(t.good)}});
+    return jsonObject(
+               {{"months", u'[' + months.join(u',') + u']'},
+                {"undated", number(figures.undated)},
+                {"variants", u'[' + variants.join(u',') + u']'},
+                {"terms", u'[' + terms.join(u',') + u']'},
+                {"classes", figures.graded ? QStringLiteral("true") : QStringLiteral("false")}}) +
+           u'\n';
+}

@@ -1,6 +1,7 @@
 // What vantor-collect writes: the rows as TSV, or one JSON object for the run.
 #pragma once
 
+#include "analysis/Analysis.h"
 #include "collect/Collection.h"
 
 #include <QString>
@@ -18,3 +19,6 @@ struct RunReport {
 
 QString tsv(const Collection& collection);
 QString jsonDocument(const Collection& collection, const RunReport& report);
+// The analysis as one JSON object: months in order as "yyyy-MM", then the undated count, the
+// variants, the terms, and whether any rating has a grade.
+QString analysisJson(const analysis::Analysis& figures);

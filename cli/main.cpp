@@ -114,19 +114,38 @@ bool writeCollected(const Collection& collection, const RunReport& report, const
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
 }
 
-// Writes the rows, or says why they could not be written; the exit status.
-int writeOutput(const Collection& collection, const RunReport& report, const QString& format,
-                const QString& path) {
-    if (writeCollected(collection, report, format, path))
+// Writes the figures of every rating collected, anonymous buyers' included, as JSON.
+bool writeAnalysis(const Collection& collection, const QString& path) {
+    const QByteArray bytes = analysisJson(analysis::analyse(collection.ratings())).toUtf8();
+    QSaveFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+}
+
+// Where the output goes: the rows in a format, to a file or standard output, and the analysis
+// to a file of its own where one is asked for.
+struct OutputFiles {
+    QString format;
+    QString path;
+    QString analysisPath;
+};
+
+// Writes the rows and the analysis, or says why one could not be written; the exit status.
+int writeOutput(const Collection& collection, const RunReport& report, const OutputFiles& to) {
+    QString failed;
+    if (!writeCollected(collection, report, to.format, to.path))
+        failed = to.path;
+    else if (!to.analysisPath.isEmpty() && !writeAnalysis(collection, to.analysisPath))
+        failed = to.analysisPath;
+    else
         return Finished;
     write(stderr,
-          QStringLiteral("导出失败!无法写入文件:") + QDir::toNativeSeparators(path) + u'\n');
+          QStringLiteral("导出失败!无法写入文件:") + QDir::toNativeSeparators(failed) + u'\n');
     return Failed;
 }
 
 // Writes the ratings the library holds for `item` as a run over all their pages would have.
-int writeStored(const Library& library, const Item& item, bool listAnonymous, const QString& format,
-                const QString& path) {
+int writeStored(const Library& library, const Item& item, bool listAnonymous,
+                const OutputFiles& to) {
     const std::optional<Library::StoredRatings> stored = library.loadItem(item.market, item.itemId);
     if (!stored || stored->ratings.isEmpty()) {
         write(stderr, QStringLiteral("评价库中没有该商品!\n"));
@@ -149,7 +168,7 @@ int writeStored(const Library& library, const Item& item, bool listAnonymous, co
     RunReport report;
     report.page = collection.lastPage();
     report.overPages = true;
-    return writeOutput(collection, report, format, path);
+    return writeOutput(collection, report, to);
 }
 
 #ifdef SIGHUP
@@ -218,8 +237,14 @@ int main(int argc, char** argv) {
         QStringLiteral("new-only"),
         QStringLiteral("With --pages: stop after the first page whose ratings the library holds "
                        "all."));
-    parser.addOptions({page, pages, delay, keepAnonymous, format, output, cookies, noCookies, db,
-                       noDb, fromDb, newOnly});
+    const QCommandLineOption analysisFile(
+        QStringLiteral("analysis"),
+        QStringLiteral("Also write the ratings' figures to FILE as JSON: the grades per month, "
+                       "the most rated variants, and the terms neutral and bad ratings use more "
+                       "than good ones."),
+        QStringLiteral("FILE"));
+    parser.addOptions({page, pages, delay, keepAnonymous, format, output, analysisFile, cookies,
+                       noCookies, db, noDb, fromDb, newOnly});
     parser.addPositionalArgument(QStringLiteral("LINK"), QStringLiteral("The item link."));
 
     if (!parser.parse(app.arguments())) {
@@ -243,10 +268,11 @@ int main(int argc, char** argv) {
     const std::optional<PauseRange> pause = parsePauseRange(parser.value(delay));
     static const QStringList formats = {QStringLiteral("tsv"), QStringLiteral("json"),
                                         QStringLiteral("csv"), QStringLiteral("xlsx")};
-    const QString outputPath = parser.value(output);
+    const OutputFiles outputFiles{formatName, parser.value(output), parser.value(analysisFile)};
     if (parser.positionalArguments().size() != 1 || !formats.contains(formatName) ||
         (overPages && !range) || !pause || (overPages && parser.isSet(page)) ||
-        (formatName == u"xlsx" && outputPath.isEmpty()) ||
+        (formatName == u"xlsx" && outputFiles.path.isEmpty()) ||
+        (parser.isSet(analysisFile) && outputFiles.analysisPath.isEmpty()) ||
         (parser.isSet(cookies) && parser.isSet(noCookies)) ||
         (parser.isSet(db) && parser.isSet(noDb)) ||
         (parser.isSet(fromDb) && (parser.isSet(noDb) || overPages || parser.isSet(page))) ||
@@ -294,8 +320,7 @@ int main(int argc, char** argv) {
         report.ratingAddress = run.ratingAddress();
         if (end.isResumable())
             report.stoppedAt = end.page;
-        if (writesOutput(end) &&
-            writeOutput(collection, report, formatName, outputPath) != Finished)
+        if (writesOutput(end) && writeOutput(collection, report, outputFiles) != Finished)
             status = Failed;
         if (end.kind != RunEnd::Kind::Finished && end.kind != RunEnd::Kind::ItemEnd)
             write(stderr, endText(end));
@@ -355,8 +380,8 @@ int main(int argc, char** argv) {
             library.get(), &Library::opened, &app, [&](const Library::Opening& opening) {
                 if (!opening.message.isEmpty())
                     write(stderr, opening.message + u'\n');
-                QCoreApplication::exit(writeStored(
-                    *library, reading.item, parser.isSet(keepAnonymous), formatName, outputPath));
+                QCoreApplication::exit(
+                    writeStored(*library, reading.item, parser.isSet(keepAnonymous), outputFiles));
             });
         library->open();
         return QCoreApplication::exec();

@@ -32,6 +32,9 @@ public:
     // The number a row shows: ratings are counted from the top over every page, the unlisted
     // anonymous ones included, so that their numbers leave gaps.
     qint64 rowNumber(qsizetype row) const { return ratings_.size() - listedAt(row); }
+    // Every rating added, in page order, the unlisted anonymous ones included; none once the
+    // list was emptied.
+    const QList<Rating>& ratings() const { return ratings_; }
     // The ratings the last page that added any added, in page order, the unlisted included.
     QList<Rating> lastPageAdded() const;
 

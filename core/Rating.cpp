@@ -54,6 +54,13 @@ QString gradeWord(Grade grade) {
     return {};
 }
 
+QString shownVariant(const QString& variant) {
+    if (!variant.contains(u"&nbsp;"))
+        return variant;
+    QString shown = variant;
+    return shown.replace(QLatin1StringView("&nbsp;"), QLatin1StringView(" "));
+}
+
 bool isAnonymous(QStringView nickname) {
     return std::find(nickname.begin(), nickname.end(), u'*') != nickname.end();
 }

@@ -26,6 +26,9 @@ Grade gradeOf(QStringView value);
 // The word a list or a file shows for a grade: 好评, 中评, 差评; empty for none.
 QString gradeWord(Grade grade);
 
+// The variant as the lists and files show it: each "&nbsp;" a space.
+QString shownVariant(const QString& variant);
+
 // Anonymous buyers are shown with stars in their nicknames.
 bool isAnonymous(QStringView nickname);
 

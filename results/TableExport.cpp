@@ -269,10 +269,8 @@ QList<QStringList> ratingTable(const QList<RatingCells>& ratings) {
     table.reserve(ratings.size() + 1);
     table.append(kHeader);
     for (const RatingCells& r : ratings) {
-        QString variant = r.variant;
-        variant.replace(QStringLiteral("&nbsp;"), QStringLiteral(" "));
         table.append({r.number, r.rating, comments::cellText(r.comment), r.nick, r.credit, r.title,
-                      r.page, r.date, variant, comments::cellText(r.followUp)});
+                      r.page, r.date, shownVariant(r.variant), comments::cellText(r.followUp)});
     }
     return table;
 }

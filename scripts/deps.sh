@@ -7,6 +7,8 @@ VANTOR_PACKAGES=(
     # Qt's own Chinese texts (standard buttons, context menus), built into the program
     qt6-translations-l10n
     libbenchmark-dev libxlsxwriter-dev
+    # ICU's dictionary word break finds the terms of Chinese comments
+    libicu-dev
     # reads the marketplaces' JSON rating lists
     libsimdjson-dev
     # keeps the shopper's login session in the system's credential store

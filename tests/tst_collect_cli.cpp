@@ -51,6 +51,9 @@ private Q_SLOTS:
     void fromLibrary();
     void fromLibraryRefused_data();
     void fromLibraryRefused();
+    void analysisBesideTheOutput_data();
+    void analysisBesideTheOutput();
+    void analysisNotWritten();
     void newOnly_data();
     void newOnly();
     void newOnlyRefused_data();
@@ -511,6 +514,98 @@ void TestCollectCli::fromLibrary() {
         fromLibrary.remove(QLatin1String(key));
     }
     QCOMPARE(fromLibrary, fromRun);
+}
+
+void TestCollectCli::analysisBesideTheOutput_data() {
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<bool>("graded");
+    QTest::newRow("graded") << "http://HOST/item.htm?id=540000000007" << true;
+    QTest::newRow("no classes") << "http://TMALL/item.htm?id=580000000018" << false;
+}
+
+void TestCollectCli::analysisBesideTheOutput() {
+    QFETCH(QString, link);
+    QFETCH(bool, graded);
+    link.replace("HOST", host).replace("TMALL", QStringLiteral("localhost") + host.mid(9));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("ratings.sqlite"));
+    const QString fromRun = dir.filePath(QStringLiteral("run.json"));
+    const Outcome run = collect({"--db", path, "--pages", "1-", "--delay", "0", "--format", "json",
+                                 "--analysis", fromRun, link});
+    QCOMPARE(run.status, 0);
+    const QJsonObject output = QJsonDocument::fromJson(run.out.toUtf8()).object();
+    QFile file(fromRun);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    QJsonParseError error;
+    const QJsonObject figures = QJsonDocument::fromJson(bytes, &error).object();
+    QCOMPARE(error.error, QJsonParseError::NoError);
+    QCOMPARE(figures.keys(), QStringList({"classes", "months", "terms", "undated", "variants"}));
+    QCOMPARE(figures["classes"].toBool(), graded);
+
+    // Every rating collected counts, anonymous buyers' too, which the rows leave out.
+    const qsizetype ratings = output["buyer_names"].toArray().size();
+    QVERIFY(ratings > output["rows"].toArray().size());
+    qsizetype inMonths = 0;
+    qint64 good = 0, neutral = 0, bad = 0;
+    for (const QJsonValue& month : figures["months"].toArray()) {
+        QCOMPARE(month["month"].toString(), "2026-11");
+        good += month["good"].toInt();
+        neutral += month["neutral"].toInt();
+        bad += month["bad"].toInt();
+        inMonths += month["good"].toInt() + month["neutral"].toInt() + month["bad"].toInt() +
+                    month["unclassified"].toInt();
+    }
+    QCOMPARE(figures["months"].toArray().size(), 1);
+    QCOMPARE(figures["undated"].toInt(), 0);
+    QCOMPARE(inMonths, ratings);
+    QCOMPARE(good, output["good"].toInt());
+    QCOMPARE(neutral, output["neutral"].toInt());
+    QCOMPARE(bad, output["bad"].toInt());
+
+    const QJsonArray variants = figures["variants"].toArray();
+    QCOMPARE(variants.size(), 1);
+    QCOMPARE(variants[0]["variant"].toString(), output["rows"][0]["sku"].toString());
+    QCOMPARE(variants[0]["count"].toInt(), ratings);
+    QCOMPARE(variants[0]["neutral_bad"].toInt(), neutral + bad);
+
+    // The most used first; where no rating has a class, every comment counts.
+    const QJsonArray terms = figures["terms"].toArray();
+    QVERIFY(!terms.isEmpty());
+    QVERIFY(terms.size() <= 30);
+    int before = terms.isEmpty() ? 0 : terms[0]["neutral_bad"].toInt();
+    for (const QJsonValue& term : terms) {
+        QVERIFY(!term["term"].toString().isEmpty());
+        QVERIFY(term["neutral_bad"].toInt() <= before);
+        before = term["neutral_bad"].toInt();
+        QVERIFY(before <= (graded ? neutral + bad : ratings));
+        if (!graded)
+            QCOMPARE(term["good"].toInt(), 0);
+    }
+
+    // The library gives the same figures without fetching.
+    market.requests.clear();
+    const QString fromLibrary = dir.filePath(QStringLiteral("library.json"));
+    const Outcome stored = collect({"--db", path, "--from-db", "--analysis", fromLibrary,
+                                    "--output", dir.filePath(QStringLiteral("rows.tsv")), link});
+    QCOMPARE(stored.status, 0);
+    QVERIFY(market.requests.isEmpty());
+    QFile again(fromLibrary);
+    QVERIFY(again.open(QIODevice::ReadOnly));
+    QCOMPARE(again.readAll(), bytes);
+}
+
+void TestCollectCli::analysisNotWritten() {
+    QTemporaryDir dir;
+    const QString missing = dir.filePath(QStringLiteral("no-such-folder/analysis.json"));
+    const Outcome run =
+        collect({"--no-db", "--format", "json", "--analysis", missing, link("520000000001")});
+    QCOMPARE(run.status, 4);
+    QVERIFY(run.err.contains(QStringLiteral("导出失败!无法写入文件:") +
+                             QDir::toNativeSeparators(missing)));
+    // The rows were written all the same.
+    QCOMPARE(QJsonDocument::fromJson(run.out.toUtf8())["buyer_names"].toArray().size(), 20);
+    QCOMPARE(collect({"--no-db", "--analysis=", link("520000000001")}).status, 2);
 }
 
 void TestCollectCli::fromLibraryRefused_data() {

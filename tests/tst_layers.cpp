@@ -15,14 +15,15 @@ void TestLayers::includesFollowTheArrows_data() {
     QTest::addColumn<QString>("folder");
     QTest::addColumn<QStringList>("allowed");
     QTest::newRow("core") << "core" << QStringList{"core"};
+    QTest::newRow("analysis") << "analysis" << QStringList{"analysis", "core"};
     QTest::newRow("net") << "net" << QStringList{"net"};
     QTest::newRow("collect") << "collect" << QStringList{"collect", "core", "net"};
     QTest::newRow("library") << "library" << QStringList{"library", "core", "collect"};
     QTest::newRow("results") << "results" << QStringList{"results", "core"};
-    QTest::newRow("shell") << "shell"
-                           << QStringList{"shell", "collect", "core", "library", "net", "results"};
-    QTest::newRow("cli") << "cli"
-                         << QStringList{"cli", "collect", "core", "library", "net", "results"};
+    QTest::newRow("shell") << "shell" << QStringList{"shell",   "analysis", "collect", "core",
+                                                     "library", "net",      "results"};
+    QTest::newRow("cli") << "cli" << QStringList{"cli",     "analysis", "collect", "core",
+                                                 "library", "net",      "results"};
 }
 
 void TestLayers::includesFollowTheArrows() {

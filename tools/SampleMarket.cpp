@@ -2,10 +2,15 @@
 
 #include "tools/SamplePages.h"
 
+#include <QDate>
 #include <QHttpServerRequest>
+#include <QRandomGenerator>
 #include <QStringEncoder>
 #include <QTcpSocket>
 #include <QUrlQuery>
+
+#include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -43,6 +48,34 @@ constexpr qint64 MaxAnnounced = 65 * 1024 * 1024;
 
 const QByteArray kRefusal =
     R"({"rgv587_flag":"sm","url":"https://sec.taobao.com/query.htm?action=QueryAction&event_submit_do_login=ok&smApp=taobao&smPolicy=rate-list&smCharset=GBK&smTag=sample&smReturn=http%3A%2F%2Frate.taobao.com%2F"})";
+
+// Dates and variants for an item bought over many months: page 1 holds the latest ratings,
+// two and a half pages a month back from November 2026, and no rating falls in the eighth
+// month back. Black and the middle sizes sell best.
+void spreadOut(QList<SampleRating>& ratings, int page, unsigned seed) {
+    int monthsBack = (page - 1) * 2 / 5;
+    if (monthsBack >= 7)
+        ++monthsBack;
+    const QDate month = QDate(2026, 11, 1).addMonths(-monthsBack);
+    static constexpr const char16_t* colours[] = {u"黑色", u"藏青", u"浅灰", u"白色"};
+    static constexpr const char16_t* sizes[] = {u"S", u"M", u"L", u"XL", u"2XL"};
+    QRandomGenerator rng(seed);
+    QList<int> days;
+    for (qsizetype i = 0; i < ratings.size(); ++i)
+        days.append(1 + int(rng.bounded(month.daysInMonth())));
+    std::sort(days.begin(), days.end(), std::greater<int>());
+    for (qsizetype i = 0; i < ratings.size(); ++i) {
+        const QDate day(month.year(), month.month(), days[i]);
+        ratings[i].date =
+            day.toString(u"yyyy-MM-dd") + QStringLiteral(" %1:%2:05")
+                                              .arg(8 + int(rng.bounded(14)))
+                                              .arg(int(rng.bounded(60)), 2, 10, QLatin1Char('0'));
+        const int colour = int(std::min(rng.bounded(4), rng.bounded(4)));
+        const int size = int(rng.bounded(5) + rng.bounded(5)) / 2;
+        ratings[i].variant = QStringLiteral("颜色分类:") + QString::fromUtf16(colours[colour]) +
+                             QStringLiteral(";尺码:") + QString::fromUtf16(sizes[size]);
+    }
+}
 
 } // namespace
 
@@ -117,6 +150,7 @@ QList<SampleItem> SampleMarket::catalogue() {
     manyPages.sellerId = QStringLiteral("2200000009");
     manyPages.title = QStringLiteral("五十页评价 热销保温杯");
     manyPages.pages = 50;
+    manyPages.spread = true;
 
     // Runs over every page, each ending or stopping its own way.
     SampleItem nullEnd = taobao;
@@ -273,6 +307,8 @@ SampleMarket::Answer SampleMarket::ratingPage(const SampleItem& item, const QStr
             else if (listed != current)
                 ratings[i].id = QString::number(qint64(base + listed * 100000.0 + double(i)));
         }
+        if (item.spread)
+            spreadOut(ratings, listed, unsigned(qHash(key)));
         if (!item.markedComment.isEmpty() && !ratings.isEmpty())
             ratings.first().comment = item.markedComment;
         if (item.repeatedRatings > 0 && current > 1 && item.form != Form::Loose) {

@@ -59,6 +59,9 @@ struct SampleItem {
     int repeatingPage = 0;
     qint64 idBase = 0;     // JSON ids of 16 digits and more: idBase + page * 1000 + place
     QString markedComment; // the first rating's comment on every page, when set
+    // Ratings written over many months (page 1 the latest, one month without any) and on 20
+    // variants, some far more bought than others; otherwise they share one month and variant.
+    bool spread = false;
 };
 
 class SampleMarket : public QAbstractHttpServer {

@@ -11,6 +11,10 @@ QString quoted(const QString& text) {
     return u'"' + text + u'"';
 }
 
+QString dateOf(qsizetype i) {
+    return QStringLiteral("2026-11-%1 20:13:05").arg(10 + int(i % 18));
+}
+
 const char16_t* const kWords[] = {u"宝贝收到了,质量很好",
                                   u"物流很快",
                                   u"和描述的一样",
@@ -25,6 +29,19 @@ const char16_t* const kWords[] = {u"宝贝收到了,质量很好",
                                   u"<br/>追加：用了一周还行",
                                   u"\\u0001不满意",
                                   u"送给朋友的,朋友很喜欢"};
+
+// What 中评 and 差评 buyers write: a few complaints, some of them about the same thing.
+const char16_t* const kComplaints[] = {
+    u"尺码偏小,建议拍大一码", u"尺码偏大,穿着松垮",         u"洗了一次就起球了",
+    u"起球很严重&hellip;",    u"掉色严重,把别的衣服都染了", u"物流太慢了,一个星期才到",
+    u"发货速度慢,催了好几次", u"客服态度很差,问了半天不回", u"客服敷衍,不给退换",
+    u"做工粗糙,线头很多",     u"面料很薄,有点透",           u"和图片不符,颜色差别很大",
+    u"包装破损,盒子都压扁了", u"有股刺鼻的味道\\n洗了还有", u"质量一般,对不起这个价格",
+    u"拉链坏了,用了两天",     u"保温效果差,半天就凉了",     u"杯盖漏水,放包里全湿了"};
+
+const char16_t* const kComplaintFollowUps[] = {u"追评：又洗了两次,起球更厉害了",
+                                               u"追评：联系客服到现在也没有回复",
+                                               u"追评：掉色越来越严重", u"追评：退货了,物流又慢"};
 
 } // namespace
 
@@ -47,11 +64,9 @@ QString ratingPage(const QList<SampleRating>& ratings, int currentPage, int maxP
                            "\"videoList\":[],\"serviceRateContent\":\"\",\"userVipLevel\":0,"
                            "\"userVipPic\":\"\",\"buyCount\":1,\"cmsSource\":\"天猫\","
                            "\"fromMall\":true,\"fromMemory\":0,\"goldUser\":false,\"auction\":{"
-                           "\"aucNumId\":\"\",\"sku\":"
-                           "\"颜色分类:黑色;尺码:XL\",\"title\":\"\"},\"auctionSku\":\"颜色分类:"
-                           "黑色;尺码:XL\",\"content\":\"\","
-                           "\"id\":%2,\"rateContent\":%3,\"rateDate\":\"2026-11-%4 "
-                           "20:13:05\",\"reply\":\"\",\"displayUserNick\":%5,"
+                           "\"aucNumId\":\"\",\"sku\":%8,\"title\":\"\"},\"auctionSku\":%8,"
+                           "\"content\":\"\",\"id\":%2,\"rateContent\":%3,\"rateDate\":%4,"
+                           "\"reply\":\"\",\"displayUserNick\":%5,"
                            "\"displayUserNumId\":\"\",\"displayUserRateLink\":\"\","
                            "\"tamllSweetLevel\":0,\"rateResult\":%6,\"useful\":true,"
                            "\"dispalyRateSum\":%7,\"tradeEndTime\":1731934385000,"
@@ -59,10 +74,12 @@ QString ratingPage(const QList<SampleRating>& ratings, int currentPage, int maxP
                 .arg(r.anonymous ? u"true" : u"false")
                 .arg(id++)
                 .arg(quoted(r.comment))
-                .arg(10 + int(i % 18))
+                .arg(quoted(r.date.isEmpty() ? dateOf(i) : r.date))
                 .arg(quoted(r.nick))
                 .arg(r.rating)
-                .arg(r.credit);
+                .arg(r.credit)
+                .arg(quoted(r.variant.isEmpty() ? QStringLiteral("颜色分类:黑色;尺码:XL")
+                                                : r.variant));
     }
     page += QStringLiteral("]},\"maxPage\":%1,\"watershed\":100}").arg(maxPage);
     return page;
@@ -80,9 +97,6 @@ QJsonValue idValue(const QString& id) {
     return whole ? QJsonValue(number) : QJsonValue(id.toDouble());
 }
 
-QString dateOf(qsizetype i) {
-    return QStringLiteral("2026-11-%1 20:13:05").arg(10 + int(i % 18));
-}
 } // namespace
 
 QString taobaoJsonPage(const QList<SampleRating>& ratings, int currentPage, int maxPage) {
@@ -93,12 +107,14 @@ QString taobaoJsonPage(const QList<SampleRating>& ratings, int currentPage, int 
             {QStringLiteral("rateId"),
              r.id.isEmpty() ? 1300000000000.0 + currentPage * 100000.0 + double(i) : idValue(r.id)},
             {QStringLiteral("content"), r.comment},
-            {QStringLiteral("date"), dateOf(i)},
+            {QStringLiteral("date"), r.date.isEmpty() ? dateOf(i) : r.date},
             {QStringLiteral("user"), QJsonObject{{QStringLiteral("nick"), r.nick},
                                                  {QStringLiteral("rank"), r.credit.toInt()},
                                                  {QStringLiteral("anony"), r.anonymous}}},
             {QStringLiteral("auction"),
-             QJsonObject{{QStringLiteral("sku"), QStringLiteral("颜色分类:白色;尺码:L")}}},
+             QJsonObject{{QStringLiteral("sku"), r.variant.isEmpty()
+                                                     ? QStringLiteral("颜色分类:白色;尺码:L")
+                                                     : r.variant}}},
         };
         if (i % 2 == 0)
             item.insert(QStringLiteral("rate"), r.rating.toInt());
@@ -132,8 +148,9 @@ QString tmallJsonPage(const QList<SampleRating>& ratings, int currentPage, int l
             {QStringLiteral("displayUserNick"), r.nick},
             {QStringLiteral("rateContent"), r.comment},
             {QStringLiteral("tamllSweetLevel"), r.credit.toInt() % 6},
-            {QStringLiteral("rateDate"), dateOf(i)},
-            {QStringLiteral("auctionSku"), QStringLiteral("净含量:250ml*24")},
+            {QStringLiteral("rateDate"), r.date.isEmpty() ? dateOf(i) : r.date},
+            {QStringLiteral("auctionSku"),
+             r.variant.isEmpty() ? QStringLiteral("净含量:250ml*24") : r.variant},
             {QStringLiteral("anony"), r.anonymous},
         };
         item.insert(QStringLiteral("appendComment"),
@@ -193,6 +210,21 @@ QList<SampleRating> generatedRatings(int count, unsigned seed) {
         r.credit = QString::number(rng.bounded(5000));
         if (i % 3 == 0)
             r.followUp = QStringLiteral("追评：用了一个月，还不错");
+        if (roll >= 16) {
+            // Drawn apart, so that the other fields stay what they were for the seed.
+            QRandomGenerator said(seed ^ (quint32(i) * 2654435761u));
+            r.comment.clear();
+            const int complaints = 1 + int(said.bounded(3));
+            for (int p = 0; p < complaints; ++p) {
+                if (p > 0)
+                    r.comment += u'，';
+                r.comment +=
+                    QString::fromUtf16(kComplaints[said.bounded(int(std::size(kComplaints)))]);
+            }
+            if (!r.followUp.isEmpty())
+                r.followUp = QString::fromUtf16(
+                    kComplaintFollowUps[said.bounded(int(std::size(kComplaintFollowUps)))]);
+        }
         out.append(r);
     }
     return out;

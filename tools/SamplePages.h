@@ -20,6 +20,8 @@ struct SampleRating {
     bool anonymous = false;
     QString followUp; // the buyer's later comment, if any
     QString id;       // the JSON lists' id; empty: one made from the page and the place
+    QString date;     // empty: a day of November 2026 made from the place
+    QString variant;  // empty: the form's own
 };
 
 // The rating host's reply: a JavaScript assignment of the rating list.

@@ -1,0 +1,59 @@
+// What an item's ratings say: their grades month by month, per variant, and the terms the
+// 中评 and 差评 ratings use more than the 好评 ones. Counting only; the window draws it.
+#pragma once
+
+#include "core/Rating.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+
+namespace analysis {
+
+// The variants shown one by one; the rest are counted together.
+inline constexpr qsizetype kShownVariants = 15;
+// The terms listed.
+inline constexpr qsizetype kListedTerms = 30;
+
+struct MonthCounts {
+    QDate month; // its first day
+    qint64 good = 0, neutral = 0, bad = 0, unclassified = 0;
+};
+
+struct VariantCounts {
+    QString variant; // as the 规格 column shows it (shownVariant); otherVariants() for the rest
+    qint64 count = 0;
+    qint64 neutralBad = 0; // of them 中评 or 差评
+};
+
+struct TermCounts {
+    QString term;
+    // Ratings that use the term, each counted once: 中评 and 差评 ones, or every rating where
+    // none has a grade; and 好评 ones.
+    qint64 neutralBad = 0;
+    qint64 good = 0;
+    // Where the ratings counted in neutralBad stand in the analysed list, in list order.
+    QList<qsizetype> ratings;
+};
+
+struct Analysis {
+    // Every month from the first dated rating's to the last one's, empty ones included.
+    QList<MonthCounts> months;
+    qint64 undated = 0; // ratings whose date names no day
+    // The most rated first (ties by text), then otherVariants() where there are more.
+    QList<VariantCounts> variants;
+    // Terms used by a larger share of the 中评 and 差评 ratings than of the 好评 ones, the most
+    // used first (ties: fewer 好评, then by text). Where no rating has a grade, the terms of
+    // every rating, the most used first.
+    QList<TermCounts> terms;
+    bool graded = false; // whether any rating has a grade
+};
+
+// The label of the variants beyond the shown ones: "其他".
+QString otherVariants();
+
+// The figures of `ratings`, anonymous buyers' included. A rating's month is that of its
+// date, which the harvest reads from the date text in the year of the run.
+Analysis analyse(const QList<Rating>& ratings);
+
+} // namespace analysis

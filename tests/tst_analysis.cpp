@@ -1,0 +1,247 @@
+#include "analysis/Analysis.h"
+#include "analysis/Terms.h"
+
+#include <QTest>
+
+// The months, variants and complaint terms counted from an item's ratings.
+class TestAnalysis : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void monthOfADate_data();
+    void monthOfADate();
+    void shownVariant_data();
+    void shownVariant();
+    void termsOfAComment_data();
+    void termsOfAComment();
+    void stopList();
+    void gradedRatings();
+    void ungradedRatings();
+    void variantsBeyondTheShown();
+    void nothingToCount();
+};
+
+namespace {
+
+Rating rating(Grade grade, const QString& dateText, const QString& variant, const QString& comment,
+              const QString& followUp = {}) {
+    Rating r;
+    r.grade = grade;
+    r.dateText = dateText;
+    // As the harvest reads it in a run of 2026.
+    r.date = dateOf(dateText, 2026);
+    r.variant = variant;
+    r.comment = comment;
+    r.followUp = followUp;
+    return r;
+}
+
+QStringList termsOf(const QString& text) {
+    analysis::TermFinder finder;
+    QList<QStringView> found;
+    finder.appendTerms(text, found);
+    QStringList terms;
+    for (const QStringView term : found)
+        terms << term.toString();
+    return terms;
+}
+
+// A month's counts as good/neutral/bad/unclassified, for one comparison.
+QString counts(const analysis::MonthCounts& m) {
+    return m.month.toString(u"yyyy-MM") +
+           QStringLiteral(" %1/%2/%3/%4").arg(m.good).arg(m.neutral).arg(m.bad).arg(m.unclassified);
+}
+
+QString counts(const analysis::VariantCounts& v) {
+    return v.variant + QStringLiteral(" %1/%2").arg(v.count).arg(v.neutralBad);
+}
+
+QString counts(const analysis::TermCounts& t) {
+    QStringList places;
+    for (const qsizetype place : t.ratings)
+        places << QString::number(place);
+    return t.term + QStringLiteral(" %1/%2 [").arg(t.neutralBad).arg(t.good) + places.join(u',') +
+           u']';
+}
+
+template <typename Row> QStringList countsOf(const QList<Row>& rows) {
+    QStringList out;
+    for (const Row& row : rows)
+        out << counts(row);
+    return out;
+}
+
+} // namespace
+
+void TestAnalysis::monthOfADate_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QDate>("month"); // invalid: undated
+    QTest::newRow("date and time") << "2026-11-10 20:13:05" << QDate(2026, 11, 1);
+    QTest::newRow("date") << "2026-11-10" << QDate(2026, 11, 1);
+    QTest::newRow("chinese") << "2026年11月10日" << QDate(2026, 11, 1);
+    QTest::newRow("chinese with a time") << "2024年03月05日 12:01" << QDate(2024, 3, 1);
+    QTest::newRow("dots") << "2026.11.10" << QDate(2026, 11, 1);
+    QTest::newRow("month and day of the run's year") << "11.10" << QDate(2026, 11, 1);
+    QTest::newRow("last day of the year") << "2025-12-31" << QDate(2025, 12, 1);
+    QTest::newRow("first day of the year") << "2026-01-01" << QDate(2026, 1, 1);
+    QTest::newRow("impossible day") << "2026-02-30" << QDate();
+    QTest::newRow("leap day") << "2024-02-29" << QDate(2024, 2, 1);
+    QTest::newRow("no leap day") << "2026.02.29" << QDate();
+    QTest::newRow("words") << "昨天" << QDate();
+    QTest::newRow("empty") << "" << QDate();
+}
+
+void TestAnalysis::monthOfADate() {
+    QFETCH(QString, text);
+    QFETCH(QDate, month);
+    const analysis::Analysis a = analysis::analyse({rating(Grade::Bad, text, {}, {})});
+    if (!month.isValid()) {
+        QCOMPARE(a.undated, 1);
+        QVERIFY(a.months.isEmpty());
+        return;
+    }
+    QCOMPARE(a.undated, 0);
+    QCOMPARE(a.months.size(), 1);
+    QCOMPARE(a.months[0].month, month);
+    QCOMPARE(a.months[0].bad, 1);
+}
+
+void TestAnalysis::shownVariant_data() {
+    QTest::addColumn<QString>("variant");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("plain") << "颜色分类:黑色;尺码:XL"
+                           << "颜色分类:黑色;尺码:XL";
+    QTest::newRow("non-breaking space") << "颜色:黑&nbsp;尺码:L"
+                                        << "颜色:黑 尺码:L";
+    QTest::newRow("two in a row") << "A&nbsp;&nbsp;B"
+                                  << "A  B";
+    QTest::newRow("escaped entity stays") << "A&amp;nbsp;B"
+                                          << "A&amp;nbsp;B";
+    QTest::newRow("none") << ""
+                          << "";
+}
+
+void TestAnalysis::shownVariant() {
+    QFETCH(QString, variant);
+    QFETCH(QString, shown);
+    QCOMPARE(::shownVariant(variant), shown);
+    // The chart's bar carries the same text as the list.
+    const analysis::Analysis a = analysis::analyse({rating(Grade::Good, {}, variant, {})});
+    QCOMPARE(a.variants.size(), 1);
+    QCOMPARE(a.variants[0].variant, shown);
+}
+
+void TestAnalysis::termsOfAComment_data() {
+    QTest::addColumn<QString>("comment");
+    QTest::addColumn<QStringList>("terms");
+    // ICU's dictionary splits 尺码 and 起球 into single characters.
+    QTest::newRow("four single characters, one term") << "尺码偏小" << QStringList{"尺码偏小"};
+    QTest::newRow("two single characters, then a word")
+        << "起球严重" << QStringList{"起球", "严重"};
+    QTest::newRow("runs end at a word") << "客服态度" << QStringList{"客服", "态度"};
+    QTest::newRow("an adverb on the stop list ends a run")
+        << "起球很严重" << QStringList{"起球", "严重"};
+    QTest::newRow("a longer run, two characters at a time")
+        << "尺码偏小起球" << QStringList{"尺码", "偏小", "起球"};
+    QTest::newRow("an odd run leaves its last character")
+        << "尺码偏小多" << QStringList{"尺码", "偏小"};
+    QTest::newRow("a one-character stop word ends a run") << "漏液了" << QStringList{"漏液"};
+    QTest::newRow("a lone character is no term") << "物流慢" << QStringList{"物流"};
+    QTest::newRow("stop words") << "这个宝贝非常好" << QStringList{};
+    QTest::newRow("a joined stop word") << "追评：又起球了" << QStringList{"起球"};
+    QTest::newRow("latin, numbers, emoji and punctuation")
+        << "XL码 123 😀 ，做工粗糙!!" << QStringList{"做工", "粗糙"};
+    QTest::newRow("entities and escapes as the page writes them")
+        << "包装破损&hellip;\\n漏液<br/>" << QStringList{"包装", "破损", "漏液"};
+    QTest::newRow("repeats kept") << "破损，破损" << QStringList{"破损", "破损"};
+    QTest::newRow("empty") << "" << QStringList{};
+}
+
+void TestAnalysis::termsOfAComment() {
+    QFETCH(QString, comment);
+    QFETCH(QStringList, terms);
+    QCOMPARE(termsOf(comment), terms);
+}
+
+void TestAnalysis::stopList() {
+    // Shipped with the program: a missing resource would leave every word a term.
+    for (const char16_t* word :
+         {u"的", u"了", u"这个", u"就是", u"还是", u"非常", u"感觉", u"宝贝", u"东西"})
+        QVERIFY2(analysis::isStopWord(word), qPrintable(QString::fromUtf16(word)));
+    QVERIFY(!analysis::isStopWord(u"起球"));
+    QVERIFY(!analysis::isStopWord(u""));
+}
+
+void TestAnalysis::gradedRatings() {
+    const QList<Rating> ratings = {
+        // An anonymous buyer's rating counts as any other.
+        [] {
+            Rating r =
+                rating(Grade::Bad, "2025-11-03 10:00:00", "颜色:黑 尺码:L", "尺码偏小，起球严重");
+            r.nickname = "买***1";
+            return r;
+        }(),
+        rating(Grade::Neutral, "2026年02月14日", "颜色:黑&nbsp;尺码:L",
+               "质量一般，起球了，客服态度很差", "追评：又起球了"),
+        rating(Grade::Good, "2026-02-20", "颜色:白 尺码:M", "质量很好，物流很快"),
+        rating(Grade::Good, "02.21", "颜色:白 尺码:M", "客服态度好，没有起球"),
+        rating(Grade::Good, "昨天", "颜色:白 尺码:M", "质量很好"),
+        // Without a grade among graded ones: counted in its month and variant only.
+        rating(Grade::None, "2025.12.31", "颜色:黑 尺码:L", "起球"),
+    };
+    const analysis::Analysis a = analysis::analyse(ratings);
+    QVERIFY(a.graded);
+    QCOMPARE(countsOf(a.months), QStringList({"2025-11 0/0/1/0", "2025-12 0/0/0/1",
+                                              "2026-01 0/0/0/0", "2026-02 2/1/0/0"}));
+    QCOMPARE(a.undated, 1);
+    QCOMPARE(countsOf(a.variants), QStringList({"颜色:白 尺码:M 3/0", "颜色:黑 尺码:L 3/2"}));
+    // 起球 once per rating however often; 质量 is in a larger share of the 好评 (2 of 3)
+    // than of the complaints (1 of 2), and 客服 in a smaller one (1 of 3 against 1 of 2).
+    QCOMPARE(countsOf(a.terms), QStringList({"起球 2/1 [0,1]", "一般 1/0 [1]", "严重 1/0 [0]",
+                                             "尺码偏小 1/0 [0]", "客服 1/1 [1]", "态度 1/1 [1]"}));
+}
+
+void TestAnalysis::ungradedRatings() {
+    // No rating has a grade: every comment is taken.
+    const analysis::Analysis a = analysis::analyse({
+        rating(Grade::None, "11.10", "净含量:250ml*24", "起球严重"),
+        rating(Grade::None, "11.12", "净含量:250ml*24", "质量很好"),
+        rating(Grade::None, "11.30", "净含量:250ml*24", "起球"),
+    });
+    QVERIFY(!a.graded);
+    QCOMPARE(countsOf(a.months), QStringList({"2026-11 0/0/0/3"}));
+    QCOMPARE(countsOf(a.variants), QStringList({"净含量:250ml*24 3/0"}));
+    QCOMPARE(countsOf(a.terms),
+             QStringList({"起球 2/0 [0,2]", "严重 1/0 [0]", "很好 1/0 [1]", "质量 1/0 [1]"}));
+}
+
+void TestAnalysis::variantsBeyondTheShown() {
+    QList<Rating> ratings;
+    for (int i = 1; i <= 17; ++i) {
+        const QString variant = QStringLiteral("V%1").arg(i, 2, 10, QLatin1Char('0'));
+        const int count = i == 5 ? 3 : i > 15 ? 1 : 2;
+        for (int n = 0; n < count; ++n)
+            ratings << rating(i == 17 ? Grade::Bad : Grade::Good, {}, variant, {});
+    }
+    QStringList expected = {"V05 3/0"};
+    for (int i = 1; i <= 15; ++i) {
+        if (i != 5)
+            expected << QStringLiteral("V%1 2/0").arg(i, 2, 10, QLatin1Char('0'));
+    }
+    expected << "其他 2/1";
+    const analysis::Analysis a = analysis::analyse(ratings);
+    QCOMPARE(countsOf(a.variants), expected);
+    QCOMPARE(a.undated, 33);
+    QVERIFY(a.months.isEmpty());
+}
+
+void TestAnalysis::nothingToCount() {
+    const analysis::Analysis a = analysis::analyse({});
+    QVERIFY(!a.graded);
+    QVERIFY(a.months.isEmpty());
+    QVERIFY(a.variants.isEmpty());
+    QVERIFY(a.terms.isEmpty());
+    QCOMPARE(a.undated, 0);
+}
+
+QTEST_APPLESS_MAIN(TestAnalysis)
+#include "tst_analysis.moc"
