@@ -1,6 +1,7 @@
 #include "library/Writer.h"
 
 #include "library/Schema.h"
+#include "library/Stored.h"
 
 #include <QDir>
 #include <QFile>
@@ -398,4 +399,11 @@ void LibraryWriter::removeItem(Market market, const QString& itemId) {
                     run.saving = false;
     }
     Q_EMIT itemRemoved(market, itemId, removed);
+}
+
+void LibraryWriter::readItem(Market market, const QString& itemId) {
+    std::optional<Library::StoredRatings> stored;
+    if (statements_)
+        stored = library::readItem(QSqlDatabase::database(connection_, false), market, itemId);
+    Q_EMIT itemRead(market, itemId, stored);
 }

@@ -36,6 +36,7 @@ private Q_SLOTS:
     void newOnlyKeptInSettings();
     void newOnlyStopsAtKnownRatings_data();
     void newOnlyStopsAtKnownRatings();
+    void newOnlyListsNewRatingsFirst();
 
 private:
     // A window saving into the library at `path`, once the library has opened.
@@ -53,6 +54,8 @@ private:
     // The library dialog as the list menu opens it.
     LibraryDialog* openDialog();
     QStringList dialogColumn(LibraryDialog* dialog, int column) const;
+    // The list's rows, top first, each as its buyer, comment and id.
+    QStringList listed() const;
     // The ratings the library holds for the item; none while it holds no item.
     qsizetype storedCount() const {
         const auto stored = library->loadItem(Market::Taobao, itemId);
@@ -147,6 +150,15 @@ QStringList TestWindowLibrary::dialogColumn(LibraryDialog* dialog, int column) c
     for (int row = 0; row < table->rowCount(); ++row)
         cells << table->item(row, column)->text();
     return cells;
+}
+
+QStringList TestWindowLibrary::listed() const {
+    QStringList rows;
+    for (int row = 0; row < ui->resultList->count(); ++row) {
+        const Rating& r = ui->resultList->collection().row(row);
+        rows << r.nickname + u'|' + r.comment + u'|' + r.id;
+    }
+    return rows;
 }
 
 void TestWindowLibrary::runSavesItsRatings_data() {
@@ -339,6 +351,53 @@ void TestWindowLibrary::newOnlyStopsAtKnownRatings() {
                      : QStringLiteral("采集完毕.."));
     const int stored = std::max(lastRead, storedPage) * ratingsPerPage;
     QTRY_COMPARE(storedCount(), qsizetype(stored));
+    QVERIFY(boxes->boxes.isEmpty());
+    ui->find<QAction>("newOnly")->setChecked(false);
+}
+
+void TestWindowLibrary::newOnlyListsNewRatingsFirst() {
+    openWindow(libraryPath());
+    // Pages 2 and 3 stored by a run that began at page 2.
+    ui->pageBox->setText(QStringLiteral("2"));
+    collectAllPages();
+    const QStringList held = listed();
+    QTRY_COMPARE(storedCount(), qsizetype(2 * ratingsPerPage));
+
+    ui->pageBox->setText(QStringLiteral("1"));
+    ui->find<QAction>("newOnly")->setChecked(true);
+    QStringList atEnd;
+    const auto noteEnd =
+        connect(ui->run, &CollectionRun::ended, this, [this, &atEnd] { atEnd = listed(); });
+    runAllPages();
+    disconnect(noteEnd);
+    QCOMPARE(w->statusText(), QStringLiteral("已采集全部新评价,新增%1条..").arg(ratingsPerPage));
+    // The run read page 1, new, and page 2, held: page 2 was listed on top of page 1.
+    QStringList fresh = atEnd;
+    fresh.removeIf([&held](const QString& row) { return held.contains(row); });
+    QVERIFY(!fresh.isEmpty());
+    QCOMPARE(atEnd.mid(0, atEnd.size() - fresh.size()), held.mid(held.size() / 2));
+
+    // Then the new ratings on top, and every one the library held below, page 3 too.
+    QTRY_COMPARE(listed(), fresh + held);
+    const auto stored = library->loadItem(Market::Taobao, itemId);
+    QVERIFY(stored);
+    QCOMPARE(stored->ratings.size(), qsizetype(pages * ratingsPerPage));
+    qint64 good = 0, neutral = 0, bad = 0;
+    for (const Rating& r : stored->ratings) {
+        good += r.grade == Grade::Good;
+        neutral += r.grade == Grade::Neutral;
+        bad += r.grade == Grade::Bad;
+    }
+    const SummaryTexts texts = runSummaryTexts(QStringLiteral("分页商品"), QStringLiteral("1-2"),
+                                               ui->resultList->count(), good, neutral, bad);
+    QCOMPARE(ui->rangeLabel->text(), texts.range);
+    QCOMPARE(ui->usersLabel->text(), texts.users);
+    QCOMPARE(ui->goodCountLabel->text(), texts.good);
+    QCOMPARE(ui->neutralCountLabel->text(), texts.neutral);
+    QCOMPARE(ui->badCountLabel->text(), texts.bad);
+    // The two runs stored every page to the last.
+    QVERIFY(stored->whole);
+    QCOMPARE(ui->adviceLabel->text(), buyingAdvice(good, neutral, bad).value());
     QVERIFY(boxes->boxes.isEmpty());
     ui->find<QAction>("newOnly")->setChecked(false);
 }
