@@ -46,6 +46,7 @@ Library::Library(const QString& path, QObject* parent)
     connect(writer_, &LibraryWriter::savingStopped, this, &Library::savingStopped);
     connect(writer_, &LibraryWriter::itemRemoved, this, &Library::itemRemoved);
     connect(writer_, &LibraryWriter::itemRead, this, &Library::itemRead);
+    connect(writer_, &LibraryWriter::flushed, this, &Library::flushed);
     thread_.setObjectName(QStringLiteral("vantor.library"));
     thread_.start();
 }
@@ -100,6 +101,11 @@ void Library::readItemLater(Market market, const QString& itemId) {
     QMetaObject::invokeMethod(
         writer_, [writer = writer_, market, itemId] { writer->readItem(market, itemId); },
         Qt::QueuedConnection);
+}
+
+void Library::flush() {
+    // Queued after every write asked for, so its signal comes after theirs.
+    QMetaObject::invokeMethod(writer_, &LibraryWriter::flush, Qt::QueuedConnection);
 }
 
 QSqlDatabase Library::reader() const {

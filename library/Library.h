@@ -74,6 +74,9 @@ public:
     // Reads the item on the writer's thread once the writes asked for before are done, so that
     // it holds every page saved so far; itemRead() follows.
     void readItemLater(Market market, const QString& itemId);
+    // flushed() follows once the writes asked for before are done; a failure among them was
+    // told by savingStopped() first.
+    void flush();
 
     // Reads on the caller's thread, with a connection of its own. They see what the writer has
     // committed, and find nothing where the file cannot be read.
@@ -91,6 +94,7 @@ Q_SIGNALS:
     // None where the library does not hold the item or cannot be read.
     void itemRead(Market market, const QString& itemId,
                   const std::optional<Library::StoredRatings>& stored);
+    void flushed();
 
 private:
     // The reading connection, opened on first use; invalid where the file cannot be read.

@@ -350,7 +350,7 @@ void LibraryWriter::savePage(Library::RunId id, qint64 page, const QList<Rating>
 }
 
 void LibraryWriter::endRun(Library::RunId id, const RunEnd& end, const QDateTime& time) {
-    const Run run = runs_.take(id);
+    Run run = runs_.take(id);
     if (!run.saving)
         return;
     const std::optional<Fault> fault = transaction([&]() -> std::optional<Fault> {
@@ -364,7 +364,7 @@ void LibraryWriter::endRun(Library::RunId id, const RunEnd& end, const QDateTime
         return exec(query) ? std::nullopt : std::optional(faultOf(error_));
     });
     if (fault)
-        qCWarning(lcLibrary) << "the end of a run was not saved";
+        stop(id, run, *fault);
 }
 
 void LibraryWriter::removeItem(Market market, const QString& itemId) {

@@ -27,6 +27,7 @@ public:
     void endRun(Library::RunId id, const RunEnd& end, const QDateTime& time);
     void removeItem(Market market, const QString& itemId);
     void readItem(Market market, const QString& itemId);
+    void flush() { Q_EMIT flushed(); }
 
 Q_SIGNALS:
     void opened(const Library::Opening& opening);
@@ -35,6 +36,7 @@ Q_SIGNALS:
     void itemRemoved(Market market, const QString& itemId, bool removed);
     void itemRead(Market market, const QString& itemId,
                   const std::optional<Library::StoredRatings>& stored);
+    void flushed();
 
 private:
     enum class Fault { Broken, Locked, Unwritable, Newer };

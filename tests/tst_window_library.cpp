@@ -10,12 +10,15 @@
 #include <QFile>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 
 // The window's runs saved into the ratings library.
@@ -28,6 +31,7 @@ private Q_SLOTS:
     void runSavesItsRatings_data();
     void runSavesItsRatings();
     void brokenFileToldOnce();
+    void lockedAfterOpeningToldOnce();
     void menuOffersTheLibrary();
     void dialogOpensAnItem_data();
     void dialogOpensAnItem();
@@ -40,7 +44,8 @@ private Q_SLOTS:
 
 private:
     // A window saving into the library at `path`, once the library has opened.
-    void openWindow(const QString& path);
+    void openWindow(const QString& path,
+                    std::chrono::milliseconds lockWait = std::chrono::seconds(5));
     QString itemLink() const {
         return QStringLiteral("http://%1/item.htm?id=%2").arg(market.host, itemId);
     }
@@ -107,8 +112,9 @@ void TestWindowLibrary::cleanup() {
     dir.reset();
 }
 
-void TestWindowLibrary::openWindow(const QString& path) {
+void TestWindowLibrary::openWindow(const QString& path, std::chrono::milliseconds lockWait) {
     library = std::make_unique<Library>(path);
+    library->setLockWait(lockWait);
     QSignalSpy opened(library.get(), &Library::opened);
     w = std::make_unique<MainWindow>(*market.fetcher, library.get());
     ui = std::make_unique<MainWindowControls>(*w);
@@ -203,6 +209,35 @@ void TestWindowLibrary::brokenFileToldOnce() {
     // The run went on and the fresh library keeps it.
     QVERIFY(ui->resultList->count() > 0);
     QTRY_COMPARE(storedCount(), qsizetype(ratingsPerPage * pages));
+}
+
+void TestWindowLibrary::lockedAfterOpeningToldOnce() {
+    openWindow(libraryPath(), std::chrono::milliseconds(200));
+    QSignalSpy stopped(library.get(), &Library::savingStopped);
+    {
+        // Another program takes the library once the window has opened it.
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "other");
+        db.setDatabaseName(libraryPath());
+        QVERIFY(db.open());
+        QSqlQuery lock(db);
+        QVERIFY(lock.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+        collectAllPages();
+        QTRY_COMPARE(stopped.size(), 1);
+        ui->pageBox->setText(QStringLiteral("1"));
+        collectAllPages();
+        QTRY_COMPARE(stopped.size(), 2);
+        QVERIFY(lock.exec(QStringLiteral("ROLLBACK")));
+    }
+    QSqlDatabase::removeDatabase("other");
+    QCOMPARE(boxes->texts(), QStringList{"评价库正被其他程序使用,本次采集不保存到评价库"});
+    QCOMPARE(boxes->boxes.first().icon, MessageBox::Icon::Warning);
+    // The runs went on, and the next one saves.
+    QCOMPARE(ui->resultList->collection().records(), qsizetype(ratingsPerPage * pages));
+    QCOMPARE(storedCount(), 0);
+    ui->pageBox->setText(QStringLiteral("1"));
+    collectAllPages();
+    QTRY_COMPARE(storedCount(), qsizetype(ratingsPerPage * pages));
+    QCOMPARE(boxes->boxes.size(), 1);
 }
 
 void TestWindowLibrary::menuOffersTheLibrary() {
