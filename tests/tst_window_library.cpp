@@ -185,6 +185,10 @@ void TestWindowLibrary::runSavesItsRatings() {
         QVERIFY(WindowMarket::collect(*w, itemLink()));
     // Anonymous buyers too, though the list leaves them out.
     QTRY_COMPARE(storedCount(), qsizetype(ratingsPerPage * (allPages ? pages : 1)));
+    // The run's end is written after its last page.
+    QSignalSpy flushed(library.get(), &Library::flushed);
+    library->flush();
+    QVERIFY(flushed.wait());
     const auto stored = library->loadItem(Market::Taobao, itemId);
     QVERIFY(stored);
     QCOMPARE(stored->whole, whole);
