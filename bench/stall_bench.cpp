@@ -1,6 +1,7 @@
 // The longest stall of the main window's event loop during a whole 5,000-record collection:
 // a 5 ms probe timer notes the longest gap between its ticks from the click to the filled list.
 #include "collect/CollectionRun.h"
+#include "library/Library.h"
 #include "net/Fetch.h"
 #include "net/Hosts.h"
 #include "shell/MainWindow.h"
@@ -9,12 +10,15 @@
 #include "tools/SampleMarket.h"
 #include "tools/SamplePages.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -31,23 +35,36 @@ namespace {
 QString gLink;
 QString gPagesLink;
 
-// Clicks `button` with `link` in the link box and runs until the run ends; the longest gap
-// between the 5 ms probe's ticks meanwhile, in milliseconds.
-qint64 longestStall(MainWindow& window, QPushButton* button, const QString& link) {
+// Clicks `button` with `link` in the link box and runs until the run ends and `settled` holds;
+// the longest gap between the 5 ms probe's ticks meanwhile, in milliseconds.
+qint64 longestStall(
+    MainWindow& window, QPushButton* button, const QString& link,
+    const std::function<bool()>& settled = [] { return true; }) {
     const MainWindowControls ui(window);
     ui.collectButton->setEnabled(true);
     ui.linkBox->setEnabled(true);
     button->setEnabled(true);
     ui.linkBox->setText(link);
     QEventLoop loop;
+    bool ended = false;
     // Queued: the window handles the end before the loop stops.
-    QObject::connect(ui.run, &CollectionRun::ended, &loop, &QEventLoop::quit, Qt::QueuedConnection);
+    QObject::connect(
+        ui.run, &CollectionRun::ended, &loop,
+        [&] {
+            ended = true;
+            if (settled())
+                loop.quit();
+        },
+        Qt::QueuedConnection);
     QElapsedTimer sinceTick;
     qint64 longest = 0;
     QTimer probe;
     probe.setInterval(5);
-    QObject::connect(&probe, &QTimer::timeout, &loop,
-                     [&] { longest = std::max(longest, sinceTick.restart()); });
+    QObject::connect(&probe, &QTimer::timeout, &loop, [&] {
+        longest = std::max(longest, sinceTick.restart());
+        if (ended && settled())
+            loop.quit();
+    });
     sinceTick.start();
     probe.start();
     button->click();
@@ -89,6 +106,56 @@ void BM_WindowPagesStall(benchmark::State& state) {
         if (ui.buyerNames().count(u"\r\n") != 1000 || !boxes.boxes.isEmpty())
             state.SkipWithError("the run did not collect the 50 pages");
     }
+    state.counters["longest_stall_ms"] = double(longest);
+}
+
+// The same with every page saved into a ratings library of its own: the first round adds the
+// ratings, the second sees them again. With 只采集新评价 (argument 1) the window also asks the
+// library which of each page's ratings it holds, and after the run lists the item as the
+// library holds it; its second round stops at page 1.
+void BM_WindowPagesLibraryStall(benchmark::State& state) {
+    const bool newOnly = state.range(0) != 0;
+    const MessageBox::Recorder boxes;
+    const QTemporaryDir dir;
+    Library library(dir.filePath(QStringLiteral("ratings.sqlite")));
+    bool saving = false;
+    QEventLoop opening;
+    QObject::connect(&library, &Library::opened, &opening, [&](const Library::Opening& opened) {
+        saving = opened.saving;
+        opening.quit();
+    });
+    fetch::Fetcher fetcher(hosts::fromEnvironment());
+    MainWindow window(fetcher, &library);
+    opening.exec();
+    if (!saving) {
+        state.SkipWithError("the library did not open");
+        return;
+    }
+    window.show();
+    const MainWindowControls ui(window);
+    auto* all = ui.find<QPushButton>("CommandAll");
+    ui.run->setWaitScale(0);
+    ui.find<QAction>("newOnly")->setChecked(newOnly);
+    int readBack = 0;
+    QObject::connect(&library, &Library::itemRead, &window, [&readBack] { ++readBack; });
+    qint64 longest = 0;
+    for (auto _ : state) {
+        ui.pageBox->setText(QStringLiteral("1"));
+        const int before = readBack;
+        longest = std::max(longest, longestStall(window, all, gPagesLink,
+                                                 [&] { return !newOnly || readBack > before; }));
+        if (ui.buyerNames().count(u"\r\n") != 1000 || !boxes.boxes.isEmpty())
+            state.SkipWithError("the list does not hold the 50 pages");
+    }
+    ui.find<QAction>("newOnly")->setChecked(false);
+    QEventLoop flushing;
+    QObject::connect(&library, &Library::flushed, &flushing, &QEventLoop::quit);
+    library.flush();
+    flushing.exec();
+    const std::optional<Library::StoredRatings> stored =
+        library.loadItem(Market::Taobao, QStringLiteral("560000000009"));
+    if (!stored || stored->ratings.size() != 1000)
+        state.SkipWithError("the library did not keep the 50 pages");
     state.counters["longest_stall_ms"] = double(longest);
 }
 
@@ -246,12 +313,15 @@ void BM_WindowLongCommentStall(benchmark::State& state) {
 
 BENCHMARK(BM_WindowStall)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WindowPagesStall)->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WindowPagesLibraryStall)->Arg(0)->Arg(1)->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WindowLongCommentStall)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    // The windows' settings (只采集新评价 among them) stay out of the user's own.
+    QStandardPaths::setTestModeEnabled(true);
     SampleMarket market;
     const quint16 port = market.start();
     if (port == 0)

@@ -326,7 +326,14 @@ int main(int argc, char** argv) {
             write(stderr, endText(end));
         if (end.isResumable())
             write(stderr, QStringLiteral("resume with --pages %1-\n").arg(end.page));
-        QCoreApplication::exit(status);
+        if (!library) {
+            QCoreApplication::exit(status);
+            return;
+        }
+        // The last writes may still fail: that is told before the collector ends.
+        QObject::connect(library.get(), &Library::flushed, &app,
+                         [&status] { QCoreApplication::exit(status); });
+        library->flush();
     });
 
     QTimer interruptCheck;

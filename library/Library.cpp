@@ -1,39 +1,16 @@
 #include "library/Library.h"
 
 #include "library/Schema.h"
+#include "library/Stored.h"
 #include "library/Writer.h"
 
 #include <QDir>
-#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QStandardPaths>
-
-#include <algorithm>
 
 namespace {
 
 namespace schema = library::schema;
-
-// Pages a run saved, and whether the item's last page was among them.
-struct Covered {
-    qint64 first = 0, last = 0;
-    bool lastPageReached = false;
-};
-
-// Whether the runs together saved every page from 1 to the item's last page.
-bool isWhole(QList<Covered> runs) {
-    std::sort(runs.begin(), runs.end(),
-              [](const Covered& a, const Covered& b) { return a.first < b.first; });
-    qint64 reach = 0; // pages 1 to reach were saved
-    for (const Covered& run : runs) {
-        if (run.first > reach + 1)
-            break;
-        reach = std::max(reach, run.last);
-    }
-    return std::any_of(runs.cbegin(), runs.cend(), [reach](const Covered& run) {
-        return run.lastPageReached && run.last <= reach;
-    });
-}
 
 // The item's row, or 0 where the library does not hold it.
 qint64 itemRow(QSqlQuery& query, Market market, const QString& itemId) {
@@ -68,6 +45,8 @@ Library::Library(const QString& path, QObject* parent)
     connect(writer_, &LibraryWriter::pageSaved, this, &Library::pageSaved);
     connect(writer_, &LibraryWriter::savingStopped, this, &Library::savingStopped);
     connect(writer_, &LibraryWriter::itemRemoved, this, &Library::itemRemoved);
+    connect(writer_, &LibraryWriter::itemRead, this, &Library::itemRead);
+    connect(writer_, &LibraryWriter::flushed, this, &Library::flushed);
     thread_.setObjectName(QStringLiteral("vantor.library"));
     thread_.start();
 }
@@ -116,6 +95,17 @@ void Library::removeItem(Market market, const QString& itemId) {
     QMetaObject::invokeMethod(
         writer_, [writer = writer_, market, itemId] { writer->removeItem(market, itemId); },
         Qt::QueuedConnection);
+}
+
+void Library::readItemLater(Market market, const QString& itemId) {
+    QMetaObject::invokeMethod(
+        writer_, [writer = writer_, market, itemId] { writer->readItem(market, itemId); },
+        Qt::QueuedConnection);
+}
+
+void Library::flush() {
+    // Queued after every write asked for, so its signal comes after theirs.
+    QMetaObject::invokeMethod(writer_, &LibraryWriter::flush, Qt::QueuedConnection);
 }
 
 QSqlDatabase Library::reader() const {
@@ -171,58 +161,10 @@ QList<Library::StoredItem> Library::items() const {
 
 std::optional<Library::StoredRatings> Library::loadItem(Market market,
                                                         const QString& itemId) const {
-    QSqlDatabase db = reader();
+    const QSqlDatabase db = reader();
     if (!db.isOpen())
         return std::nullopt;
-    // One snapshot: a page the writer commits meanwhile is in all three reads or in none.
-    db.transaction();
-    const auto done = qScopeGuard([&db] { db.commit(); });
-    QSqlQuery query(db);
-    query.setForwardOnly(true);
-    query.prepare(
-        QStringLiteral("SELECT id, seller_id, title FROM items WHERE market = ? AND item_id = ?"));
-    query.addBindValue(schema::marketName(market));
-    query.addBindValue(schema::textValue(itemId));
-    if (!query.exec() || !query.next())
-        return std::nullopt;
-    const qint64 row = query.value(0).toLongLong();
-    StoredRatings stored;
-    stored.item = {market, itemId, query.value(1).toString(), query.value(2).toString()};
-    query.finish();
-
-    query.prepare(QStringLiteral(
-        "SELECT rating_id, grade, date_text, date, comment, follow_up, nickname, credit, "
-        "variant, page FROM ratings WHERE item = ? ORDER BY run DESC, page DESC, place DESC"));
-    query.addBindValue(row);
-    if (!query.exec())
-        return std::nullopt;
-    while (query.next()) {
-        Rating r;
-        r.id = query.value(0).toString();
-        r.grade = schema::gradeFrom(query.value(1));
-        r.dateText = query.value(2).toString();
-        r.date = schema::dateFrom(query.value(3));
-        r.comment = query.value(4).toString();
-        r.followUp = query.value(5).toString();
-        r.nickname = query.value(6).toString();
-        r.credit = query.value(7).toString();
-        r.variant = query.value(8).toString();
-        r.page = query.value(9).toLongLong();
-        stored.ratings.append(std::move(r));
-    }
-    query.finish();
-
-    query.prepare(QStringLiteral("SELECT first_page, last_page, last_page_reached FROM runs "
-                                 "WHERE item = ? AND first_page IS NOT NULL"));
-    query.addBindValue(row);
-    if (!query.exec())
-        return std::nullopt;
-    QList<Covered> runs;
-    while (query.next())
-        runs.append(
-            {query.value(0).toLongLong(), query.value(1).toLongLong(), query.value(2).toBool()});
-    stored.whole = isWhole(runs);
-    return stored;
+    return library::readItem(db, market, itemId);
 }
 
 QList<bool> Library::held(Market market, const QString& itemId,

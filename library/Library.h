@@ -66,11 +66,17 @@ public:
     RunId beginRun(const Item& item, const QDateTime& start);
     // One transaction: the ratings (in page order) the item lacks are added, the others marked
     // as seen now. pageSaved() tells how many were new; savingStopped() that the run's writes
-    // failed, after which its later pages are dropped.
+    // failed, after which its later writes are dropped.
     void savePage(RunId run, qint64 page, const QList<Rating>& ratings);
     void endRun(RunId run, const RunEnd& end, const QDateTime& time);
     // The item with its ratings and runs; itemRemoved() follows.
     void removeItem(Market market, const QString& itemId);
+    // Reads the item on the writer's thread once the writes asked for before are done, so that
+    // it holds every page saved so far; itemRead() follows.
+    void readItemLater(Market market, const QString& itemId);
+    // flushed() follows once the writes asked for before are done; a failure among them was
+    // told by savingStopped() first.
+    void flush();
 
     // Reads on the caller's thread, with a connection of its own. They see what the writer has
     // committed, and find nothing where the file cannot be read.
@@ -85,6 +91,10 @@ Q_SIGNALS:
     void pageSaved(Library::RunId run, qint64 page, qint64 newRatings);
     void savingStopped(Library::RunId run, const QString& message);
     void itemRemoved(Market market, const QString& itemId, bool removed);
+    // None where the library does not hold the item or cannot be read.
+    void itemRead(Market market, const QString& itemId,
+                  const std::optional<Library::StoredRatings>& stored);
+    void flushed();
 
 private:
     // The reading connection, opened on first use; invalid where the file cannot be read.

@@ -1,6 +1,7 @@
 #include "library/Writer.h"
 
 #include "library/Schema.h"
+#include "library/Stored.h"
 
 #include <QDir>
 #include <QFile>
@@ -349,7 +350,7 @@ void LibraryWriter::savePage(Library::RunId id, qint64 page, const QList<Rating>
 }
 
 void LibraryWriter::endRun(Library::RunId id, const RunEnd& end, const QDateTime& time) {
-    const Run run = runs_.take(id);
+    Run run = runs_.take(id);
     if (!run.saving)
         return;
     const std::optional<Fault> fault = transaction([&]() -> std::optional<Fault> {
@@ -363,7 +364,7 @@ void LibraryWriter::endRun(Library::RunId id, const RunEnd& end, const QDateTime
         return exec(query) ? std::nullopt : std::optional(faultOf(error_));
     });
     if (fault)
-        qCWarning(lcLibrary) << "the end of a run was not saved";
+        stop(id, run, *fault);
 }
 
 void LibraryWriter::removeItem(Market market, const QString& itemId) {
@@ -398,4 +399,11 @@ void LibraryWriter::removeItem(Market market, const QString& itemId) {
                     run.saving = false;
     }
     Q_EMIT itemRemoved(market, itemId, removed);
+}
+
+void LibraryWriter::readItem(Market market, const QString& itemId) {
+    std::optional<Library::StoredRatings> stored;
+    if (statements_)
+        stored = library::readItem(QSqlDatabase::database(connection_, false), market, itemId);
+    Q_EMIT itemRead(market, itemId, stored);
 }

@@ -26,12 +26,17 @@ public:
     void savePage(Library::RunId id, qint64 page, const QList<Rating>& ratings);
     void endRun(Library::RunId id, const RunEnd& end, const QDateTime& time);
     void removeItem(Market market, const QString& itemId);
+    void readItem(Market market, const QString& itemId);
+    void flush() { Q_EMIT flushed(); }
 
 Q_SIGNALS:
     void opened(const Library::Opening& opening);
     void pageSaved(Library::RunId run, qint64 page, qint64 newRatings);
     void savingStopped(Library::RunId run, const QString& message);
     void itemRemoved(Market market, const QString& itemId, bool removed);
+    void itemRead(Market market, const QString& itemId,
+                  const std::optional<Library::StoredRatings>& stored);
+    void flushed();
 
 private:
     enum class Fault { Broken, Locked, Unwritable, Newer };

@@ -100,8 +100,10 @@ MainWindow::MainWindow(fetch::Fetcher& fetcher, Library* library, QWidget* paren
     connect(run_, &CollectionRun::started, this, &MainWindow::runStarted);
     connect(run_, &CollectionRun::itemRead, this, [this](const Item& item) {
         titlePiece_ = run_->titlePiece();
-        if (library_)
+        if (library_) {
             savedRun_ = library_->beginRun(item, QDateTime::currentDateTime());
+            runSaving_ = true;
+        }
     });
     connect(run_, &CollectionRun::pageHarvested, this, &MainWindow::pageHarvested);
     connect(run_, &CollectionRun::progress, this, &MainWindow::showProgress);
@@ -130,7 +132,15 @@ MainWindow::MainWindow(fetch::Fetcher& fetcher, Library* library, QWidget* paren
             showLibraryMessage(opening.message);
         });
         connect(library_, &Library::savingStopped, this,
-                [this](Library::RunId, const QString& message) { showLibraryMessage(message); });
+                [this](Library::RunId run, const QString& message) {
+                    if (run == savedRun_)
+                        runSaving_ = false;
+                    // The library lacks some of the run's ratings: the list stays as it is.
+                    if (run == newFirstRun_)
+                        newFirstRun_.reset();
+                    showLibraryMessage(message);
+                });
+        connect(library_, &Library::itemRead, this, &MainWindow::showNewFirst);
         library_->open();
     }
 
@@ -211,8 +221,7 @@ void MainWindow::openLibrary() {
     dialog->open();
 }
 
-void MainWindow::showStored(const Library::StoredRatings& stored) {
-    cancelCollection();
+void MainWindow::listStored(const Library::StoredRatings& stored) {
     resetCollection();
     collection_.setItem(stored.item);
     // The library gives them top first; a page is added in page order.
@@ -220,6 +229,11 @@ void MainWindow::showStored(const Library::StoredRatings& stored) {
     collection_.addPage(1, std::move(pageOrder), !dropAnonymousBox_->isChecked());
     collection_.setLastPageReached(stored.whole);
     resultPanel_->showNewRows();
+}
+
+void MainWindow::showStored(const Library::StoredRatings& stored) {
+    cancelCollection();
+    listStored(stored);
     summaryPanel_->showStored(stored.item.title, resultPanel_->rowCount(), collection_.good(),
                               collection_.neutral(), collection_.bad());
     if (collection_.isWhole())
@@ -251,6 +265,7 @@ void MainWindow::startAllPages() {
 
 void MainWindow::runStarted(const Item& item) {
     resumable_.reset();
+    newFirstRun_.reset();
     if (!continuing_)
         resetCollection();
     runItemId_ = item.itemId;
@@ -286,13 +301,33 @@ void MainWindow::pageHarvested(qint64 page, qint64 ratings) {
         showPagesSummary();
 }
 
-void MainWindow::showPagesSummary() {
+QString MainWindow::pagesText() const {
     const qint64 first = collection_.firstPage();
     const qint64 last = collection_.lastPage();
-    const QString pages =
-        first == last ? QString::number(first) : QStringLiteral("%1-%2").arg(first).arg(last);
-    summaryPanel_->showRun(collection_.item().title, pages, resultPanel_->rowCount(),
+    return first == last ? QString::number(first) : QStringLiteral("%1-%2").arg(first).arg(last);
+}
+
+void MainWindow::showPagesSummary() {
+    summaryPanel_->showRun(collection_.item().title, pagesText(), resultPanel_->rowCount(),
                            collection_.good(), collection_.neutral(), collection_.bad());
+}
+
+void MainWindow::showNewFirst(Market market, const QString& itemId,
+                              const std::optional<Library::StoredRatings>& stored) {
+    const Item item = collection_.item();
+    if (!newFirstRun_ || item.market != market || item.itemId != itemId)
+        return;
+    newFirstRun_.reset();
+    if (!stored)
+        return;
+    // The pages this run read, though the list now holds the item's earlier ones too.
+    const QString pages = pagesText();
+    listStored(*stored);
+    collection_.setItem(item);
+    summaryPanel_->showRun(item.title, pages, resultPanel_->rowCount(), collection_.good(),
+                           collection_.neutral(), collection_.bad());
+    if (collection_.isWhole())
+        summaryPanel_->showAdvice(collection_.advice().value_or(UnclassifiedAdviceText));
 }
 
 void MainWindow::showProgress(const CollectionRun::Progress& progress) {
@@ -329,7 +364,15 @@ void MainWindow::showLibraryMessage(const QString& message) {
 }
 
 void MainWindow::runEnded(const RunEnd& end) {
+    // An only-new run that reached the ratings the library holds lists the item from the
+    // library once its pages are in: this run's new ratings above the ones held before.
+    const bool readBack =
+        newRatings_ && end.kind == RunEnd::Kind::ItemEnd && savedRun_ && runSaving_;
+    if (readBack)
+        newFirstRun_ = savedRun_;
     endSavedRun(end);
+    if (readBack)
+        library_->readItemLater(collection_.item().market, collection_.item().itemId);
     showIdle();
     linkPanel_->setInputEnabled(true);
     const EndTexts shown = endTexts(end);
@@ -378,6 +421,7 @@ void MainWindow::cancelCollection() {
 }
 
 void MainWindow::resetCollection() {
+    newFirstRun_.reset();
     summaryPanel_->showReset();
     collection_ = Collection{};
     resultPanel_->showCollectionAnew();

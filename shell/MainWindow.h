@@ -52,6 +52,8 @@ private:
     void runStarted(const Item& item);
     void pageHarvested(qint64 page, qint64 ratings);
     void showProgress(const CollectionRun::Progress& progress);
+    // The pages the list's ratings came from: "3", "1-3".
+    QString pagesText() const;
     void showPagesSummary();
     // No page loads any more: the busy signs go.
     void showIdle();
@@ -81,11 +83,20 @@ private:
     void openLibrary();
     // Lists an item's stored ratings as a run would have, fetching nothing.
     void showStored(const Library::StoredRatings& stored);
+    // Puts the stored ratings in the list in place of what it held, as the library orders
+    // them: those of its latest run on top.
+    void listStored(const Library::StoredRatings& stored);
+    // After an only-new run: its new ratings on top, the ones the library held before below.
+    void showNewFirst(Market market, const QString& itemId,
+                      const std::optional<Library::StoredRatings>& stored);
 
     fetch::Fetcher& fetcher_;
     Library* library_ = nullptr;
-    // The library's record of the run under way.
+    // The library's record of the run under way, and whether it is still being saved.
     std::optional<qint64> savedRun_;
+    bool runSaving_ = false;
+    // An only-new run whose item is being read back from the library for the list.
+    std::optional<qint64> newFirstRun_;
     // Whether the library opened for saving.
     bool librarySaving_ = false;
     // A run of only new ratings: those the library did not hold before it.

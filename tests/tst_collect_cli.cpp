@@ -13,9 +13,11 @@
 #include <QTest>
 
 #include <algorithm>
+#include <functional>
 
 #ifdef Q_OS_UNIX
 #include <csignal>
+#include <sys/resource.h>
 #include <sys/types.h>
 #endif
 
@@ -62,6 +64,9 @@ private Q_SLOTS:
     void interruptWritesWhatWasCollected_data();
     void interruptWritesWhatWasCollected();
     void killedRunLeavesTheLibrarySound();
+    void lateLibraryFailureToldOnce_data();
+    void lateLibraryFailureToldOnce();
+    void libraryLockedMidRunToldOnce();
 #endif
 
 private:
@@ -69,8 +74,9 @@ private:
         int status = -1;
         QString out, err;
     };
-    // Runs the collector while this process keeps serving its requests.
-    Outcome collect(const QStringList& arguments);
+    // Runs the collector while this process keeps serving its requests; `inChild` runs in the
+    // collector's process before it starts.
+    Outcome collect(const QStringList& arguments, const std::function<void()>& inChild = {});
     // The collector's environment: the sample marketplace's hosts, and folders of the test's own.
     QProcessEnvironment environment() const;
     QString link(const QString& id) const {
@@ -782,11 +788,98 @@ void TestCollectCli::killedRunLeavesTheLibrarySound() {
     QSqlDatabase::removeDatabase("killed");
     QCOMPARE(storedRatings(path, "610000000022"), 20);
 }
-#endif
 
-TestCollectCli::Outcome TestCollectCli::collect(const QStringList& arguments) {
+void TestCollectCli::lateLibraryFailureToldOnce_data() {
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<int>("names");
+    // The write fails after the run's end was reached.
+    QTest::newRow("one page") << QStringList{} << 20;
+    QTest::newRow("over pages") << QStringList{"--pages", "1-", "--delay", "0"} << 60;
+}
+
+void TestCollectCli::lateLibraryFailureToldOnce() {
+    QFETCH(QStringList, options);
+    QFETCH(int, names);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("ratings.sqlite"));
+    QCOMPARE(collect({"--db", path, link("540000000007")}).status, 0);
+    QCOMPARE(storedRatings(path, "540000000007"), 20);
+    constexpr rlim_t kLimit = 96 * 1024;
+    QVERIFY(QFileInfo(path).size() < qint64(kLimit));
+
+    // No file of the collector may grow past 96 KiB: the library opens, and then a page with a
+    // comment of 120 KB does not fit.
+    const Outcome run = collect(QStringList{"--db", path, "--format", "json"} + options +
+                                    QStringList{link("610000000031")},
+                                [] {
+                                    std::signal(SIGXFSZ, SIG_IGN);
+                                    const rlimit small{kLimit, kLimit};
+                                    setrlimit(RLIMIT_FSIZE, &small);
+                                });
+    QCOMPARE(run.status, 0);
+    QCOMPARE(run.err.count(u"评价库无法写入,本次采集不保存到评价库\n"), 1);
+    // The run went on.
+    QCOMPARE(QJsonDocument::fromJson(run.out.toUtf8())["buyer_names"].toArray().size(), names);
+    // Nothing already stored was lost.
+    QCOMPARE(storedRatings(path, "540000000007"), 20);
+    QVERIFY(storedRatings(path, "610000000031") <= 0);
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "late");
+        db.setDatabaseName(path);
+        QVERIFY(db.open());
+        QSqlQuery check(db);
+        QVERIFY(check.exec(QStringLiteral("PRAGMA integrity_check")) && check.next());
+        QCOMPARE(check.value(0).toString(), "ok");
+    }
+    QSqlDatabase::removeDatabase("late");
+}
+
+void TestCollectCli::libraryLockedMidRunToldOnce() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("ratings.sqlite"));
     QProcess process;
     process.setProcessEnvironment(environment());
+    market.requests.clear();
+    process.start(
+        QStringLiteral(VANTOR_COLLECT_PATH),
+        {"--db", path, "--pages", "1-", "--delay", "0", "--format", "json", link("610000000022")});
+    QVERIFY(process.waitForStarted());
+    // Page 2 is held back, and page 1 is in the library: another program takes the library.
+    QTRY_VERIFY(std::any_of(
+        market.requests.cbegin(), market.requests.cend(),
+        [](const SampleMarket::Request& r) { return r.target.contains(u"currentPage=2&"); }));
+    QTRY_COMPARE(storedRatings(path, "610000000022"), 20);
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "locker");
+        db.setDatabaseName(path);
+        QVERIFY(db.open());
+        QSqlQuery lock(db);
+        QVERIFY(lock.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+        // The collector reads the last pages at once and waits its 5 s for the lock after.
+        const auto ended = [&] {
+            market.releaseHeld();
+            return process.state() == QProcess::NotRunning;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(ended(), 30000);
+        QVERIFY(lock.exec(QStringLiteral("ROLLBACK")));
+    }
+    QSqlDatabase::removeDatabase("locker");
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 0);
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    QCOMPARE(err.count(u"评价库正被其他程序使用,本次采集不保存到评价库\n"), 1);
+    const QJsonObject json = QJsonDocument::fromJson(process.readAllStandardOutput()).object();
+    QCOMPARE(json["buyer_names"].toArray().size(), 60);
+    QCOMPARE(storedRatings(path, "610000000022"), 20);
+}
+#endif
+
+TestCollectCli::Outcome TestCollectCli::collect(const QStringList& arguments,
+                                                const std::function<void()>& inChild) {
+    QProcess process;
+    process.setProcessEnvironment(environment());
+    if (inChild)
+        process.setChildProcessModifier(inChild);
     process.start(QStringLiteral(VANTOR_COLLECT_PATH), arguments);
     if (!process.waitForStarted())
         return {};

@@ -47,6 +47,7 @@ private Q_SLOTS:
     void lockedAtOpen();
     void lockReleasedWithinTheWait();
     void lockedDuringRun();
+    void lockedAtRunEndToldBeforeFlushed();
 #ifdef Q_OS_UNIX
     void unwritableFolder_data();
     void unwritableFolder();
@@ -643,6 +644,35 @@ void TestLibrary::lockedDuringRun() {
     QCOMPARE(stopped.size(), 1);
     QCOMPARE(idsOf(library->loadItem(kItem.market, kItem.itemId)->ratings),
              QStringList({"4", "1"}));
+}
+
+void TestLibrary::lockedAtRunEndToldBeforeFlushed() {
+    const auto library = openLibrary(nullptr, 200ms);
+    QVERIFY(library);
+    const Library::RunId run = saveRun(*library, kItem, {ratings({"1"})});
+    QStringList heard;
+    connect(library.get(), &Library::savingStopped, this,
+            [&heard](Library::RunId stopped, const QString& message) {
+                heard << QString::number(stopped) + u' ' + message;
+            });
+    connect(library.get(), &Library::flushed, this,
+            [&heard] { heard << QStringLiteral("flushed"); });
+    {
+        // Another connection holds the write lock while the run's end is written.
+        RawFile other(path());
+        QCOMPARE(other.value("BEGIN EXCLUSIVE"), QVariant());
+        RunEnd end;
+        end.kind = RunEnd::Kind::Finished;
+        library->endRun(run, end, QDateTime::currentDateTime());
+        library->flush();
+        QTRY_COMPARE(heard.size(), 2);
+        QCOMPARE(other.value("ROLLBACK"), QVariant());
+    }
+    QCOMPARE(heard, QStringList({QString::number(run) + u' ' + kLockedText, "flushed"}));
+    // The run's page stays; only its end is missing.
+    QCOMPARE(idsOf(library->loadItem(kItem.market, kItem.itemId)->ratings), QStringList({"1"}));
+    RawFile raw(path());
+    QCOMPARE(raw.value("SELECT count(*) FROM runs WHERE ended IS NULL").toInt(), 1);
 }
 
 #ifdef Q_OS_UNIX

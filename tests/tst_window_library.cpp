@@ -10,12 +10,15 @@
 #include <QFile>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 
 // The window's runs saved into the ratings library.
@@ -28,6 +31,7 @@ private Q_SLOTS:
     void runSavesItsRatings_data();
     void runSavesItsRatings();
     void brokenFileToldOnce();
+    void lockedAfterOpeningToldOnce();
     void menuOffersTheLibrary();
     void dialogOpensAnItem_data();
     void dialogOpensAnItem();
@@ -36,10 +40,12 @@ private Q_SLOTS:
     void newOnlyKeptInSettings();
     void newOnlyStopsAtKnownRatings_data();
     void newOnlyStopsAtKnownRatings();
+    void newOnlyListsNewRatingsFirst();
 
 private:
     // A window saving into the library at `path`, once the library has opened.
-    void openWindow(const QString& path);
+    void openWindow(const QString& path,
+                    std::chrono::milliseconds lockWait = std::chrono::seconds(5));
     QString itemLink() const {
         return QStringLiteral("http://%1/item.htm?id=%2").arg(market.host, itemId);
     }
@@ -53,6 +59,8 @@ private:
     // The library dialog as the list menu opens it.
     LibraryDialog* openDialog();
     QStringList dialogColumn(LibraryDialog* dialog, int column) const;
+    // The list's rows, top first, each as its buyer, comment and id.
+    QStringList listed() const;
     // The ratings the library holds for the item; none while it holds no item.
     qsizetype storedCount() const {
         const auto stored = library->loadItem(Market::Taobao, itemId);
@@ -104,8 +112,9 @@ void TestWindowLibrary::cleanup() {
     dir.reset();
 }
 
-void TestWindowLibrary::openWindow(const QString& path) {
+void TestWindowLibrary::openWindow(const QString& path, std::chrono::milliseconds lockWait) {
     library = std::make_unique<Library>(path);
+    library->setLockWait(lockWait);
     QSignalSpy opened(library.get(), &Library::opened);
     w = std::make_unique<MainWindow>(*market.fetcher, library.get());
     ui = std::make_unique<MainWindowControls>(*w);
@@ -149,6 +158,15 @@ QStringList TestWindowLibrary::dialogColumn(LibraryDialog* dialog, int column) c
     return cells;
 }
 
+QStringList TestWindowLibrary::listed() const {
+    QStringList rows;
+    for (int row = 0; row < ui->resultList->count(); ++row) {
+        const Rating& r = ui->resultList->collection().row(row);
+        rows << r.nickname + u'|' + r.comment + u'|' + r.id;
+    }
+    return rows;
+}
+
 void TestWindowLibrary::runSavesItsRatings_data() {
     QTest::addColumn<bool>("allPages");
     QTest::addColumn<bool>("whole");
@@ -167,6 +185,10 @@ void TestWindowLibrary::runSavesItsRatings() {
         QVERIFY(WindowMarket::collect(*w, itemLink()));
     // Anonymous buyers too, though the list leaves them out.
     QTRY_COMPARE(storedCount(), qsizetype(ratingsPerPage * (allPages ? pages : 1)));
+    // The run's end is written after its last page.
+    QSignalSpy flushed(library.get(), &Library::flushed);
+    library->flush();
+    QVERIFY(flushed.wait());
     const auto stored = library->loadItem(Market::Taobao, itemId);
     QVERIFY(stored);
     QCOMPARE(stored->whole, whole);
@@ -191,6 +213,35 @@ void TestWindowLibrary::brokenFileToldOnce() {
     // The run went on and the fresh library keeps it.
     QVERIFY(ui->resultList->count() > 0);
     QTRY_COMPARE(storedCount(), qsizetype(ratingsPerPage * pages));
+}
+
+void TestWindowLibrary::lockedAfterOpeningToldOnce() {
+    openWindow(libraryPath(), std::chrono::milliseconds(200));
+    QSignalSpy stopped(library.get(), &Library::savingStopped);
+    {
+        // Another program takes the library once the window has opened it.
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "other");
+        db.setDatabaseName(libraryPath());
+        QVERIFY(db.open());
+        QSqlQuery lock(db);
+        QVERIFY(lock.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+        collectAllPages();
+        QTRY_COMPARE(stopped.size(), 1);
+        ui->pageBox->setText(QStringLiteral("1"));
+        collectAllPages();
+        QTRY_COMPARE(stopped.size(), 2);
+        QVERIFY(lock.exec(QStringLiteral("ROLLBACK")));
+    }
+    QSqlDatabase::removeDatabase("other");
+    QCOMPARE(boxes->texts(), QStringList{"评价库正被其他程序使用,本次采集不保存到评价库"});
+    QCOMPARE(boxes->boxes.first().icon, MessageBox::Icon::Warning);
+    // The runs went on, and the next one saves.
+    QCOMPARE(ui->resultList->collection().records(), qsizetype(ratingsPerPage * pages));
+    QCOMPARE(storedCount(), 0);
+    ui->pageBox->setText(QStringLiteral("1"));
+    collectAllPages();
+    QTRY_COMPARE(storedCount(), qsizetype(ratingsPerPage * pages));
+    QCOMPARE(boxes->boxes.size(), 1);
 }
 
 void TestWindowLibrary::menuOffersTheLibrary() {
@@ -339,6 +390,53 @@ void TestWindowLibrary::newOnlyStopsAtKnownRatings() {
                      : QStringLiteral("采集完毕.."));
     const int stored = std::max(lastRead, storedPage) * ratingsPerPage;
     QTRY_COMPARE(storedCount(), qsizetype(stored));
+    QVERIFY(boxes->boxes.isEmpty());
+    ui->find<QAction>("newOnly")->setChecked(false);
+}
+
+void TestWindowLibrary::newOnlyListsNewRatingsFirst() {
+    openWindow(libraryPath());
+    // Pages 2 and 3 stored by a run that began at page 2.
+    ui->pageBox->setText(QStringLiteral("2"));
+    collectAllPages();
+    const QStringList held = listed();
+    QTRY_COMPARE(storedCount(), qsizetype(2 * ratingsPerPage));
+
+    ui->pageBox->setText(QStringLiteral("1"));
+    ui->find<QAction>("newOnly")->setChecked(true);
+    QStringList atEnd;
+    const auto noteEnd =
+        connect(ui->run, &CollectionRun::ended, this, [this, &atEnd] { atEnd = listed(); });
+    runAllPages();
+    disconnect(noteEnd);
+    QCOMPARE(w->statusText(), QStringLiteral("已采集全部新评价,新增%1条..").arg(ratingsPerPage));
+    // The run read page 1, new, and page 2, held: page 2 was listed on top of page 1.
+    QStringList fresh = atEnd;
+    fresh.removeIf([&held](const QString& row) { return held.contains(row); });
+    QVERIFY(!fresh.isEmpty());
+    QCOMPARE(atEnd.mid(0, atEnd.size() - fresh.size()), held.mid(held.size() / 2));
+
+    // Then the new ratings on top, and every one the library held below, page 3 too.
+    QTRY_COMPARE(listed(), fresh + held);
+    const auto stored = library->loadItem(Market::Taobao, itemId);
+    QVERIFY(stored);
+    QCOMPARE(stored->ratings.size(), qsizetype(pages * ratingsPerPage));
+    qint64 good = 0, neutral = 0, bad = 0;
+    for (const Rating& r : stored->ratings) {
+        good += r.grade == Grade::Good;
+        neutral += r.grade == Grade::Neutral;
+        bad += r.grade == Grade::Bad;
+    }
+    const SummaryTexts texts = runSummaryTexts(QStringLiteral("分页商品"), QStringLiteral("1-2"),
+                                               ui->resultList->count(), good, neutral, bad);
+    QCOMPARE(ui->rangeLabel->text(), texts.range);
+    QCOMPARE(ui->usersLabel->text(), texts.users);
+    QCOMPARE(ui->goodCountLabel->text(), texts.good);
+    QCOMPARE(ui->neutralCountLabel->text(), texts.neutral);
+    QCOMPARE(ui->badCountLabel->text(), texts.bad);
+    // The two runs stored every page to the last.
+    QVERIFY(stored->whole);
+    QCOMPARE(ui->adviceLabel->text(), buyingAdvice(good, neutral, bad).value());
     QVERIFY(boxes->boxes.isEmpty());
     ui->find<QAction>("newOnly")->setChecked(false);
 }

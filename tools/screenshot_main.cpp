@@ -1,7 +1,10 @@
 // vantor-screenshot: collects a page of the sample marketplace in the main window and saves
-// pictures of the window with the filled list and of the comment viewer.
+// pictures of the window with the filled list, of the comment viewer and of the ratings
+// library the runs were saved into.
+#include "library/Library.h"
 #include "net/Fetch.h"
 #include "net/Hosts.h"
+#include "shell/LibraryDialog.h"
 #include "shell/MainWindow.h"
 #include "shell/StartUp.h"
 #include "shell/Translation.h"
@@ -18,6 +21,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <cstdio>
@@ -70,7 +74,10 @@ int main(int argc, char** argv) {
     sample.update = host;
     fetch::Fetcher fetcher(sample);
 
-    MainWindow& window = *openMainWindow(QCoreApplication::applicationDirPath(), fetcher);
+    // The runs are saved into a library of the tool's own, not the user's.
+    const QTemporaryDir libraryDir;
+    Library library(libraryDir.filePath(QStringLiteral("ratings.sqlite")));
+    MainWindow& window = *openMainWindow(QCoreApplication::applicationDirPath(), fetcher, &library);
     MainWindowControls ui(window);
     if (!waitFor([&] { return ui.collectButton->isEnabled(); })) {
         std::fprintf(stderr, "the collect button never became enabled\n");
@@ -170,6 +177,33 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "the run with a retry did not end\n");
         return 1;
     }
+
+    // A page of a Tmall item too, so that the library lists both marketplaces.
+    ui.linkBox->setText(QStringLiteral("http://%1/item.htm?id=530000000002").arg(sample.tmall));
+    ui.pageBox->setText(QStringLiteral("1"));
+    ui.collectButton->click();
+    if (!waitFor([&] {
+            return ui.resultList->collection().item().itemId == u"530000000002" &&
+                   ui.collectButton->isEnabled();
+        })) {
+        std::fprintf(stderr, "the run of the Tmall item did not end\n");
+        return 1;
+    }
+
+    // The library dialog, once the runs are in the library.
+    bool flushed = false;
+    QObject::connect(&library, &Library::flushed, &app, [&flushed] { flushed = true; });
+    library.flush();
+    if (!waitFor([&] { return flushed; })) {
+        std::fprintf(stderr, "the library did not save the runs\n");
+        return 1;
+    }
+    ui.find<QAction>("ratingLibrary")->trigger();
+    auto* dialog = window.findChild<LibraryDialog*>();
+    if (!dialog || !waitFor([&] { return dialog->isVisible(); }) ||
+        !save(dialog, out.filePath(QStringLiteral("library-dialog.png"))))
+        return 1;
+    dialog->close();
     // The window is dropped without closing it, so no closing dialog is asked.
     return 0;
 }

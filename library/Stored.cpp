@@ -1,0 +1,92 @@
+#include "library/Stored.h"
+
+#include "library/Schema.h"
+
+#include <QScopeGuard>
+#include <QSqlQuery>
+
+#include <algorithm>
+
+namespace {
+
+namespace schema = library::schema;
+
+// Pages a run saved, and whether the item's last page was among them.
+struct Covered {
+    qint64 first = 0, last = 0;
+    bool lastPageReached = false;
+};
+
+// Whether the runs together saved every page from 1 to the item's last page.
+bool isWhole(QList<Covered> runs) {
+    std::sort(runs.begin(), runs.end(),
+              [](const Covered& a, const Covered& b) { return a.first < b.first; });
+    qint64 reach = 0; // pages 1 to reach were saved
+    for (const Covered& run : runs) {
+        if (run.first > reach + 1)
+            break;
+        reach = std::max(reach, run.last);
+    }
+    return std::any_of(runs.cbegin(), runs.cend(), [reach](const Covered& run) {
+        return run.lastPageReached && run.last <= reach;
+    });
+}
+
+} // namespace
+
+namespace library {
+
+std::optional<Library::StoredRatings> readItem(QSqlDatabase db, Market market,
+                                               const QString& itemId) {
+    // One snapshot: a page the writer commits meanwhile is in all three reads or in none.
+    db.transaction();
+    const auto done = qScopeGuard([&db] { db.commit(); });
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    query.prepare(
+        QStringLiteral("SELECT id, seller_id, title FROM items WHERE market = ? AND item_id = ?"));
+    query.addBindValue(schema::marketName(market));
+    query.addBindValue(schema::textValue(itemId));
+    if (!query.exec() || !query.next())
+        return std::nullopt;
+    const qint64 row = query.value(0).toLongLong();
+    Library::StoredRatings stored;
+    stored.item = {market, itemId, query.value(1).toString(), query.value(2).toString()};
+    query.finish();
+
+    query.prepare(QStringLiteral(
+        "SELECT rating_id, grade, date_text, date, comment, follow_up, nickname, credit, "
+        "variant, page FROM ratings WHERE item = ? ORDER BY run DESC, page DESC, place DESC"));
+    query.addBindValue(row);
+    if (!query.exec())
+        return std::nullopt;
+    while (query.next()) {
+        Rating r;
+        r.id = query.value(0).toString();
+        r.grade = schema::gradeFrom(query.value(1));
+        r.dateText = query.value(2).toString();
+        r.date = schema::dateFrom(query.value(3));
+        r.comment = query.value(4).toString();
+        r.followUp = query.value(5).toString();
+        r.nickname = query.value(6).toString();
+        r.credit = query.value(7).toString();
+        r.variant = query.value(8).toString();
+        r.page = query.value(9).toLongLong();
+        stored.ratings.append(std::move(r));
+    }
+    query.finish();
+
+    query.prepare(QStringLiteral("SELECT first_page, last_page, last_page_reached FROM runs "
+                                 "WHERE item = ? AND first_page IS NOT NULL"));
+    query.addBindValue(row);
+    if (!query.exec())
+        return std::nullopt;
+    QList<Covered> runs;
+    while (query.next())
+        runs.append(
+            {query.value(0).toLongLong(), query.value(1).toLongLong(), query.value(2).toBool()});
+    stored.whole = isWhole(runs);
+    return stored;
+}
+
+} // namespace library
