@@ -27,6 +27,7 @@ vantor_demo() {
     export VANTOR_TAOBAO_HOST="127.0.0.1:$port"
     export VANTOR_TMALL_HOST="localhost:$port"
     export VANTOR_RATE_HOST="127.0.0.1:$port"
+    export VANTOR_API_HOST="127.0.0.1:$port"
     export VANTOR_UPDATE_HOST="127.0.0.1:$port"
     export VANTOR_FORUM_URL="http://127.0.0.1:$port"
 
