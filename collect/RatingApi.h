@@ -9,8 +9,10 @@
 
 namespace ratingapi {
 
-// The app key the marketplace's own web pages publish; the settings may name another.
+// The app key the marketplace's own web pages publish; the setting AppKeySetting may name
+// another.
 inline const QString PublishedAppKey = QStringLiteral("12574478");
+inline const QString AppKeySetting = QStringLiteral("ratingApi/appKey");
 inline const QString ApiName = QStringLiteral("mtop.taobao.rate.detaillist.get");
 inline const QString ApiVersion = QStringLiteral("6.0");
 inline constexpr qint64 PageSize = 20;
