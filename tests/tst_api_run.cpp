@@ -107,14 +107,14 @@ bool TestApiRun::run(const CollectionRun::Request& request, fetch::Fetcher* thro
 }
 
 QList<SampleMarket::Request> TestApiRun::apiRequests() const {
-    // Qt may send a request again on a kept connection that turns out closed: each address
-    // counts once, as every request of the API is signed anew.
+    // Qt may send a request again on a kept connection that turns out closed: each host and
+    // address counts once, as every request of the API is signed anew.
     QList<SampleMarket::Request> out;
     QSet<QString> seen;
     for (const SampleMarket::Request& r : market.requests) {
         if (r.target.startsWith(u"/h5/mtop.taobao.rate.detaillist.get/6.0/") &&
-            !seen.contains(r.target)) {
-            seen.insert(r.target);
+            !seen.contains(QString::fromUtf8(r.header("Host")) + r.target)) {
+            seen.insert(QString::fromUtf8(r.header("Host")) + r.target);
             out << r;
         }
     }
@@ -291,9 +291,11 @@ void TestApiRun::pagesSourceUnchanged() {
 }
 
 void TestApiRun::sessionStaysWithItsHosts() {
-    // The API redirects to another host: neither the session nor the token it set go there.
+    // The API redirects to another host: the session does not go there, and the token that
+    // host sets does not join the session.
     QVERIFY(run(apiRequest("690000000001")));
     QCOMPARE(end->kind, Kind::TokenFailed);
+    QVERIFY(refreshed.isEmpty());
     int atHost = 0, elsewhere = 0;
     for (const SampleMarket::Request& r : apiRequests()) {
         if (r.header("Host") == market.downgradeHost.toUtf8()) {
@@ -301,15 +303,27 @@ void TestApiRun::sessionStaysWithItsHosts() {
             ++elsewhere;
         } else {
             QCOMPARE(r.header("Host"), host.toUtf8());
-            QVERIFY(r.header("Cookie").startsWith(kSession));
+            QCOMPARE(r.header("Cookie"), kSession);
             ++atHost;
         }
     }
-    QCOMPARE(atHost, 2);
-    QCOMPARE(elsewhere, 2);
-    // The token the other host set came back into the session, and went only to the API host.
+    QCOMPARE(atHost, 1);
+    QCOMPARE(elsewhere, 1);
+
+    // A refreshed session goes the same way: the API host gets it whole, the other host nothing.
+    init();
+    QVERIFY(run(apiRequest("590000000020")));
     QCOMPARE(refreshed.size(), 1);
-    QVERIFY(refreshed.first().contains("_m_h5_tk="));
+    const QByteArray cookie = refreshed.first();
+    init();
+    QVERIFY(run(apiRequest("690000000001", cookie)));
+    for (const SampleMarket::Request& r : market.requests) {
+        if (r.header("Host") == market.downgradeHost.toUtf8())
+            QCOMPARE(r.header("Cookie"), QByteArray());
+        else
+            QCOMPARE(r.header("Cookie"), cookie);
+    }
+    QVERIFY(!apiRequests().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestApiRun)
