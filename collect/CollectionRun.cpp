@@ -154,32 +154,29 @@ void CollectionRun::stopCollecting() {
 void CollectionRun::itemPageArrived(const fetch::Result& reply) {
     reply_ = nullptr;
     const bool readable = reply.isPage() && !reply.body.isEmpty();
-    if (request_.source == RatingSource::Api) {
-        // The API needs only the item id: the page gives the title where it can.
-        std::optional<QString> piece;
-        if (readable) {
-            const QString sellerPiece =
-                itempage::sellerPiece(reply.body, item_.market).value_or(QString());
-            item_.sellerId = itempage::sellerId(sellerPiece, item_.market);
-            piece = itempage::titlePiece(reply.body);
-        }
-        if (piece)
-            titlePiece_ = *piece;
+    const bool viaApi = request_.source == RatingSource::Api;
+    // The API needs only the item id: its runs go on without the item page.
+    if (!viaApi && endedAtLogin(reply))
+        return;
+    if (!viaApi && !readable) {
+        end(RunEnd::Kind::ItemPageFailed, unreadReason(reply));
+        return;
+    }
+    std::optional<QString> piece;
+    if (readable) {
+        const QString sellerPiece =
+            itempage::sellerPiece(reply.body, item_.market).value_or(QString());
+        item_.sellerId = itempage::sellerId(sellerPiece, item_.market);
+        piece = itempage::titlePiece(reply.body);
+    }
+    if (piece)
+        titlePiece_ = *piece;
+    if (viaApi) {
+        // The title of this item's page, or the item id.
         item_.title = piece ? itempage::itemTitle(*piece) : QString();
         if (item_.title.isEmpty())
             item_.title = QStringLiteral("商品") + item_.itemId;
     } else {
-        if (endedAtLogin(reply))
-            return;
-        if (!readable) {
-            end(RunEnd::Kind::ItemPageFailed, unreadReason(reply));
-            return;
-        }
-        const QString sellerPiece =
-            itempage::sellerPiece(reply.body, item_.market).value_or(QString());
-        item_.sellerId = itempage::sellerId(sellerPiece, item_.market);
-        if (std::optional<QString> piece = itempage::titlePiece(reply.body))
-            titlePiece_ = *piece;
         item_.title = itempage::itemTitle(titlePiece_);
     }
     collection_->setItem(item_);
