@@ -115,14 +115,15 @@ QString withCookies(QStringView header, const QList<std::pair<QString, QString>>
         if (!pair.trimmed().isEmpty())
             pairs << pair.trimmed().toString();
     }
-    for (const auto& [name, value] : cookies) {
-        if (!isCookieText(name, true) || !isCookieText(value, false))
+    for (const auto& cookie : cookies) {
+        const QString& name = cookie.first;
+        if (!isCookieText(name, true) || !isCookieText(cookie.second, false))
             continue;
-        const QString set = name + u'=' + value;
         const auto same = std::find_if(pairs.begin(), pairs.end(), [&name](const QString& pair) {
             return QStringView(pair).first(std::max<qsizetype>(0, pair.indexOf(u'='))).trimmed() ==
                    name;
         });
+        const QString set = name + u'=' + cookie.second;
         if (same != pairs.end())
             *same = set;
         else
