@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
+#include <QSettings>
 #include <QTimer>
 
 #include <algorithm>
@@ -56,6 +57,7 @@ int exitStatus(RunEnd::Kind kind) {
     case Kind::NoItemId:
     case Kind::ShortLink:
     case Kind::PageRefused:
+    case Kind::NoSession:
         return Refused;
     case Kind::NoRatings:
         return NoRatings;
@@ -67,6 +69,7 @@ int exitStatus(RunEnd::Kind kind) {
     case Kind::AccessRefused:
     case Kind::LoginNeeded:
     case Kind::NoNewRatings:
+    case Kind::TokenFailed:
         break;
     }
     return Failed;
@@ -243,8 +246,18 @@ int main(int argc, char** argv) {
                        "the most rated variants, and the terms neutral and bad ratings use more "
                        "than good ones."),
         QStringLiteral("FILE"));
+    const QCommandLineOption source(
+        QStringLiteral("source"),
+        QStringLiteral("Where the ratings are read: pages, the item's rating pages (default), or "
+                       "api, the marketplace's signed rating API, which needs a login session."),
+        QStringLiteral("pages|api"), QStringLiteral("pages"));
+    const QCommandLineOption appKey(
+        QStringLiteral("app-key"),
+        QStringLiteral("The rating API's app key (default: the window's setting, else the one "
+                       "the marketplace's pages publish)."),
+        QStringLiteral("KEY"));
     parser.addOptions({page, pages, delay, keepAnonymous, format, output, analysisFile, cookies,
-                       noCookies, db, noDb, fromDb, newOnly});
+                       noCookies, db, noDb, fromDb, newOnly, source, appKey});
     parser.addPositionalArgument(QStringLiteral("LINK"), QStringLiteral("The item link."));
 
     if (!parser.parse(app.arguments())) {
@@ -276,7 +289,9 @@ int main(int argc, char** argv) {
         (parser.isSet(cookies) && parser.isSet(noCookies)) ||
         (parser.isSet(db) && parser.isSet(noDb)) ||
         (parser.isSet(fromDb) && (parser.isSet(noDb) || overPages || parser.isSet(page))) ||
-        (parser.isSet(newOnly) && (!overPages || parser.isSet(noDb)))) {
+        (parser.isSet(newOnly) && (!overPages || parser.isSet(noDb))) ||
+        (parser.value(source) != u"pages" && parser.value(source) != u"api") ||
+        (parser.isSet(appKey) && parser.value(appKey).isEmpty())) {
         write(stderr, parser.helpText());
         return Refused;
     }
@@ -285,6 +300,14 @@ int main(int argc, char** argv) {
     CollectionRun run(fetcher);
     CollectionRun::Request request{parser.positionalArguments().first(), parser.value(page),
                                    !parser.isSet(keepAnonymous), QString()};
+    if (parser.value(source) == u"api") {
+        request.source = RatingSource::Api;
+        request.appKey = parser.isSet(appKey)
+                             ? parser.value(appKey)
+                             : QSettings()
+                                   .value(ratingapi::AppKeySetting, ratingapi::PublishedAppKey)
+                                   .toString();
+    }
     Collection collection;
     RunReport report;
     int status = Finished;
@@ -400,12 +423,20 @@ int main(int argc, char** argv) {
             return;
         }
         // The session the window keeps, read before the run starts.
-        QObject::connect(&store, &SessionStore::loaded, &app,
-                         [&](const std::optional<session::Session>& stored) {
-                             if (stored)
-                                 request.cookie = stored->cookie.toUtf8();
-                             run.start(request, collection);
-                         });
+        QObject::connect(
+            &store, &SessionStore::loaded, &app,
+            [&](const std::optional<session::Session>& stored) {
+                if (stored) {
+                    request.cookie = stored->cookie.toUtf8();
+                    // The rating API's new token is kept with the session it belongs to.
+                    QObject::connect(&run, &CollectionRun::sessionRefreshed, &store,
+                                     [&store, domains = stored->domains](const QByteArray& cookie) {
+                                         store.save({QString::fromUtf8(cookie), domains});
+                                     });
+                }
+                run.start(request, collection);
+            },
+            Qt::SingleShotConnection);
         store.load();
     };
     if (!library) {

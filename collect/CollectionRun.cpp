@@ -107,6 +107,11 @@ void CollectionRun::start(const Request& request, Collection& collection) {
     }
     request_.link = reading.link;
     item_ = reading.item;
+    tokenFailures_ = 0;
+    if (request.source == RatingSource::Api && request.cookie.isEmpty()) {
+        end(RunEnd::Kind::NoSession);
+        return;
+    }
 
     // The Tmall item page is read the plain way, without the cache header.
     const bool getBody = reading.path == links::FetchPath::GetBody;
@@ -148,17 +153,32 @@ void CollectionRun::stopCollecting() {
 
 void CollectionRun::itemPageArrived(const fetch::Result& reply) {
     reply_ = nullptr;
-    if (endedAtLogin(reply))
+    const bool readable = reply.isPage() && !reply.body.isEmpty();
+    const bool viaApi = request_.source == RatingSource::Api;
+    // The API needs only the item id: its runs go on without the item page.
+    if (!viaApi && endedAtLogin(reply))
         return;
-    if (!reply.isPage() || reply.body.isEmpty()) {
+    if (!viaApi && !readable) {
         end(RunEnd::Kind::ItemPageFailed, unreadReason(reply));
         return;
     }
-    const QString sellerPiece = itempage::sellerPiece(reply.body, item_.market).value_or(QString());
-    item_.sellerId = itempage::sellerId(sellerPiece, item_.market);
-    if (std::optional<QString> piece = itempage::titlePiece(reply.body))
+    std::optional<QString> piece;
+    if (readable) {
+        const QString sellerPiece =
+            itempage::sellerPiece(reply.body, item_.market).value_or(QString());
+        item_.sellerId = itempage::sellerId(sellerPiece, item_.market);
+        piece = itempage::titlePiece(reply.body);
+    }
+    if (piece)
         titlePiece_ = *piece;
-    item_.title = itempage::itemTitle(titlePiece_);
+    if (viaApi) {
+        // The title of this item's page, or the item id.
+        item_.title = piece ? itempage::itemTitle(*piece) : QString();
+        if (item_.title.isEmpty())
+            item_.title = QStringLiteral("商品") + item_.itemId;
+    } else {
+        item_.title = itempage::itemTitle(titlePiece_);
+    }
     collection_->setItem(item_);
     const quint64 generation = generation_;
     Q_EMIT itemRead(item_);
@@ -168,12 +188,21 @@ void CollectionRun::itemPageArrived(const fetch::Result& reply) {
 
 void CollectionRun::requestRatingPage() {
     requestedPage_ = page_;
-    ratingAddress_ = itempage::ratingAddress(item_.market, fetcher_.hosts().rate, item_.sellerId,
-                                             item_.itemId, QString::number(page_));
-    if (!request_.cookie.isEmpty())
-        ratingAddress_ = session::secured(ratingAddress_);
-    reply_ = fetcher_.get({ratingAddress_, kGetBodyHeaders, request_.cookie}, this);
-    connect(reply_, &fetch::Reply::finished, this, &CollectionRun::ratingPageArrived);
+    if (request_.source == RatingSource::Api) {
+        ratingAddress_ = ratingapi::pageAddress(
+            fetcher_.hosts().api, item_.itemId, page_, QDateTime::currentMSecsSinceEpoch(),
+            request_.appKey, ratingapi::tokenOf(QString::fromUtf8(request_.cookie)));
+        reply_ = fetcher_.get({ratingAddress_, {}, request_.cookie}, this);
+        connect(reply_, &fetch::Reply::finished, this, &CollectionRun::apiPageArrived);
+    } else {
+        ratingAddress_ =
+            itempage::ratingAddress(item_.market, fetcher_.hosts().rate, item_.sellerId,
+                                    item_.itemId, QString::number(page_));
+        if (!request_.cookie.isEmpty())
+            ratingAddress_ = session::secured(ratingAddress_);
+        reply_ = fetcher_.get({ratingAddress_, kGetBodyHeaders, request_.cookie}, this);
+        connect(reply_, &fetch::Reply::finished, this, &CollectionRun::ratingPageArrived);
+    }
     if (!request_.singlePage)
         reportProgress(-1);
 }
@@ -192,6 +221,68 @@ void CollectionRun::ratingPageArrived(const fetch::Result& reply) {
         return;
     }
     harvest(reading);
+}
+
+void CollectionRun::apiPageArrived(const fetch::Result& reply) {
+    reply_ = nullptr;
+    if (endedAtLogin(reply))
+        return;
+    if (!reply.isPage() || reply.body.isEmpty()) {
+        retryOrEnd(RunEnd::Kind::RatingPageFailed, unreadReason(reply));
+        return;
+    }
+    ratingapi::Answer answer = ratingapi::readAnswer(reply.body, QDate::currentDate().year());
+    const QString reason = QStringLiteral("rating API answered ") +
+                           (answer.code.isEmpty() ? QStringLiteral("no code") : answer.code);
+    using Kind = ratingapi::Answer::Kind;
+    if (answer.kind != Kind::TokenFailure)
+        tokenFailures_ = 0;
+    switch (answer.kind) {
+    case Kind::TokenFailure: {
+        // The answer brings a new token: signed with it, the page is asked for once more.
+        if (++tokenFailures_ > 1 || !takeToken(reply)) {
+            end(RunEnd::Kind::TokenFailed, reason);
+            return;
+        }
+        const quint64 generation = generation_;
+        Q_EMIT sessionRefreshed(request_.cookie);
+        if (generation == generation_)
+            requestRatingPage();
+        return;
+    }
+    case Kind::SessionExpired:
+        end(RunEnd::Kind::LoginNeeded, reason);
+        return;
+    case Kind::Refused:
+        end(RunEnd::Kind::AccessRefused, reason);
+        return;
+    case Kind::NotUnderstood:
+        retryOrEnd(RunEnd::Kind::NotUnderstood, reason);
+        return;
+    case Kind::Page:
+        break;
+    }
+    ratingpage::Reading reading;
+    reading.kind = answer.ratings.isEmpty() ? ratingpage::Reading::Kind::NoRatings
+                                            : ratingpage::Reading::Kind::Records;
+    reading.ratings = std::move(answer.ratings);
+    reading.lastPage = answer.listEnded ? ratingforms::LastPage::Yes : ratingforms::LastPage::No;
+    harvest(reading);
+}
+
+bool CollectionRun::takeToken(const fetch::Result& reply) {
+    // Only the token cookies: nothing else of the answer goes into the session.
+    QList<std::pair<QString, QString>> token;
+    for (const auto& cookie : reply.cookies) {
+        if (cookie.first == ratingapi::TokenCookie || cookie.first == ratingapi::TokenCheckCookie)
+            token << cookie;
+    }
+    const QString cookie = session::withCookies(QString::fromUtf8(request_.cookie), token);
+    const QString newToken = ratingapi::tokenOf(cookie);
+    if (newToken.isEmpty() || newToken == ratingapi::tokenOf(QString::fromUtf8(request_.cookie)))
+        return false;
+    request_.cookie = cookie.toUtf8();
+    return true;
 }
 
 bool CollectionRun::endedAtLogin(const fetch::Result& reply) {

@@ -4,6 +4,7 @@
 
 #include "collect/Collection.h"
 #include "collect/Links.h"
+#include "collect/RatingApi.h"
 #include "collect/RatingPage.h"
 #include "collect/RunEnd.h"
 #include "core/Item.h"
@@ -21,6 +22,10 @@
 #include <optional>
 
 class QTimer;
+
+// Where a run reads the ratings: the rating pages the item page leads to, or the signed rating
+// API, which needs the shopper's login session.
+enum class RatingSource { Pages, Api };
 
 class CollectionRun : public QObject {
     Q_OBJECT
@@ -45,6 +50,8 @@ public:
         // The shopper's session (a Cookie header value); with one, the real marketplaces are
         // read over https.
         QByteArray cookie = {};
+        RatingSource source = RatingSource::Pages;
+        QString appKey = ratingapi::PublishedAppKey; // the rating API's app key
         // Over many pages: counts the ratings of a page that are not kept yet. The run then ends
         // as at the item's end after the first page whose ratings are all kept, without
         // claiming the item's last page.
@@ -106,12 +113,17 @@ Q_SIGNALS:
     // A page's new ratings are in the collection: `ratings` of them, anonymous ones included.
     void pageHarvested(qint64 page, qint64 ratings);
     void progress(const CollectionRun::Progress& progress);
+    // The rating API set new token cookies: `cookie` is the whole session with them, to keep.
+    void sessionRefreshed(const QByteArray& cookie);
     void ended(const RunEnd& end);
 
 private:
     void itemPageArrived(const fetch::Result& reply);
     void requestRatingPage();
     void ratingPageArrived(const fetch::Result& reply);
+    void apiPageArrived(const fetch::Result& reply);
+    // Takes the token cookies of the API's answer into the session; false when there are none.
+    bool takeToken(const fetch::Result& reply);
     void harvest(ratingpage::Reading& reading);
     // A page that could not be read or gave nothing new: tried again, or the run ends.
     void retryOrEnd(RunEnd::Kind kind, const QString& reason);
@@ -142,6 +154,7 @@ private:
     qint64 knownLastPage_ = 0;
     bool addedAny_ = false;
     int attempts_ = 0;
+    int tokenFailures_ = 0;       // the API's token failures in a row
     int retry_ = 0;               // the try being waited for, during a wait before one
     QTimer* wait_ = nullptr;      // the pause before the next page, or before a retry
     QTimer* countdown_ = nullptr; // ticks each second of a pause

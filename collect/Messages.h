@@ -31,6 +31,8 @@ inline const QString StatusPageNotUnderstood = QStringLiteral("页面无法识�
 inline const QString StatusStopped = QStringLiteral("已停止采集..");
 inline const QString LoginExpired = QStringLiteral("登录信息已失效,请重新登录!");
 inline const QString StatusLoginNeeded = QStringLiteral("需要登录..");
+inline const QString NoSession = QStringLiteral("请先在登录信息中填写淘宝登录信息!");
+inline const QString TokenFailed = QStringLiteral("评价接口令牌无法获取,请重新登录!");
 inline QString statusPageRefused(qint64 page) {
     return QStringLiteral("第%1页被拒绝访问..").arg(page);
 }

@@ -13,6 +13,7 @@ bool RunEnd::isResumable() const {
     case Kind::AccessRefused:
     case Kind::LoginNeeded:
     case Kind::NoNewRatings:
+    case Kind::TokenFailed:
         return true;
     default:
         return false;
@@ -62,6 +63,10 @@ EndTexts endTexts(const RunEnd& end) {
     case Kind::NoNewRatings:
         return {texts::statusNoNewRatings(end.page), texts::statusNoNewRatings(end.page),
                 Icon::Warning, false};
+    case Kind::NoSession:
+        return {texts::NoSession, {}, Icon::Information, false};
+    case Kind::TokenFailed:
+        return {texts::TokenFailed, texts::StatusLoginNeeded, Icon::Warning, false};
     }
     return {};
 }

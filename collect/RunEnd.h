@@ -21,6 +21,8 @@ struct RunEnd {
         AccessRefused,    // the marketplace refused access
         LoginNeeded,      // the marketplace sent the request to its login page
         NoNewRatings,     // a page before the named last page kept giving nothing new
+        NoSession,        // the rating API needs a login session and none is given
+        TokenFailed,      // the rating API refused its token twice in a row
     };
     Kind kind = Kind::Finished;
     bool singlePage = true;

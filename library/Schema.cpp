@@ -158,6 +158,10 @@ QString endKindName(RunEnd::Kind kind) {
         return QStringLiteral("LoginNeeded");
     case Kind::NoNewRatings:
         return QStringLiteral("NoNewRatings");
+    case Kind::NoSession:
+        return QStringLiteral("NoSession");
+    case Kind::TokenFailed:
+        return QStringLiteral("TokenFailed");
     }
     return {};
 }

@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QLoggingCategory>
 #include <QNetworkAccessManager>
+#include <QNetworkCookie>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
@@ -355,6 +356,14 @@ void Reply::transferEnded() {
         result.status = status.toInt();
         result.body =
             decoder_ ? std::move(text_) : decodeBody(body_, reply_->rawHeader("Content-Type"));
+        // A host the session may not go to sets nothing that could join it.
+        if (session::mayCarry(currentUrl_, fetcher_->hosts())) {
+            const auto cookies =
+                reply_->header(QNetworkRequest::SetCookieHeader).value<QList<QNetworkCookie>>();
+            for (const QNetworkCookie& cookie : cookies)
+                result.cookies.append(
+                    {QString::fromLatin1(cookie.name()), QString::fromLatin1(cookie.value())});
+        }
     }
     finish(std::move(result));
 }

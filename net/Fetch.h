@@ -19,6 +19,7 @@
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <utility>
 
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -58,6 +59,9 @@ struct Result {
     QString reason; // what went wrong, for logs and the collector; empty for a page
     int status = 0; // HTTP status of the final response; an error status still gives a page
     QString body;   // the decoded text
+    // The cookies (name, value) the final answer sets, where it came from a host the session
+    // may go to; nothing keeps them unless the caller does.
+    QList<std::pair<QString, QString>> cookies = {};
 
     bool isPage() const { return failure == Failure::None; }
 };

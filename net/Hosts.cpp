@@ -17,6 +17,7 @@ Hosts fromEnvironment() {
     overrideFrom(out.taobao, "VANTOR_TAOBAO_HOST");
     overrideFrom(out.tmall, "VANTOR_TMALL_HOST");
     overrideFrom(out.rate, "VANTOR_RATE_HOST");
+    overrideFrom(out.api, "VANTOR_API_HOST");
     overrideFrom(out.update, "VANTOR_UPDATE_HOST");
     overrideFrom(out.forum, "VANTOR_FORUM_URL");
     while (out.forum.endsWith(u'/'))

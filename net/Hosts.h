@@ -10,6 +10,7 @@ struct Hosts {
     QString taobao = QStringLiteral("item.taobao.com");   // VANTOR_TAOBAO_HOST
     QString tmall = QStringLiteral("detail.tmall.com");   // VANTOR_TMALL_HOST
     QString rate = QStringLiteral("rate.taobao.com");     // VANTOR_RATE_HOST
+    QString api = QStringLiteral("h5api.m.taobao.com");   // VANTOR_API_HOST
     QString update = QStringLiteral("dl.mavro-soft.com"); // VANTOR_UPDATE_HOST
     // VANTOR_FORUM_URL, without a trailing slash.
     QString forum = QStringLiteral("http://bbs.mavro-soft.com");

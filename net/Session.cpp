@@ -50,6 +50,18 @@ std::optional<Session> fromCookiesTxt(QStringView text) {
     return out;
 }
 
+// A cookie's name or value as RFC 6265 allows it: no blank, quote, comma, semicolon,
+// backslash or control character; a name also no "=".
+bool isCookieText(QStringView text, bool name) {
+    if (name && text.isEmpty())
+        return false;
+    return std::all_of(text.begin(), text.end(), [name](QChar c) {
+        const char16_t u = c.unicode();
+        return u > 0x20 && u < 0x7f && u != u'"' && u != u',' && u != u';' && u != u'\\' &&
+               !(name && u == u'=');
+    });
+}
+
 QString hostWithPort(const QUrl& url) {
     const QString host = url.host().toLower();
     return url.port() < 0 ? host : host + u':' + QString::number(url.port());
@@ -81,7 +93,7 @@ bool mayCarry(const QUrl& url, const hosts::Hosts& hosts) {
     if (isMarketplaceHost(url.host()))
         return scheme == u"https";
     const QString host = hostWithPort(url);
-    for (const QString* standIn : {&hosts.taobao, &hosts.tmall, &hosts.rate}) {
+    for (const QString* standIn : {&hosts.taobao, &hosts.tmall, &hosts.rate, &hosts.api}) {
         if (host == standIn->toLower())
             return true;
     }
@@ -95,6 +107,29 @@ QString secured(const QString& address) {
         return address;
     // The rest of the address stays exactly as it was built.
     return QStringLiteral("https://") + address.sliced(7);
+}
+
+QString withCookies(QStringView header, const QList<std::pair<QString, QString>>& cookies) {
+    QStringList pairs;
+    for (QStringView pair : header.split(u';', Qt::SkipEmptyParts)) {
+        if (!pair.trimmed().isEmpty())
+            pairs << pair.trimmed().toString();
+    }
+    for (const auto& cookie : cookies) {
+        const QString& name = cookie.first;
+        if (!isCookieText(name, true) || !isCookieText(cookie.second, false))
+            continue;
+        const auto same = std::find_if(pairs.begin(), pairs.end(), [&name](const QString& pair) {
+            return QStringView(pair).first(std::max<qsizetype>(0, pair.indexOf(u'='))).trimmed() ==
+                   name;
+        });
+        const QString set = name + u'=' + cookie.second;
+        if (same != pairs.end())
+            *same = set;
+        else
+            pairs << set;
+    }
+    return pairs.join(QStringLiteral("; "));
 }
 
 bool isLoginPage(const QUrl& url) {

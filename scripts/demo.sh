@@ -27,6 +27,7 @@ vantor_demo() {
     export VANTOR_TAOBAO_HOST="127.0.0.1:$port"
     export VANTOR_TMALL_HOST="localhost:$port"
     export VANTOR_RATE_HOST="127.0.0.1:$port"
+    export VANTOR_API_HOST="127.0.0.1:$port"
     export VANTOR_UPDATE_HOST="127.0.0.1:$port"
     export VANTOR_FORUM_URL="http://127.0.0.1:$port"
 
@@ -47,5 +48,11 @@ vantor_demo() {
     echo "  http://127.0.0.1:$port/item.htm?id=570000000017   (page 2 answers an empty list once)"
     echo "  http://localhost:$port/item.htm?id=580000000018   (Tmall, rating ids of 19 digits)"
     echo "  With 4 in the page box, 570000000010 starts past its last page."
+    echo "With 评价来源 set to 评价接口(需登录) and any 登录信息 saved (the sample takes any):"
+    echo "  http://127.0.0.1:$port/item.htm?id=590000000020   (30 pages through the rating API)"
+    echo "  http://127.0.0.1:$port/item.htm?id=590000000021   (the API: session expired)"
+    echo "  http://127.0.0.1:$port/item.htm?id=590000000022   (the API: refused from page 3 on)"
+    echo "  http://127.0.0.1:$port/item.htm?id=590000000023   (the API: the token keeps failing)"
+    echo "  http://127.0.0.1:$port/item.htm?id=590000000024   (the API: no item page, title from the id)"
     "$build/shell/vantor" "$@"
 }

@@ -6,6 +6,7 @@
 #include "shell/Pacing.h"
 #include "shell/Place.h"
 
+#include <QActionGroup>
 #include <QClipboard>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -19,6 +20,7 @@
 
 namespace {
 const QString kNewOnlyKey = QStringLiteral("library/newOnly");
+const QString kSourceKey = QStringLiteral("ratingApi/source");
 } // namespace
 
 LinkPanel::LinkPanel(QWidget* window, QWidget* pageContainer) : QObject(window), window_(window) {
@@ -37,6 +39,22 @@ LinkPanel::LinkPanel(QWidget* window, QWidget* pageContainer) : QObject(window),
     connect(frame, &QWidget::customContextMenuRequested, sessionMenu,
             [frame, sessionMenu](QPoint at) { sessionMenu->popup(frame->mapToGlobal(at)); });
     connect(sessionEntry, &QAction::triggered, this, &LinkPanel::sessionSettingsRequested);
+    QMenu* sourceMenu = sessionMenu->addMenu(QStringLiteral("评价来源"));
+    sourceMenu->setObjectName(QStringLiteral("ratingSource"));
+    auto* sources = new QActionGroup(sourceMenu);
+    QAction* pagesSource = sourceMenu->addAction(QStringLiteral("商品评价页面"));
+    pagesSource->setObjectName(QStringLiteral("ratingSourcePages"));
+    apiSource_ = sourceMenu->addAction(QStringLiteral("评价接口(需登录)"));
+    apiSource_->setObjectName(QStringLiteral("ratingSourceApi"));
+    for (QAction* source : {pagesSource, apiSource_}) {
+        source->setCheckable(true);
+        sources->addAction(source);
+    }
+    const bool api = QSettings().value(kSourceKey).toString() == u"api";
+    (api ? apiSource_ : pagesSource)->setChecked(true);
+    connect(apiSource_, &QAction::toggled, this, [](bool checked) {
+        QSettings().setValue(kSourceKey, checked ? QStringLiteral("api") : QStringLiteral("pages"));
+    });
 
     place(new QLabel(QStringLiteral("请输入您要查询的页数(程序默认显示第一页)："), pageContainer),
           "Label2", textLine(twipsRect(120, 360, 3780, 180)));
@@ -133,6 +151,10 @@ void LinkPanel::setNewOnlyShown(bool shown) {
 
 bool LinkPanel::isNewOnly() const {
     return newOnly_->isVisible() && newOnly_->isChecked();
+}
+
+RatingSource LinkPanel::ratingSource() const {
+    return apiSource_->isChecked() ? RatingSource::Api : RatingSource::Pages;
 }
 
 void LinkPanel::showPacingMenu(QPoint at) {

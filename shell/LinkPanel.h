@@ -2,6 +2,8 @@
 // button: what the user gives a collection run.
 #pragma once
 
+#include "collect/CollectionRun.h"
+
 #include <QObject>
 #include <QPoint>
 #include <QString>
@@ -39,6 +41,8 @@ public:
     // Whether a run over many pages reads only the ratings the library lacks; kept in the
     // settings.
     bool isNewOnly() const;
+    // Where runs read the ratings, as the link frame's menu chose it; kept in the settings.
+    RatingSource ratingSource() const;
 
 Q_SIGNALS:
     void collectRequested();
@@ -63,6 +67,7 @@ private:
     QPushButton* collectAllButton_ = nullptr;
     QMenu* pacingMenu_ = nullptr;
     QAction* newOnly_ = nullptr;
+    QAction* apiSource_ = nullptr;
     bool collectingAllPages_ = false;
     QString pageItem_;
 };

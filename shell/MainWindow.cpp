@@ -30,6 +30,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
+#include <QSettings>
 #include <QShowEvent>
 
 namespace {
@@ -120,6 +121,11 @@ MainWindow::MainWindow(fetch::Fetcher& fetcher, Library* library, QWidget* paren
                 sessionCookie_ = stored ? stored->cookie.toUtf8() : QByteArray();
             });
     connect(linkPanel_, &LinkPanel::sessionSettingsRequested, this, &MainWindow::editSession);
+    // The rating API's new token belongs to the session: kept where the session is.
+    connect(run_, &CollectionRun::sessionRefreshed, this, [this](const QByteArray& cookie) {
+        sessionCookie_ = cookie;
+        sessionStore_->save({QString::fromUtf8(cookie), SessionStore::info().domains});
+    });
     sessionStore_->load();
 
     resultPanel_->setLibraryEntryShown(library_ != nullptr);
@@ -205,7 +211,14 @@ void MainWindow::startCollection() {
     CollectionRun::Request request{linkPanel_->link(), startPage(), dropAnonymousBox_->isChecked(),
                                    titlePiece_};
     request.cookie = sessionCookie_;
+    chooseSource(request);
     run_->start(request, collection_);
+}
+
+void MainWindow::chooseSource(CollectionRun::Request& request) const {
+    request.source = linkPanel_->ratingSource();
+    request.appKey =
+        QSettings().value(ratingapi::AppKeySetting, ratingapi::PublishedAppKey).toString();
 }
 
 void MainWindow::editSession() {
@@ -252,6 +265,7 @@ void MainWindow::startAllPages() {
                   request.page.trimmed() == QString::number(resumable_->nextPage);
     request.continuing = continuing_;
     request.cookie = sessionCookie_;
+    chooseSource(request);
     newRatings_.reset();
     // Only a library that saves the run knows afterwards what it holds.
     if (librarySaving_ && linkPanel_->isNewOnly()) {

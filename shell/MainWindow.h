@@ -79,6 +79,8 @@ private:
     // Asks before the window closes; false keeps it open.
     bool confirmClose();
 
+    // The rating source the link frame's menu chose, and the rating API's app key.
+    void chooseSource(CollectionRun::Request& request) const;
     void editSession();
     void openLibrary();
     // Lists an item's stored ratings as a run would have, fetching nothing.

@@ -17,7 +17,7 @@
 class WindowMarket {
 public:
     // Starts the market on 127.0.0.1 and a fetcher for windows whose hosts are `base` with the
-    // item and rating hosts on the market.
+    // item, rating and rating API hosts on the market.
     bool start(hosts::Hosts base = hosts::fromEnvironment()) {
         const quint16 port = market.start();
         if (port == 0)
@@ -25,6 +25,7 @@ public:
         host = QStringLiteral("127.0.0.1:%1").arg(port);
         base.taobao = host;
         base.rate = host;
+        base.api = host;
         fetcher = std::make_unique<fetch::Fetcher>(base);
         return true;
     }

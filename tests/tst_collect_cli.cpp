@@ -7,10 +7,14 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QScopeGuard>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
+#include <QUrlQuery>
 
 #include <algorithm>
 #include <functional>
@@ -67,6 +71,11 @@ private Q_SLOTS:
     void lateLibraryFailureToldOnce_data();
     void lateLibraryFailureToldOnce();
     void libraryLockedMidRunToldOnce();
+    void ratingApiWholeItem();
+    void ratingApiEnds_data();
+    void ratingApiEnds();
+    void ratingApiTokenKeptWithStoredSession();
+    void ratingApiAppKey();
 #endif
 
 private:
@@ -82,6 +91,12 @@ private:
     QString link(const QString& id) const {
         return QStringLiteral("http://%1/item.htm?id=%2").arg(host, id);
     }
+    // A file holding the Cookie header of kSecret, in `dir`.
+    static QString cookieFile(const QTemporaryDir& dir);
+    // The rating API requests the marketplace received.
+    QList<SampleMarket::Request> apiRequests() const;
+    // Keeps kSecret as the window's stored session, or forgets it.
+    void storeSession(bool stored);
 
     SampleMarket market;
     QString host;
@@ -749,6 +764,7 @@ QProcessEnvironment TestCollectCli::environment() const {
     env.insert(QStringLiteral("VANTOR_TAOBAO_HOST"), host);
     env.insert(QStringLiteral("VANTOR_TMALL_HOST"), QStringLiteral("localhost") + host.mid(9));
     env.insert(QStringLiteral("VANTOR_RATE_HOST"), host);
+    env.insert(QStringLiteral("VANTOR_API_HOST"), host);
     // A configuration folder of the test's own, where a session may be kept in a file.
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome.path());
     env.insert(QStringLiteral("VANTOR_SESSION_STORE"), QStringLiteral("file"));
@@ -1001,6 +1017,165 @@ void TestCollectCli::exitStatuses() {
         QVERIFY2(err.startsWith(message + u' ' + reason), qPrintable(err));
     if (status != 0)
         QCOMPARE(run.out, QString());
+}
+
+QString TestCollectCli::cookieFile(const QTemporaryDir& dir) {
+    QFile file(dir.filePath(QStringLiteral("cookie.txt")));
+    if (!file.open(QIODevice::WriteOnly))
+        return {};
+    file.write("Cookie: " + kSecret + "\n");
+    return file.fileName();
+}
+
+QList<SampleMarket::Request> TestCollectCli::apiRequests() const {
+    // Qt may send a request again on a kept connection that turns out closed: each address
+    // counts once, as every request of the API is signed anew.
+    QList<SampleMarket::Request> out;
+    QSet<QString> seen;
+    for (const SampleMarket::Request& r : market.requests) {
+        if (r.target.startsWith(u"/h5/mtop.taobao.rate.detaillist.get/6.0/") &&
+            !seen.contains(r.target)) {
+            seen.insert(r.target);
+            out << r;
+        }
+    }
+    return out;
+}
+
+void TestCollectCli::storeSession(bool stored) {
+    const QString file = configHome.filePath(QStringLiteral("Mavro/Vantor/session"));
+    const QString settings = configHome.filePath(QStringLiteral("Mavro/Vantor.conf"));
+    QFile::remove(file);
+    QFile::remove(settings);
+    if (!stored)
+        return;
+    QDir(configHome.path()).mkpath(QStringLiteral("Mavro/Vantor"));
+    QFile session(file);
+    QVERIFY(session.open(QIODevice::WriteOnly));
+    session.write(kSecret);
+    QFile conf(settings);
+    QVERIFY(conf.open(QIODevice::WriteOnly));
+    conf.write("[session]\nplace=2\n");
+}
+
+void TestCollectCli::ratingApiWholeItem() {
+    QTemporaryDir dir;
+    market.requests.clear();
+    logging = true;
+    const Outcome run = collect({"--cookies", cookieFile(dir), "--source", "api", "--pages", "1-",
+                                 "--delay", "0", "--format", "json", link("590000000020")});
+    logging = false;
+    QCOMPARE(run.status, 0);
+    const QJsonObject json = QJsonDocument::fromJson(run.out.toUtf8()).object();
+    QCOMPARE(json["title"].toString(), "三十页评价 评价接口");
+    QCOMPARE(json["pages"].toString(), "1-30");
+    QVERIFY(json["last_page_reached"].toBool());
+    QCOMPARE(json["buyer_names"].toArray().size(), 600);
+    QCOMPARE(json["good"].toInt() + json["neutral"].toInt() + json["bad"].toInt(), 600);
+    QVERIFY(json["advice"].toString().startsWith(u"购买建议:好评率"));
+    QVERIFY(
+        json["rating_address"].toString().contains(u"/h5/mtop.taobao.rate.detaillist.get/6.0/"));
+    // The handshake once, then the 30 pages, every one with the session and the token.
+    const QList<SampleMarket::Request> asked = apiRequests();
+    QCOMPARE(asked.size(), 31);
+    QCOMPARE(asked.first().header("Cookie"), kSecret);
+    const QByteArray refreshed = asked.last().header("Cookie");
+    QVERIFY(refreshed.startsWith(QByteArray(kSecret + "; _m_h5_tk=")));
+    // Neither the session nor the token it was given is written or logged.
+    QVERIFY(run.err.contains(u"vantor.net"));
+    for (const QByteArray& pair : refreshed.split(';')) {
+        const QString value = QString::fromUtf8(pair.mid(pair.indexOf('=') + 1));
+        QVERIFY2(!run.out.contains(value) && !run.err.contains(value), qPrintable(value));
+    }
+    // A session given in a file stays as the file has it.
+    QFile given(cookieFile(dir));
+    QVERIFY(given.open(QIODevice::ReadOnly));
+    QVERIFY(!given.readAll().contains("_m_h5_tk"));
+}
+
+void TestCollectCli::ratingApiEnds_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("no session") << QStringList{"--no-cookies", link("590000000020")} << 2
+                                << "请先在登录信息中填写淘宝登录信息!";
+    QTest::newRow("session expired")
+        << QStringList{link("590000000021")} << 4 << "登录信息已失效,请重新登录!";
+    QTest::newRow("refused") << QStringList{link("590000000022"), "--page", "3"} << 4
+                             << "淘宝拒绝了访问,请稍后再试!";
+    QTest::newRow("token fails twice")
+        << QStringList{link("590000000023")} << 4 << "评价接口令牌无法获取,请重新登录!";
+    QTest::newRow("refused over pages, resumable")
+        << QStringList{link("590000000022"), "--pages", "1-", "--delay", "0"} << 4 << "--pages 3-";
+    QTest::newRow("an unknown source")
+        << QStringList{"--source", "web", link("590000000020")} << 2 << "--source";
+}
+
+void TestCollectCli::ratingApiEnds() {
+    QFETCH(QStringList, arguments);
+    QFETCH(int, status);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    QStringList all = arguments;
+    if (!all.contains(u"--source"))
+        all = QStringList{"--source", "api"} + all;
+    if (!all.contains(u"--no-cookies"))
+        all = QStringList{"--cookies", cookieFile(dir)} + all;
+    market.requests.clear();
+    const Outcome run = collect(all);
+    QCOMPARE(run.status, status);
+    QVERIFY2(run.err.contains(message), qPrintable(run.err));
+    QVERIFY(!run.err.contains(u"s3cr3t") && !run.out.contains(u"s3cr3t"));
+    if (status == 2)
+        QVERIFY(market.requests.isEmpty());
+}
+
+void TestCollectCli::ratingApiTokenKeptWithStoredSession() {
+    storeSession(true);
+    const auto cleanup = qScopeGuard([this] { storeSession(false); });
+    market.requests.clear();
+    QCOMPARE(collect({"--source", "api", link("590000000020")}).status, 0);
+    QCOMPARE(apiRequests().size(), 2);
+    // The window's session now holds the token, so the next run needs no handshake.
+    QFile stored(configHome.filePath(QStringLiteral("Mavro/Vantor/session")));
+    QVERIFY(stored.open(QIODevice::ReadOnly));
+    const QByteArray kept = stored.readAll();
+    QVERIFY(kept.startsWith(QByteArray(kSecret + "; _m_h5_tk=")));
+    QCOMPARE(stored.permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup), 0);
+    market.requests.clear();
+    QCOMPARE(collect({"--source", "api", "--page", "2", link("590000000020")}).status, 0);
+    QCOMPARE(apiRequests().size(), 1);
+    QCOMPARE(apiRequests().first().header("Cookie"), kept);
+}
+
+void TestCollectCli::ratingApiAppKey() {
+    QTemporaryDir dir;
+    // The key the marketplace takes is the published one: another is refused.
+    market.requests.clear();
+    Outcome run = collect({"--cookies", cookieFile(dir), "--source", "api", "--app-key", "999",
+                           link("590000000020")});
+    QCOMPARE(run.status, 4);
+    QVERIFY2(run.err.contains(u"FAIL_SYS_ILLEGAL_ACCESS"), qPrintable(run.err));
+    QCOMPARE(QUrlQuery(QUrl(u"http://h" + apiRequests().first().target))
+                 .queryItemValue(QStringLiteral("appKey")),
+             "999");
+    // The window's setting is read when the option is not given.
+    QDir(configHome.path()).mkpath(QStringLiteral("Mavro"));
+    QFile conf(configHome.filePath(QStringLiteral("Mavro/Vantor.conf")));
+    QVERIFY(conf.open(QIODevice::WriteOnly));
+    conf.write("[ratingApi]\nappKey=555\n");
+    conf.close();
+    const auto cleanup = qScopeGuard([&conf] { conf.remove(); });
+    market.requests.clear();
+    run = collect({"--cookies", cookieFile(dir), "--source", "api", link("590000000020")});
+    QCOMPARE(run.status, 4);
+    QCOMPARE(QUrlQuery(QUrl(u"http://h" + apiRequests().first().target))
+                 .queryItemValue(QStringLiteral("appKey")),
+             "555");
+    market.requests.clear();
+    run = collect({"--cookies", cookieFile(dir), "--source", "api", "--app-key", "12574478",
+                   link("590000000020")});
+    QCOMPARE(run.status, 0);
 }
 
 QTEST_GUILESS_MAIN(TestCollectCli)

@@ -34,6 +34,7 @@ private Q_SLOTS:
     void fetcherGoneCutsOff();
     void fetchersKeepApart();
     void sessionStaysInScope();
+    void cookiesOnlyFromSessionHosts();
     void loginPageNotFollowed_data();
     void loginPageNotFollowed();
 
@@ -321,6 +322,27 @@ void TestFetch::sessionStaysInScope() {
         if (r.target == u"/utf8")
             QCOMPARE(r.header("Cookie"), QByteArray());
     }
+}
+
+void TestFetch::cookiesOnlyFromSessionHosts() {
+    // The rating API sets its token cookies on a request without one.
+    const QString api =
+        url(QStringLiteral("/h5/mtop.taobao.rate.detaillist.get/6.0/?appKey=12574478"
+                           "&api=mtop.taobao.rate.detaillist.get&v=6.0"));
+    fetch::Fetcher standIn(marketHosts());
+    const fetch::Result fromMarket = fetchNow(standIn, {api, {}});
+    QVERIFY(fromMarket.isPage());
+    QStringList names;
+    for (const auto& [name, value] : fromMarket.cookies) {
+        names << name;
+        QVERIFY(!value.isEmpty());
+    }
+    QCOMPARE(names, QStringList({"_m_h5_tk", "_m_h5_tk_enc"}));
+    // The same answer from a host the session may not go to brings none.
+    const fetch::Result fromElsewhere = fetchNow(api);
+    QVERIFY(fromElsewhere.isPage());
+    QVERIFY(fromElsewhere.body.contains(u"FAIL_SYS_TOKEN_EMPTY"));
+    QVERIFY(fromElsewhere.cookies.isEmpty());
 }
 
 void TestFetch::loginPageNotFollowed_data() {

@@ -21,6 +21,8 @@ private Q_SLOTS:
     void secured_data();
     void secured();
     void loginPage();
+    void withCookies_data();
+    void withCookies();
     void privateFile();
 };
 
@@ -90,16 +92,20 @@ void TestSession::scope_data() {
     QTest::newRow("a host set for tests") << "http://127.0.0.1:8080/item.htm" << true;
     QTest::newRow("same address, other port") << "http://127.0.0.1:8081/item.htm" << false;
     QTest::newRow("the rating host set for tests") << "http://LOCALHOST:8090/x" << true;
+    QTest::newRow("https rating API") << "https://h5api.m.taobao.com/h5/x/6.0/" << true;
+    QTest::newRow("plain http to the rating API") << "http://h5api.m.taobao.com/h5/x/6.0/" << false;
+    QTest::newRow("the rating API host set for tests") << "http://127.0.0.2:8070/h5/" << true;
     QTest::newRow("not a web address") << "file:///etc/passwd" << false;
 }
 
 void TestSession::scope() {
     QFETCH(QString, address);
     QFETCH(bool, carries);
-    // Stand-ins for the Taobao and rating hosts; Tmall keeps its own.
+    // Stand-ins for the Taobao, rating and rating API hosts; Tmall keeps its own.
     hosts::Hosts standIns;
     standIns.taobao = QStringLiteral("127.0.0.1:8080");
     standIns.rate = QStringLiteral("localhost:8090");
+    standIns.api = QStringLiteral("127.0.0.2:8070");
     QCOMPARE(session::mayCarry(QUrl(address), standIns), carries);
 }
 
@@ -163,6 +169,53 @@ void TestSession::privateFile() {
     store.load();
     QTRY_COMPARE(loaded.size(), 2);
     QVERIFY(!loaded[1][0].value<std::optional<session::Session>>());
+}
+
+void TestSession::withCookies_data() {
+    QTest::addColumn<QString>("header");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("out");
+    QTest::newRow("added last") << "a=1; b=2"
+                                << "_m_h5_tk"
+                                << "t_9"
+                                << "a=1; b=2; _m_h5_tk=t_9";
+    QTest::newRow("replaced in place") << "a=1;_m_h5_tk=old_1; b=2"
+                                       << "_m_h5_tk"
+                                       << "new_2"
+                                       << "a=1; _m_h5_tk=new_2; b=2";
+    QTest::newRow("a longer name is another cookie") << "_m_h5_tk_enc=e; a=1"
+                                                     << "_m_h5_tk"
+                                                     << "t"
+                                                     << "_m_h5_tk_enc=e; a=1; _m_h5_tk=t";
+    QTest::newRow("into an empty session") << ""
+                                           << "_m_h5_tk"
+                                           << "t"
+                                           << "_m_h5_tk=t";
+    QTest::newRow("a semicolon in the value") << "a=1"
+                                              << "_m_h5_tk"
+                                              << "t; admin=1"
+                                              << "a=1";
+    QTest::newRow("a line break in the value") << "a=1"
+                                               << "_m_h5_tk"
+                                               << "t\r\nX: y"
+                                               << "a=1";
+    QTest::newRow("an equals sign in the name") << "a=1"
+                                                << "a=b"
+                                                << "t"
+                                                << "a=1";
+    QTest::newRow("an empty name") << "a=1"
+                                   << ""
+                                   << "t"
+                                   << "a=1";
+}
+
+void TestSession::withCookies() {
+    QFETCH(QString, header);
+    QFETCH(QString, name);
+    QFETCH(QString, value);
+    QFETCH(QString, out);
+    QCOMPARE(session::withCookies(header, {{name, value}}), out);
 }
 
 QTEST_GUILESS_MAIN(TestSession)

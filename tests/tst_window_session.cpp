@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTest>
@@ -23,6 +24,7 @@ private Q_SLOTS:
     void cleanup();
     void keptUsedAndCleared();
     void expiredSession();
+    void ratingApiChosenInTheMenu();
 
 private:
     // Opens the dialog from the link frame's menu and runs `inside` while it shows.
@@ -123,6 +125,66 @@ void TestWindowSession::expiredSession() {
     QCOMPARE(w->statusText(), "需要登录..");
     QVERIFY(ui->collectButton->isEnabled());
     QVERIFY(ui->linkBox->isEnabled());
+}
+
+void TestWindowSession::ratingApiChosenInTheMenu() {
+    auto* pagesSource = ui->find<QAction>("ratingSourcePages");
+    auto* apiSource = ui->find<QAction>("ratingSourceApi");
+    QCOMPARE(ui->find<QMenu>("ratingSource")->title(), "评价来源");
+    QCOMPARE(pagesSource->text(), "商品评价页面");
+    QCOMPARE(apiSource->text(), "评价接口(需登录)");
+    QVERIFY(pagesSource->isChecked() && !apiSource->isChecked());
+    apiSource->trigger();
+    QVERIFY(apiSource->isChecked() && !pagesSource->isChecked());
+    const auto backToPages = qScopeGuard([] { QSettings().remove(QStringLiteral("ratingApi")); });
+    const QString link = QStringLiteral("http://%1/item.htm?id=590000000020").arg(market.host);
+
+    // Without a session the run ends before anything is fetched.
+    market.market.requests.clear();
+    QVERIFY(WindowMarket::collect(*w, link));
+    QCOMPARE(boxes->texts(), QStringList{"请先在登录信息中填写淘宝登录信息!"});
+    QVERIFY(market.market.requests.isEmpty());
+
+    inDialog([](QWidget* dialog) {
+        dialog->findChild<QPlainTextEdit*>(QStringLiteral("sessionInput"))
+            ->setPlainText(QStringLiteral("t=win-secret; cna=abc"));
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("sessionSave")),
+                          Qt::LeftButton);
+    });
+    // A new window keeps the choice.
+    {
+        MainWindow fresh(*market.fetcher);
+        QVERIFY(MainWindowControls(fresh).find<QAction>("ratingSourceApi")->isChecked());
+    }
+    ui->run->setWaitScale(0.001);
+    ui->linkBox->setEnabled(true);
+    ui->linkBox->setText(link);
+    auto* all = ui->find<QPushButton>("CommandAll");
+    all->setEnabled(true);
+    market.market.requests.clear();
+    QTest::mouseClick(all, Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(w->statusText(), "采集完毕..", 30'000);
+    QCOMPARE(boxes->texts(), QStringList{"请先在登录信息中填写淘宝登录信息!"});
+    QCOMPARE(ui->itemLabel->text().contains(u"三十页评价 评价接口"), true);
+    QCOMPARE(ui->rangeLabel->text(), "采集范围:第1-30页");
+    QCOMPARE(ui->buyerNames().count(u"\r\n"), 600);
+    QVERIFY(ui->adviceLabel->text().startsWith(u"购买建议:好评率"));
+    // One token handshake, then every page; the token is kept with the session.
+    // Each address once: Qt may send a request again on a kept connection that turned out
+    // closed, and every request of the API is signed anew.
+    QStringList targets, cookies;
+    for (const SampleMarket::Request& r : market.market.requests) {
+        if (!targets.contains(r.target)) {
+            targets << r.target;
+            cookies << QString::fromUtf8(r.header("Cookie"));
+        }
+    }
+    QCOMPARE(cookies.size(), 32); // the item page, the handshake and 30 pages
+    QCOMPARE(cookies[1], "t=win-secret; cna=abc");
+    QVERIFY(cookies.last().startsWith(u"t=win-secret; cna=abc; _m_h5_tk="));
+    QFile kept(SessionStore::filePath());
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(kept.readAll()), cookies.last());
 }
 
 QTEST_MAIN(TestWindowSession)

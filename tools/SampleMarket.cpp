@@ -2,8 +2,12 @@
 
 #include "tools/SamplePages.h"
 
+#include <QCryptographicHash>
 #include <QDate>
+#include <QDateTime>
 #include <QHttpServerRequest>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRandomGenerator>
 #include <QStringEncoder>
 #include <QTcpSocket>
@@ -221,9 +225,39 @@ QList<SampleItem> SampleMarket::catalogue() {
     runOut.ratingsPerPage = 20000;
     runOut.pages = 1;
 
-    return {taobao,       tmall,         untitled,  unrated,  large,     huge,     taobaoJson,
-            tmallJson,    manyPages,     nullEnd,   emptyEnd, repeating, refusing, failing,
-            refusalWords, repeatingPage, emptyOnce, longIds,  runOut};
+    // Items read through the rating API.
+    SampleItem api = taobao;
+    api.id = QStringLiteral("590000000020");
+    api.sellerId = QStringLiteral("2200000020");
+    api.title = QStringLiteral("三十页评价 评价接口");
+    api.pages = 30;
+
+    SampleItem apiExpired = api;
+    apiExpired.id = QStringLiteral("590000000021");
+    apiExpired.title = QStringLiteral("评价接口 登录已失效");
+    apiExpired.apiFault = SampleItem::ApiFault::SessionExpired;
+
+    SampleItem apiRefusing = api;
+    apiRefusing.id = QStringLiteral("590000000022");
+    apiRefusing.title = QStringLiteral("评价接口 五页评价 第3页起拒绝访问");
+    apiRefusing.pages = 5;
+    apiRefusing.refusedFromPage = 3;
+
+    SampleItem apiTokenFails = api;
+    apiTokenFails.id = QStringLiteral("590000000023");
+    apiTokenFails.title = QStringLiteral("评价接口 令牌总是失效");
+    apiTokenFails.apiFault = SampleItem::ApiFault::TokenFails;
+
+    SampleItem apiNoItemPage = api;
+    apiNoItemPage.id = QStringLiteral("590000000024");
+    apiNoItemPage.title = QStringLiteral("评价接口 商品页面读取失败");
+    apiNoItemPage.pages = 2;
+    apiNoItemPage.itemFault = SampleItem::Fault::Empty;
+
+    return {taobao,     tmall,     untitled,     unrated,       large,         huge,
+            taobaoJson, tmallJson, manyPages,    nullEnd,       emptyEnd,      repeating,
+            refusing,   failing,   refusalWords, repeatingPage, emptyOnce,     longIds,
+            runOut,     api,       apiExpired,   apiRefusing,   apiTokenFails, apiNoItemPage};
 }
 
 void SampleMarket::addItem(const SampleItem& item) {
@@ -448,6 +482,8 @@ bool SampleMarket::handleRequest(const QHttpServerRequest& request, QTcpSocket* 
         } else {
             serve(socket, item->itemFault, itemPage(*item), target.toUtf8());
         }
+    } else if (path == u"/h5/mtop.taobao.rate.detaillist.get/6.0/") {
+        serve(socket, Fault::None, apiAnswer(request, target.toUtf8()));
     } else if (path.startsWith(u"/status/")) {
         serve(socket, Fault::None,
               {path.mid(8).toInt(),
@@ -481,6 +517,76 @@ bool SampleMarket::handleRequest(const QHttpServerRequest& request, QTcpSocket* 
         return false;
     }
     return true;
+}
+
+SampleMarket::Answer SampleMarket::tokenFailure(const QString& code) {
+    const QByteArray token =
+        QCryptographicHash::hash(QByteArray(QByteArray::number(apiTokens_.size()) + "sample token"),
+                                 QCryptographicHash::Md5)
+            .toHex();
+    apiTokens_.insert(QString::fromLatin1(token));
+    const QByteArray expiry = QByteArray::number(QDateTime::currentMSecsSinceEpoch() + 3'600'000);
+    const QByteArray check = QCryptographicHash::hash(token, QCryptographicHash::Sha1).toHex();
+    return {200,
+            "application/json;charset=UTF-8",
+            apiFailure(code).toUtf8(),
+            {{"Set-Cookie", "_m_h5_tk=" + token + '_' + expiry + "; Path=/; Max-Age=3600"},
+             {"Set-Cookie", "_m_h5_tk_enc=" + check + "; Path=/; Max-Age=3600"}}};
+}
+
+SampleMarket::Answer SampleMarket::apiAnswer(const QHttpServerRequest& request,
+                                             const QByteArray& target) {
+    const QByteArray type = "application/json;charset=UTF-8";
+    const auto failure = [&type](const QString& ret) -> Answer {
+        return {200, type, apiFailure(ret).toUtf8(), {}};
+    };
+    const QUrlQuery params(request.url());
+    const auto value = [&params](const char* key) {
+        return params.queryItemValue(QString::fromLatin1(key), QUrl::FullyDecoded);
+    };
+    if (value("appKey") != apiAppKey || value("api") != u"mtop.taobao.rate.detaillist.get" ||
+        value("v") != u"6.0")
+        return failure(QStringLiteral("FAIL_SYS_ILLEGAL_ACCESS::非法请求"));
+    QString token;
+    for (QByteArray pair : request.value("Cookie").split(';')) {
+        pair = pair.trimmed();
+        if (pair.startsWith("_m_h5_tk="))
+            token = QString::fromLatin1(pair.mid(9).split('_').first());
+    }
+    const QJsonObject data = QJsonDocument::fromJson(value("data").toUtf8()).object();
+    const auto item = items_.constFind(data.value(QStringLiteral("auctionNumId")).toString());
+    if (item != items_.cend() && item->apiFault == SampleItem::ApiFault::Elsewhere &&
+        request.value("Host") != downgradeHost.toUtf8())
+        return {302,
+                "text/plain",
+                "moved",
+                {{"Location", "http://" + downgradeHost.toUtf8() + target}}};
+    if (token.isEmpty())
+        return tokenFailure(QStringLiteral("FAIL_SYS_TOKEN_EMPTY::令牌为空"));
+    const bool tokenFails =
+        item != items_.cend() && item->apiFault == SampleItem::ApiFault::TokenFails;
+    if (!apiTokens_.contains(token) || tokenFails)
+        return tokenFailure(QStringLiteral("FAIL_SYS_TOKEN_EXOIRED::令牌过期"));
+    const QString signed_ =
+        token + u'&' + value("t") + u'&' + value("appKey") + u'&' + value("data");
+    const QString sign = QString::fromLatin1(
+        QCryptographicHash::hash(signed_.toUtf8(), QCryptographicHash::Md5).toHex());
+    if (value("sign") != sign)
+        return failure(QStringLiteral("FAIL_SYS_ILLEGAL_ACCESS::非法请求"));
+    const int page = data.value(QStringLiteral("pageNo")).toInt();
+    if (item == items_.cend() || page < 1)
+        return {200, type, apiJsonPage({}, page, false).toUtf8(), {}};
+    if (item->apiFault == SampleItem::ApiFault::SessionExpired)
+        return failure(QStringLiteral("FAIL_SYS_SESSION_EXPIRED::Session过期"));
+    if (item->apiFault == SampleItem::ApiFault::Refusal ||
+        (item->refusedFromPage > 0 && page >= item->refusedFromPage))
+        return failure(QStringLiteral("RGV587_ERROR::SM::哎哟喂,被挤爆啦,请稍后重试"));
+    const QList<SampleRating> ratings =
+        page > item->pages
+            ? QList<SampleRating>()
+            : generatedRatings(item->ratingsPerPage,
+                               unsigned(qHash(item->id + u"/api/" + QString::number(page))));
+    return {200, type, apiJsonPage(ratings, page, page < item->pages).toUtf8(), {}};
 }
 
 void SampleMarket::missingHandler(const QHttpServerRequest&, QTcpSocket* socket) {

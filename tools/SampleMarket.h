@@ -9,6 +9,7 @@
 #include <QList>
 #include <QPair>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 
 class QTcpSocket;
@@ -62,6 +63,16 @@ struct SampleItem {
     // Ratings written over many months (page 1 the latest, one month without any) and on 20
     // variants, some far more bought than others; otherwise they share one month and variant.
     bool spread = false;
+
+    // How the rating API answers a signed request for the item; refusedFromPage counts too.
+    enum class ApiFault {
+        None,
+        SessionExpired, // FAIL_SYS_SESSION_EXPIRED
+        Refusal,        // RGV587_ERROR
+        TokenFails,     // every token is expired: new token cookies each time
+        Elsewhere,      // redirected to the same request on downgradeHost, answered there
+    };
+    ApiFault apiFault = ApiFault::None;
 };
 
 class SampleMarket : public QAbstractHttpServer {
@@ -89,6 +100,9 @@ public:
     // Host and port the Downgrade fault sends the client to over plain http.
     QString downgradeHost;
 
+    // The app key the rating API takes: the one the marketplace's pages publish.
+    QString apiAppKey = QStringLiteral("12574478");
+
     // The items every market starts with.
     static QList<SampleItem> catalogue();
 
@@ -96,6 +110,9 @@ public:
     // /status/N (status N with a body), /redirect?to=URL, /loop (redirects to itself), /silent
     // (never answered), /cut (closed mid-body), /huge (announces a body over 64 MiB), /gbk and
     // /utf8 (the same Chinese text in GBK with a header charset and in UTF-8 without one).
+    // The rating API answers at /h5/mtop.taobao.rate.detaillist.get/6.0/: it checks appKey, api,
+    // v and the sign, and answers a request without a token it set with FAIL_SYS_TOKEN_EMPTY
+    // (an unknown token: FAIL_SYS_TOKEN_EXOIRED) and new _m_h5_tk and _m_h5_tk_enc cookies.
     static QString sampleText();
 
 protected:
@@ -115,10 +132,14 @@ private:
     static void stream(QTcpSocket* socket);
     Answer itemPage(const SampleItem& item) const;
     Answer ratingPage(const SampleItem& item, const QString& sellerId, const QString& page);
+    Answer apiAnswer(const QHttpServerRequest& request, const QByteArray& target);
+    // A new token with its cookies, and the answer that sets them.
+    Answer tokenFailure(const QString& code);
 
     QHash<QString, SampleItem> items_;
     QHash<QString, QByteArray> ratingCache_;
     QHash<QString, int> failuresServed_;
     QHash<QString, int> emptyListsServed_;
+    QSet<QString> apiTokens_; // the tokens the rating API set
     QList<QPair<QPointer<QTcpSocket>, Answer>> held_;
 };

@@ -168,6 +168,43 @@ QString tmallJsonPage(const QList<SampleRating>& ratings, int currentPage, int l
            QStringLiteral(")");
 }
 
+QString apiJsonPage(const QList<SampleRating>& ratings, int page, bool hasNext) {
+    // Written by hand: skuMap's members keep the order a page gives them, which is not key order.
+    QString list;
+    for (qsizetype i = 0; i < ratings.size(); ++i) {
+        const SampleRating& r = ratings[i];
+        const QString id =
+            r.id.isEmpty() ? QString::number(4100000000000 + page * 100000 + i) : r.id;
+        QString item = QStringLiteral("{\"id\":") + id + QStringLiteral(",\"userNick\":") +
+                       quoted(r.nick) + QStringLiteral(",\"feedback\":") + quoted(r.comment) +
+                       QStringLiteral(",\"rateType\":") + quoted(r.rating) +
+                       QStringLiteral(",\"feedbackDate\":") + quoted(dateOf(i)) +
+                       QStringLiteral(",\"userStar\":") + quoted(r.credit);
+        item += i % 2 == 0 ? QStringLiteral(",\"skuValueStr\":\"颜色分类:黑色;尺码:XL\"")
+                           : QStringLiteral(",\"skuMap\":{\"尺码\":\"L\",\"颜色分类\":\"白色\"}");
+        if (!r.followUp.isEmpty())
+            item += QStringLiteral(",\"appendedFeed\":{\"appendedFeedback\":") +
+                    quoted(r.followUp) + u'}';
+        if (i > 0)
+            list += u',';
+        list += item + u'}';
+    }
+    const QString data = QStringLiteral("{\"hasNext\":") +
+                         (hasNext ? QStringLiteral("\"true\"") : QStringLiteral("\"false\"")) +
+                         QStringLiteral(",\"rateList\":[") + list + QStringLiteral("]}");
+    return QStringLiteral("mtopjsonp1({\"api\":\"mtop.taobao.rate.detaillist.get\",\"data\":") +
+           data + QStringLiteral(",\"ret\":[\"SUCCESS::调用成功\"],\"v\":\"6.0\"})");
+}
+
+QString apiFailure(const QString& ret) {
+    const QJsonObject top{
+        {QStringLiteral("api"), QStringLiteral("mtop.taobao.rate.detaillist.get")},
+        {QStringLiteral("data"), QJsonObject{}},
+        {QStringLiteral("ret"), QJsonArray{ret}},
+        {QStringLiteral("v"), QStringLiteral("6.0")}};
+    return QStringLiteral("mtopjsonp1(") + json(top) + u')';
+}
+
 QString runOutPage(int records) {
     QString page = QStringLiteral("TB.detailRate = {\"rateListInfo\":{\"rateList\":[");
     page.reserve(page.size() + records * 60);

@@ -34,6 +34,13 @@ QString taobaoJsonPage(const QList<SampleRating>& ratings, int currentPage = 1, 
 // The Tmall JSON list, wrapped as JSONP; it has no rating class.
 QString tmallJsonPage(const QList<SampleRating>& ratings, int currentPage = 1, int lastPage = 1);
 
+// The rating API's answer: the page's ratings in `data.rateList`, wrapped as mtopjsonp1(...).
+// Every other rating names its variant in skuMap instead of skuValueStr.
+QString apiJsonPage(const QList<SampleRating>& ratings, int page, bool hasNext);
+
+// The rating API's answer that carries only `ret`, such as "FAIL_SYS_TOKEN_EMPTY::令牌为空".
+QString apiFailure(const QString& ret);
+
 // A loose key list of `records` records whose credit and rating keys stop after the fifth:
 // every later record repeats the fifth one's values.
 QString runOutPage(int records);

@@ -1,0 +1,158 @@
+#include "collect/RatingApi.h"
+
+#include "collect/JsonValue.h"
+#include "net/Session.h"
+
+#include <QCryptographicHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QStringList>
+#include <QUrl>
+
+#include <simdjson.h>
+
+namespace ratingapi {
+
+namespace {
+
+using jsonvalue::FastValue;
+using jsonvalue::QtValue;
+
+// `text` as a JSON string, quotes and escapes included.
+QString jsonString(QStringView text) {
+    const QByteArray array =
+        QJsonDocument(QJsonArray{text.toString()}).toJson(QJsonDocument::Compact);
+    // ["..."]: the brackets go.
+    return QString::fromUtf8(array.sliced(1, array.size() - 2));
+}
+
+QString encoded(QStringView text) {
+    return QString::fromLatin1(QUrl::toPercentEncoding(text.toString()));
+}
+
+template <typename Value> Rating ratingOf(const Value& item, int year) {
+    Rating r;
+    r.nickname = item["userNick"].text();
+    r.comment = item["feedback"].text();
+    r.grade = gradeOf(item["rateType"].text());
+    r.dateText = item["feedbackDate"].text();
+    r.date = dateOf(r.dateText, year);
+    r.variant = item["skuValueStr"].text();
+    if (r.variant.isEmpty()) {
+        QStringList values;
+        item["skuMap"].forEachMember([&values](const Value& value) { values << value.text(); });
+        r.variant = values.join(u';');
+    }
+    r.followUp = item["appendedFeed"]["appendedFeedback"].text();
+    r.id = item["id"].text();
+    r.credit = item["userStar"].text();
+    return r;
+}
+
+template <typename Value> Answer answerOf(const Value& top, int year) {
+    Answer answer;
+    const QString ret = top["ret"].first().text();
+    const qsizetype codeEnd = ret.indexOf(u"::");
+    answer.code = codeEnd < 0 ? ret : ret.first(codeEnd);
+    using Kind = Answer::Kind;
+    if (answer.code == u"FAIL_SYS_TOKEN_EMPTY" || answer.code == u"FAIL_SYS_TOKEN_EXOIRED") {
+        answer.kind = Kind::TokenFailure;
+        return answer;
+    }
+    if (answer.code == u"FAIL_SYS_SESSION_EXPIRED") {
+        answer.kind = Kind::SessionExpired;
+        return answer;
+    }
+    if (answer.code == u"RGV587_ERROR" || answer.code == u"FAIL_SYS_USER_VALIDATE") {
+        answer.kind = Kind::Refused;
+        return answer;
+    }
+    if (answer.code != u"SUCCESS")
+        return answer;
+    const Value data = top["data"];
+    if (!data.forEachMember([](const Value&) {}))
+        return answer;
+    const Value list = data["rateList"];
+    // An item without ratings may leave the list out.
+    if (list.exists() && !list.isNull() &&
+        !list.forEachItem([&](const Value& item) { answer.ratings << ratingOf(item, year); }))
+        return answer;
+    answer.kind = Kind::Page;
+    answer.listEnded = answer.ratings.size() < PageSize || data["hasNext"].text() == u"false";
+    return answer;
+}
+
+} // namespace
+
+QString dataText(QStringView itemId, qint64 page) {
+    return QStringLiteral("{\"showTrueCount\":false,\"auctionNumId\":") + jsonString(itemId) +
+           QStringLiteral(",\"pageNo\":") + QString::number(page) +
+           QStringLiteral(",\"pageSize\":") + QString::number(PageSize) +
+           QStringLiteral(",\"rateType\":\"\",\"searchImpr\":\"-8\",\"orderType\":\"\","
+                          "\"expression\":\"\",\"rateSrc\":\"pc_rate_list\"}");
+}
+
+QString tokenOf(QStringView cookieHeader) {
+    for (QStringView pair : cookieHeader.split(u';')) {
+        pair = pair.trimmed();
+        const qsizetype equals = pair.indexOf(u'=');
+        if (equals < 0 || pair.first(equals).trimmed() != TokenCookie)
+            continue;
+        const QStringView value = pair.sliced(equals + 1).trimmed();
+        const qsizetype underscore = value.indexOf(u'_');
+        return (underscore < 0 ? value : value.first(underscore)).toString();
+    }
+    return {};
+}
+
+QString sign(QStringView token, qint64 t, QStringView appKey, QStringView data) {
+    const QString text = token + u'&' + QString::number(t) + u'&' + appKey + u'&' + data;
+    return QString::fromLatin1(
+        QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Md5).toHex());
+}
+
+QString pageAddress(QStringView apiHost, QStringView itemId, qint64 page, qint64 t,
+                    QStringView appKey, QStringView token) {
+    const QString data = dataText(itemId, page);
+    const QList<std::pair<QString, QString>> query = {
+        {QStringLiteral("jsv"), QStringLiteral("2.7.4")},
+        {QStringLiteral("appKey"), appKey.toString()},
+        {QStringLiteral("t"), QString::number(t)},
+        {QStringLiteral("sign"), sign(token, t, appKey, data)},
+        {QStringLiteral("api"), ApiName},
+        {QStringLiteral("v"), ApiVersion},
+        {QStringLiteral("type"), QStringLiteral("jsonp")},
+        {QStringLiteral("dataType"), QStringLiteral("jsonp")},
+        {QStringLiteral("callback"), QStringLiteral("mtopjsonp1")},
+        {QStringLiteral("data"), data},
+    };
+    QString address = QStringLiteral("http://") + apiHost + QStringLiteral("/h5/") + ApiName +
+                      u'/' + ApiVersion + QStringLiteral("/?");
+    for (qsizetype i = 0; i < query.size(); ++i) {
+        if (i > 0)
+            address += u'&';
+        address += encoded(query[i].first) + u'=' + encoded(query[i].second);
+    }
+    return session::secured(address);
+}
+
+Answer readAnswer(QStringView text, int year) {
+    // mtopjsonp1({...}): the object inside the call.
+    const qsizetype first = text.indexOf(u'{');
+    const qsizetype last = text.lastIndexOf(u'}');
+    if (first < 0 || last < first)
+        return {};
+    const QByteArray json = text.sliced(first, last - first + 1).toUtf8();
+    simdjson::dom::parser parser;
+    simdjson::dom::element top;
+    if (parser.parse(json.constData(), size_t(json.size())).get(top) == simdjson::SUCCESS)
+        return answerOf(FastValue(top), year);
+    // What simdjson refuses (control characters in strings, half surrogate pairs) Qt reads.
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(json, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return {};
+    return answerOf(QtValue(document.object()), year);
+}
+
+} // namespace ratingapi

@@ -1,0 +1,56 @@
+// The marketplace's signed rating API: the address of a page, its sign, and what an answer says.
+#pragma once
+
+#include "core/Rating.h"
+
+#include <QList>
+#include <QString>
+#include <QStringView>
+
+namespace ratingapi {
+
+// The app key the marketplace's own web pages publish; the setting AppKeySetting may name
+// another.
+inline const QString PublishedAppKey = QStringLiteral("12574478");
+inline const QString AppKeySetting = QStringLiteral("ratingApi/appKey");
+inline const QString ApiName = QStringLiteral("mtop.taobao.rate.detaillist.get");
+inline const QString ApiVersion = QStringLiteral("6.0");
+inline constexpr qint64 PageSize = 20;
+
+// The session cookies that carry the API's token.
+inline const QString TokenCookie = QStringLiteral("_m_h5_tk");
+inline const QString TokenCheckCookie = QStringLiteral("_m_h5_tk_enc");
+
+// The compact JSON that asks for page `page` of item `itemId`.
+QString dataText(QStringView itemId, qint64 page);
+
+// The token in a Cookie header: the value of _m_h5_tk up to its first "_"; empty without one.
+QString tokenOf(QStringView cookieHeader);
+
+// Lowercase hex MD5 of token&t&appKey&data.
+QString sign(QStringView token, qint64 t, QStringView appKey, QStringView data);
+
+// The address of page `page` of item `itemId` on `apiHost` (which may carry a port), signed
+// with `token` at time `t` (ms since the epoch). Every value is percent-encoded, so none can
+// change the address beyond its own value; a real marketplace host is asked over https.
+QString pageAddress(QStringView apiHost, QStringView itemId, qint64 page, qint64 t,
+                    QStringView appKey, QStringView token);
+
+struct Answer {
+    enum class Kind {
+        Page,           // `ratings` hold the page
+        TokenFailure,   // no token or an expired one: the answer sets new token cookies
+        SessionExpired, // the login session is no longer valid
+        Refused,        // the marketplace refuses the visitor
+        NotUnderstood,  // another code, or no answer of the API
+    };
+    Kind kind = Kind::NotUnderstood;
+    QString code;           // the code in front of "::" in ret[0]; empty when there is none
+    QList<Rating> ratings;  // in page order
+    bool listEnded = false; // the page is the list's last
+};
+
+// What a JSONP answer of the API says. A date without a year is one of `year`.
+Answer readAnswer(QStringView text, int year);
+
+} // namespace ratingapi
