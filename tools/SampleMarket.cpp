@@ -2,10 +2,14 @@
 
 #include "tools/SamplePages.h"
 
+#include <QDate>
 #include <QHttpServerRequest>
+#include <QRandomGenerator>
 #include <QStringEncoder>
 #include <QTcpSocket>
 #include <QUrlQuery>
+
+#include <algorithm>
 
 namespace {
 
@@ -43,6 +47,49 @@ constexpr qint64 MaxAnnounced = 65 * 1024 * 1024;
 
 const QByteArray kRefusal =
     R"({"rgv587_flag":"sm","url":"https://sec.taobao.com/query.htm?action=QueryAction&event_submit_do_login=ok&smApp=taobao&smPolicy=rate-list&smCharset=GBK&smTag=sample&smReturn=http%3A%2F%2Frate.taobao.com%2F"})";
+
+// A spread item's page `page` of `lastPage`: pages 1 to the last go back from November 2026 to
+// December 2025, April left out; a rating here and there has no day. Some variants sell more
+// than others, and the pink 350ml one, whose lid leaks, draws a third of the complaints.
+void spreadOut(QList<SampleRating>& ratings, int page, int lastPage) {
+    static const char16_t* const kColours[] = {u"曜石黑", u"珍珠白", u"樱花粉", u"薄荷绿",
+                                               u"雾霾蓝"};
+    static const int kColourWeights[] = {40, 25, 15, 12, 8};
+    static const char16_t* const kSizes[] = {u"350ml", u"500ml", u"750ml", u"1000ml"};
+    static const int kSizeWeights[] = {20, 40, 30, 10};
+    const auto pick = [](QRandomGenerator& rng, const auto& weights) {
+        int roll = int(rng.bounded(100));
+        int index = 0;
+        while (roll >= weights[index]) {
+            roll -= weights[index];
+            ++index;
+        }
+        return index;
+    };
+    int back = (page - 1) * 11 / std::max(1, lastPage);
+    if (back >= 7)
+        ++back;
+    const QDate month = QDate(2026, 11, 1).addMonths(-back);
+    for (qsizetype i = 0; i < ratings.size(); ++i) {
+        SampleRating& r = ratings[i];
+        QRandomGenerator rng(quint32(page * 1000 + i));
+        const bool complaint = r.rating == u"0" || r.rating == u"-1";
+        int colour = pick(rng, kColourWeights);
+        int size = pick(rng, kSizeWeights);
+        if (complaint && rng.bounded(3) == 0) {
+            colour = 2;
+            size = 0;
+        }
+        r.variant =
+            QStringLiteral("颜色分类:%1;容量:%2")
+                .arg(QString::fromUtf16(kColours[colour]), QString::fromUtf16(kSizes[size]));
+        r.date = page % 10 == 0 && i == 3
+                     ? QStringLiteral("刚刚")
+                     : QStringLiteral("%1 %2:13:05")
+                           .arg(month.addDays(int(i * 5 + page * 3) % 28).toString(Qt::ISODate))
+                           .arg(8 + i % 14, 2, 10, QLatin1Char('0'));
+    }
+}
 
 } // namespace
 
@@ -117,6 +164,7 @@ QList<SampleItem> SampleMarket::catalogue() {
     manyPages.sellerId = QStringLiteral("2200000009");
     manyPages.title = QStringLiteral("五十页评价 热销保温杯");
     manyPages.pages = 50;
+    manyPages.spread = true;
 
     // Runs over every page, each ending or stopping its own way.
     SampleItem nullEnd = taobao;
@@ -273,6 +321,8 @@ SampleMarket::Answer SampleMarket::ratingPage(const SampleItem& item, const QStr
             else if (listed != current)
                 ratings[i].id = QString::number(qint64(base + listed * 100000.0 + double(i)));
         }
+        if (item.spread)
+            spreadOut(ratings, listed, named);
         if (!item.markedComment.isEmpty() && !ratings.isEmpty())
             ratings.first().comment = item.markedComment;
         if (item.repeatedRatings > 0 && current > 1 && item.form != Form::Loose) {

@@ -59,6 +59,10 @@ struct SampleItem {
     int repeatingPage = 0;
     qint64 idBase = 0;     // JSON ids of 16 digits and more: idBase + page * 1000 + place
     QString markedComment; // the first rating's comment on every page, when set
+    // JSON lists whose pages go back a year from November 2026, one month of it without
+    // ratings and a few ratings without a date, over many variants of which one draws more
+    // 中评 and 差评.
+    bool spread = false;
 };
 
 class SampleMarket : public QAbstractHttpServer {

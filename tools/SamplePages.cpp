@@ -106,12 +106,14 @@ QString taobaoJsonPage(const QList<SampleRating>& ratings, int currentPage, int 
             {QStringLiteral("rateId"),
              r.id.isEmpty() ? 1300000000000.0 + currentPage * 100000.0 + double(i) : idValue(r.id)},
             {QStringLiteral("content"), r.comment},
-            {QStringLiteral("date"), dateOf(i)},
+            {QStringLiteral("date"), r.date.isEmpty() ? dateOf(i) : r.date},
             {QStringLiteral("user"), QJsonObject{{QStringLiteral("nick"), r.nick},
                                                  {QStringLiteral("rank"), r.credit.toInt()},
                                                  {QStringLiteral("anony"), r.anonymous}}},
             {QStringLiteral("auction"),
-             QJsonObject{{QStringLiteral("sku"), QStringLiteral("颜色分类:白色;尺码:L")}}},
+             QJsonObject{{QStringLiteral("sku"), r.variant.isEmpty()
+                                                     ? QStringLiteral("颜色分类:白色;尺码:L")
+                                                     : r.variant}}},
         };
         if (i % 2 == 0)
             item.insert(QStringLiteral("rate"), r.rating.toInt());
@@ -145,8 +147,9 @@ QString tmallJsonPage(const QList<SampleRating>& ratings, int currentPage, int l
             {QStringLiteral("displayUserNick"), r.nick},
             {QStringLiteral("rateContent"), r.comment},
             {QStringLiteral("tamllSweetLevel"), r.credit.toInt() % 6},
-            {QStringLiteral("rateDate"), dateOf(i)},
-            {QStringLiteral("auctionSku"), QStringLiteral("净含量:250ml*24")},
+            {QStringLiteral("rateDate"), r.date.isEmpty() ? dateOf(i) : r.date},
+            {QStringLiteral("auctionSku"),
+             r.variant.isEmpty() ? QStringLiteral("净含量:250ml*24") : r.variant},
             {QStringLiteral("anony"), r.anonymous},
         };
         item.insert(QStringLiteral("appendComment"),

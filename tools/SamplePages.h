@@ -20,6 +20,10 @@ struct SampleRating {
     bool anonymous = false;
     QString followUp; // the buyer's later comment, if any
     QString id;       // the JSON lists' id; empty: one made from the page and the place
+    // The JSON lists' date and variant; empty: a day of November 2026 by the place, and the
+    // list's one variant.
+    QString date;
+    QString variant;
 };
 
 // The rating host's reply: a JavaScript assignment of the rating list.
