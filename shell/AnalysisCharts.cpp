@@ -22,8 +22,8 @@ const QColor kBad(0xe5, 0x39, 0x35);
 const QColor kUnclassified(0x9e, 0x9e, 0x9e);
 const QColor kShare(0x3f, 0x51, 0xb5);
 
-// More months than this turn their labels upright.
-constexpr qsizetype kFlatMonthLabels = 12;
+// More months than this slant their labels, to fit.
+constexpr qsizetype kFlatMonthLabels = 8;
 
 // A scale from 0 whose ticks fall on whole, round numbers.
 struct Scale {
@@ -119,8 +119,9 @@ QChart* monthChart(const analysisview::Figures& figures) {
     auto* monthAxis = new QBarCategoryAxis;
     monthAxis->setObjectName(QStringLiteral("monthAxis"));
     monthAxis->append(months);
+    monthAxis->setTruncateLabels(false);
     if (months.size() > kFlatMonthLabels)
-        monthAxis->setLabelsAngle(-90);
+        monthAxis->setLabelsAngle(-45);
     chart->addAxis(monthAxis, Qt::AlignBottom);
     bars->attachAxis(monthAxis);
 
@@ -180,6 +181,11 @@ QChart* variantChart(const analysisview::Figures& figures) {
     auto* variantAxis = new QBarCategoryAxis;
     variantAxis->setObjectName(QStringLiteral("variantAxis"));
     variantAxis->append(labels);
+    // A variant is told by its whole text: the bars make room for it.
+    variantAxis->setTruncateLabels(false);
+    QFont small = variantAxis->labelsFont();
+    small.setPointSizeF(small.pointSizeF() * 0.9);
+    variantAxis->setLabelsFont(small);
     chart->addAxis(variantAxis, Qt::AlignLeft);
     bars->attachAxis(variantAxis);
 

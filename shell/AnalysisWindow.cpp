@@ -12,6 +12,7 @@
 #include <QChart>
 #include <QChartView>
 #include <QDir>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -55,7 +56,7 @@ AnalysisWindow::AnalysisWindow(const QString& title, QList<Rating> ratings, QWid
     setObjectName(QStringLiteral("AnalysisWindow"));
     setWindowTitle(title_.isEmpty() ? QStringLiteral("评价分析")
                                     : QStringLiteral("评价分析 - ") + title_);
-    resize(1200, 820);
+    resize(1240, 860);
 
     monthChart_ = chartView("monthChart", this);
     undatedNote_ = label("undatedNote", this);
@@ -73,6 +74,7 @@ AnalysisWindow::AnalysisWindow(const QString& title, QList<Rating> ratings, QWid
     termTable_->setSelectionBehavior(QAbstractItemView::SelectRows);
     termTable_->setSelectionMode(QAbstractItemView::SingleSelection);
     termTable_->verticalHeader()->hide();
+    termTable_->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 8);
     commentsTitle_ = label("termCommentsTitle", this);
     commentsTitle_->setText(QStringLiteral("点击词语,查看含有它的评价"));
     termComments_ = new QListWidget(this);
@@ -86,19 +88,25 @@ AnalysisWindow::AnalysisWindow(const QString& title, QList<Rating> ratings, QWid
     saveButton_->setObjectName(QStringLiteral("savePicture"));
     saveButton_->setEnabled(false);
 
-    auto* charts = new QVBoxLayout;
-    charts->addWidget(monthChart_, 1);
-    charts->addWidget(undatedNote_);
-    charts->addWidget(variantChart_, 1);
+    // Each chart beside what goes with it: the months and the terms above, the variants and
+    // a term's comments below.
+    auto* figures = new QGridLayout;
+    auto* month = new QVBoxLayout;
+    month->addWidget(monthChart_, 1);
+    month->addWidget(undatedNote_);
+    figures->addLayout(month, 0, 0);
     auto* terms = new QVBoxLayout;
     terms->addWidget(termsTitle_);
     terms->addWidget(termNote_);
-    terms->addWidget(termTable_, 3);
-    terms->addWidget(commentsTitle_);
-    terms->addWidget(termComments_, 2);
-    auto* figures = new QHBoxLayout;
-    figures->addLayout(charts, 3);
-    figures->addLayout(terms, 2);
+    terms->addWidget(termTable_, 1);
+    figures->addLayout(terms, 0, 1);
+    figures->addWidget(variantChart_, 1, 0);
+    auto* comments = new QVBoxLayout;
+    comments->addWidget(commentsTitle_);
+    comments->addWidget(termComments_, 1);
+    figures->addLayout(comments, 1, 1);
+    figures->setColumnStretch(0, 3);
+    figures->setColumnStretch(1, 2);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(status_, 1);
     buttons->addWidget(saveButton_);
