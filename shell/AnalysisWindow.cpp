@@ -26,7 +26,9 @@
 
 namespace {
 
-enum TermColumn { Term = 0, Complaints = 1, Good = 2, Ratio = 3 };
+// Columns of the term table: the term first, the ratio of its shares last.
+constexpr int kTermColumn = 0;
+constexpr int kRatioColumn = 3;
 
 QChartView* chartView(const char* name, QWidget* parent) {
     auto* view = new QChartView(new QChart, parent);
@@ -177,15 +179,15 @@ void AnalysisWindow::fillTermTable() {
     for (int row = 0; row < rows.size(); ++row) {
         for (int column = 0; column < rows[row].size(); ++column) {
             auto* cell = new QTableWidgetItem(rows[row][column]);
-            if (column != Term)
+            if (column != kTermColumn)
                 cell->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             termTable_->setItem(row, column, cell);
         }
     }
     if (figures_->analysis.graded)
-        termTable_->horizontalHeaderItem(Ratio)->setToolTip(
-            QStringLiteral("该词在中差评中的占比是在好评中的几倍"));
-    termTable_->horizontalHeader()->setSectionResizeMode(Term, QHeaderView::Stretch);
+        termTable_->horizontalHeaderItem(kRatioColumn)
+            ->setToolTip(QStringLiteral("该词在中差评中的占比是在好评中的几倍"));
+    termTable_->horizontalHeader()->setSectionResizeMode(kTermColumn, QHeaderView::Stretch);
 }
 
 void AnalysisWindow::showTermComments(int row) {
