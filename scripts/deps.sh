@@ -7,6 +7,8 @@ VANTOR_PACKAGES=(
     # Qt's own Chinese texts (standard buttons, context menus), built into the program
     qt6-translations-l10n
     libbenchmark-dev libxlsxwriter-dev
+    # the analysis window's charts; their CMake package needs Qt's OpenGL one, not pulled in
+    qt6-charts-dev libqt6opengl6-dev
     # ICU's dictionary word break finds the terms of Chinese comments
     libicu-dev
     # reads the marketplaces' JSON rating lists

@@ -48,6 +48,9 @@ LibraryDialog::LibraryDialog(Library& library, QWidget* parent)
     auto* buttons = new QDialogButtonBox(this);
     QPushButton* open = buttons->addButton(QStringLiteral("打开"), QDialogButtonBox::AcceptRole);
     open->setObjectName(QStringLiteral("open"));
+    QPushButton* analyse =
+        buttons->addButton(QStringLiteral("评价分析…"), QDialogButtonBox::ActionRole);
+    analyse->setObjectName(QStringLiteral("ratingAnalysis"));
     QPushButton* remove =
         buttons->addButton(QStringLiteral("删除"), QDialogButtonBox::DestructiveRole);
     remove->setObjectName(QStringLiteral("remove"));
@@ -59,6 +62,7 @@ LibraryDialog::LibraryDialog(Library& library, QWidget* parent)
     layout->addWidget(buttons);
 
     connect(open, &QPushButton::clicked, this, &LibraryDialog::openSelected);
+    connect(analyse, &QPushButton::clicked, this, &LibraryDialog::analyseSelected);
     connect(remove, &QPushButton::clicked, this, &LibraryDialog::removeSelected);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     connect(table_, &QTableWidget::cellDoubleClicked, this, &LibraryDialog::openSelected);
@@ -90,15 +94,27 @@ std::optional<Library::StoredItem> LibraryDialog::selectedItem() const {
     return items_[row];
 }
 
-void LibraryDialog::openSelected() {
+std::optional<Library::StoredRatings> LibraryDialog::loadSelected() const {
     const std::optional<Library::StoredItem> chosen = selectedItem();
     if (!chosen)
-        return;
-    const std::optional<Library::StoredRatings> stored =
-        library_.loadItem(chosen->item.market, chosen->item.itemId);
+        return std::nullopt;
+    return library_.loadItem(chosen->item.market, chosen->item.itemId);
+}
+
+void LibraryDialog::openSelected() {
+    const std::optional<Library::StoredRatings> stored = loadSelected();
     if (!stored)
         return;
     Q_EMIT itemOpened(*stored);
+    accept();
+}
+
+void LibraryDialog::analyseSelected() {
+    const std::optional<Library::StoredRatings> stored = loadSelected();
+    if (!stored)
+        return;
+    Q_EMIT analysisRequested(*stored);
+    // Closed first: the dialog would otherwise hold the analysis window's input.
     accept();
 }
 

@@ -7,6 +7,7 @@
 #include "collect/Summary.h"
 #include "library/Library.h"
 #include "net/Hosts.h"
+#include "shell/AnalysisWindow.h"
 #include "shell/Launcher.h"
 #include "shell/LibraryDialog.h"
 #include "shell/LinkPanel.h"
@@ -231,6 +232,10 @@ void MainWindow::openLibrary() {
     auto* dialog = new LibraryDialog(*library_, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &LibraryDialog::itemOpened, this, &MainWindow::showStored);
+    connect(dialog, &LibraryDialog::analysisRequested, this,
+            [this](const Library::StoredRatings& stored) {
+                AnalysisWindow::open(this, stored.item.title, stored.ratings);
+            });
     dialog->open();
 }
 

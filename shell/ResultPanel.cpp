@@ -6,6 +6,7 @@
 #include "results/CommentText.h"
 #include "results/ResultTexts.h"
 #include "results/TableExport.h"
+#include "shell/AnalysisWindow.h"
 #include "shell/Balloon.h"
 #include "shell/CommentViewer.h"
 #include "shell/FocusedSelection.h"
@@ -14,6 +15,7 @@
 #include "shell/Place.h"
 #include "shell/ResultListModel.h"
 #include "shell/SaveDialog.h"
+#include "shell/ShellTexts.h"
 
 #include <QAction>
 #include <QDir>
@@ -110,6 +112,7 @@ ResultPanel::ResultPanel(Collection& collection, QWidget* window, QWidget* listC
     QAction* clearEntry = addAction(listMenu_, QStringLiteral("清空列表"), "qk");
     libraryEntry_ = addAction(listMenu_, QStringLiteral("评价库…"), "ratingLibrary");
     libraryEntry_->setVisible(false);
+    QAction* analysisEntry = addAction(listMenu_, QStringLiteral("评价分析…"), "ratingAnalysis");
     listMenu_->addSeparator();
     QAction* restart = addAction(listMenu_, QStringLiteral("重启软件"), "cq");
 
@@ -127,6 +130,7 @@ ResultPanel::ResultPanel(Collection& collection, QWidget* window, QWidget* listC
     connect(clearButton, &QPushButton::clicked, this, &ResultPanel::askToClear);
     connect(restart, &QAction::triggered, this, &ResultPanel::restartRequested);
     connect(libraryEntry_, &QAction::triggered, this, &ResultPanel::libraryRequested);
+    connect(analysisEntry, &QAction::triggered, this, &ResultPanel::openAnalysis);
     connect(exportButton_, &QPushButton::clicked, this, &ResultPanel::showExportMenu);
     connect(exportNames, &QAction::triggered, this, &ResultPanel::exportBuyers);
     connect(exportCsv, &QAction::triggered, this, [this] { exportTable(TableFormat::Csv); });
@@ -202,6 +206,19 @@ void ResultPanel::viewComment() {
     viewer_->setCaption(comments::viewerCaption(rating.nickname, gradeWord(rating.grade)));
     viewer_->setComment(rating.comment);
     viewer_->showModal();
+}
+
+void ResultPanel::openAnalysis() {
+    if (model_->count() == 0) {
+        MessageBox::show(window_, texts::MessageTitle, texts::NothingToAnalyse,
+                         MessageBox::Icon::Information);
+        return;
+    }
+    QList<Rating> listed;
+    listed.reserve(model_->count());
+    for (int position = 1; position <= model_->count(); ++position)
+        listed << model_->rating(position);
+    AnalysisWindow::open(window_, collection_.item().title, std::move(listed));
 }
 
 void ResultPanel::askToClear() {

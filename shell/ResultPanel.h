@@ -1,5 +1,5 @@
 // The result list and what the user does with it: the comment balloon, the list menu, the
-// comment viewer, clearing, and the export of the buyers' nicknames.
+// comment viewer, the analysis window, clearing, and the export of the buyers' nicknames.
 #pragma once
 
 #include "collect/Collection.h"
@@ -51,6 +51,8 @@ private:
     void removeBalloon();
     void showListMenu(Qt::MouseButton button, QPoint globalPos);
     void viewComment();
+    // The analysis window over the rows the list shows.
+    void openAnalysis();
     void askToClear();
     void showExportMenu();
     void exportBuyers();

@@ -1,4 +1,5 @@
-// Fixed texts of the main window's own commands: restart, the closing dialog and the forum.
+// Fixed texts of the main window's own commands: restart, the closing dialog, the forum and the
+// analysis window.
 #pragma once
 
 #include <QString>
@@ -11,5 +12,7 @@ inline const QString AskQuit = QStringLiteral("感谢您对Pellam、对Mavro系�
                                               "是否退出并到论坛可以下载更多Mavro系列原创免费软件?");
 // Followed by the address that could not be opened.
 inline const QString CannotOpenBrowser = QStringLiteral("无法打开浏览器,请手动访问:");
+
+inline const QString NothingToAnalyse = QStringLiteral("没有可分析数据!");
 
 } // namespace texts

@@ -252,7 +252,7 @@ void TestWindowLibrary::menuOffersTheLibrary() {
             entries << (a->isSeparator() ? QStringLiteral("-")
                                          : a->objectName() + u'=' + a->text());
     QCOMPARE(entries, QStringList({"ckpl=查看评论", "-", "qk=清空列表", "ratingLibrary=评价库…",
-                                   "-", "cq=重启软件"}));
+                                   "ratingAnalysis=评价分析…", "-", "cq=重启软件"}));
 }
 
 void TestWindowLibrary::dialogOpensAnItem_data() {

@@ -124,12 +124,13 @@ QByteArray TestMainWindowList::exportFile() const {
 
 void TestMainWindowList::menusEntriesAndOrder() {
     QStringList entries;
-    // As the menu shows them: a window without a ratings library offers none.
+    // As the menu shows them: a window without a ratings library offers none of it.
     for (QAction* a : ui->listMenu->actions())
         if (a->isVisible())
             entries << (a->isSeparator() ? QStringLiteral("-")
                                          : a->objectName() + u'=' + a->text());
-    QCOMPARE(entries, QStringList({"ckpl=查看评论", "-", "qk=清空列表", "-", "cq=重启软件"}));
+    QCOMPARE(entries, QStringList({"ckpl=查看评论", "-", "qk=清空列表", "ratingAnalysis=评价分析…",
+                                   "-", "cq=重启软件"}));
     QCOMPARE(ui->listMenu->title(), "菜单");
     QCOMPARE(ui->exportMenu->title(), "导出");
     QStringList exports;

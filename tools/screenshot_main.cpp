@@ -1,11 +1,14 @@
 // vantor-screenshot: collects a page of the sample marketplace in the main window and saves
-// pictures of the window with the filled list, of the comment viewer and of the ratings
-// library the runs were saved into.
+// pictures of the window with the filled list, of the comment viewer, of the ratings library
+// the runs were saved into and of the analysis window with the picture it saves.
 #include "library/Library.h"
 #include "net/Fetch.h"
 #include "net/Hosts.h"
+#include "shell/AnalysisWindow.h"
 #include "shell/LibraryDialog.h"
 #include "shell/MainWindow.h"
+#include "shell/MessageBox.h"
+#include "shell/SaveDialog.h"
 #include "shell/StartUp.h"
 #include "shell/Translation.h"
 #include "tests/MainWindowControls.h"
@@ -21,6 +24,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -204,6 +208,39 @@ int main(int argc, char** argv) {
         !save(dialog, out.filePath(QStringLiteral("library-dialog.png"))))
         return 1;
     dialog->close();
+
+    // The analysis window over the fifty pages of an item, its first term clicked.
+    ui.run->setWaitScale(0.01);
+    ui.linkBox->setText(QStringLiteral("http://%1/item.htm?id=560000000009").arg(host));
+    ui.pageBox->setText(QStringLiteral("1"));
+    ui.find<QPushButton>("CommandAll")->click();
+    if (!waitFor([&] { return !ui.run->isRunning() && window.statusText() == u"采集完毕.."; })) {
+        std::fprintf(stderr, "the run over fifty pages did not end\n");
+        return 1;
+    }
+    ui.find<QAction>("ratingAnalysis")->trigger();
+    auto* analysis = window.findChild<AnalysisWindow*>();
+    if (!analysis || !waitFor([&] { return analysis->isCounted(); })) {
+        std::fprintf(stderr, "the analysis window did not count the ratings\n");
+        return 1;
+    }
+    analysis->findChild<QTableWidget*>(QStringLiteral("termTable"))->selectRow(0);
+    QElapsedTimer drawn;
+    drawn.start();
+    waitFor([&] { return drawn.elapsed() > 500; });
+    if (!save(analysis, out.filePath(QStringLiteral("analysis-window.png"))))
+        return 1;
+    // The picture its button saves, with the dialog and the closing box answered here.
+    {
+        SaveDialog::Recorder dialogs;
+        dialogs.answers << out.filePath(QStringLiteral("analysis-picture.png"));
+        MessageBox::Recorder boxes;
+        analysis->findChild<QPushButton*>(QStringLiteral("savePicture"))->click();
+        if (boxes.texts() != QStringList{QStringLiteral("成功保存图片!")}) {
+            std::fprintf(stderr, "the analysis picture was not saved\n");
+            return 1;
+        }
+    }
     // The window is dropped without closing it, so no closing dialog is asked.
     return 0;
 }

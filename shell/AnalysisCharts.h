@@ -1,0 +1,20 @@
+// The analysis window's two charts, built from the counted figures. Their series, sets and
+// axes carry object names so that a test reads what they show.
+#pragma once
+
+#include "shell/AnalysisFigures.h"
+
+class QChart;
+
+namespace analysischarts {
+
+// Stacked bars "monthBars" per month, sets "good", "neutral", "bad" and, where a rating has no
+// grade, "unclassified"; on a second axis the line "complaintShare" of 中评 and 差评 in percent,
+// over the months with ratings, where ratings have grades.
+QChart* monthChart(const analysisview::Figures& figures);
+
+// Horizontal stacked bars "variantBars", the most rated variant on top: the set
+// "variantComplaints" (中评 and 差评, where ratings have grades) and "variantOthers".
+QChart* variantChart(const analysisview::Figures& figures);
+
+} // namespace analysischarts

@@ -1,0 +1,240 @@
+#include "shell/AnalysisWindow.h"
+
+#include "collect/Messages.h"
+#include "results/CommentText.h"
+#include "results/ResultTexts.h"
+#include "results/TableExport.h"
+#include "shell/AnalysisCharts.h"
+#include "shell/AnalysisPicture.h"
+#include "shell/MessageBox.h"
+#include "shell/SaveDialog.h"
+
+#include <QChart>
+#include <QChartView>
+#include <QDir>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <QtConcurrentRun>
+
+namespace {
+
+// Columns of the term table: the term first, the ratio of its shares last.
+constexpr int kTermColumn = 0;
+constexpr int kRatioColumn = 3;
+
+QChartView* chartView(const char* name, QWidget* parent) {
+    auto* view = new QChartView(new QChart, parent);
+    view->setObjectName(QString::fromLatin1(name));
+    view->setRenderHint(QPainter::Antialiasing);
+    view->setMinimumSize(420, 260);
+    return view;
+}
+
+// Shows `chart` in `view` in place of the chart it showed.
+void replaceChart(QChartView* view, QChart* chart) {
+    QChart* before = view->chart();
+    view->setChart(chart);
+    delete before;
+}
+
+QLabel* label(const char* name, QWidget* parent) {
+    auto* shown = new QLabel(parent);
+    shown->setObjectName(QString::fromLatin1(name));
+    return shown;
+}
+
+} // namespace
+
+AnalysisWindow::AnalysisWindow(const QString& title, QList<Rating> ratings, QWidget* parent)
+    : QWidget(parent, Qt::Window), title_(title), ratings_(std::move(ratings)) {
+    setObjectName(QStringLiteral("AnalysisWindow"));
+    setWindowTitle(title_.isEmpty() ? QStringLiteral("评价分析")
+                                    : QStringLiteral("评价分析 - ") + title_);
+    resize(1240, 860);
+
+    monthChart_ = chartView("monthChart", this);
+    undatedNote_ = label("undatedNote", this);
+    undatedNote_->setAlignment(Qt::AlignCenter);
+    undatedNote_->hide();
+    variantChart_ = chartView("variantChart", this);
+
+    termsTitle_ = label("termsTitle", this);
+    termNote_ = label("termNote", this);
+    termNote_->setText(QStringLiteral("该商品的评价不区分好中差评"));
+    termNote_->hide();
+    termTable_ = new QTableWidget(this);
+    termTable_->setObjectName(QStringLiteral("termTable"));
+    termTable_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    termTable_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    termTable_->setSelectionMode(QAbstractItemView::SingleSelection);
+    termTable_->verticalHeader()->hide();
+    termTable_->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 8);
+    commentsTitle_ = label("termCommentsTitle", this);
+    commentsTitle_->setText(QStringLiteral("点击词语,查看含有它的评价"));
+    termComments_ = new QListWidget(this);
+    termComments_->setObjectName(QStringLiteral("termComments"));
+    termComments_->setWordWrap(true);
+    termComments_->setAlternatingRowColors(true);
+
+    status_ = label("analysisStatus", this);
+    status_->setText(QStringLiteral("正在分析%1条评价…").arg(ratings_.size()));
+    saveButton_ = new QPushButton(QStringLiteral("保存图片…"), this);
+    saveButton_->setObjectName(QStringLiteral("savePicture"));
+    saveButton_->setEnabled(false);
+
+    // Each chart beside what goes with it: the months and the terms above, the variants and
+    // a term's comments below.
+    auto* figures = new QGridLayout;
+    auto* month = new QVBoxLayout;
+    month->addWidget(monthChart_, 1);
+    month->addWidget(undatedNote_);
+    figures->addLayout(month, 0, 0);
+    auto* terms = new QVBoxLayout;
+    terms->addWidget(termsTitle_);
+    terms->addWidget(termNote_);
+    terms->addWidget(termTable_, 1);
+    figures->addLayout(terms, 0, 1);
+    figures->addWidget(variantChart_, 1, 0);
+    auto* comments = new QVBoxLayout;
+    comments->addWidget(commentsTitle_);
+    comments->addWidget(termComments_, 1);
+    figures->addLayout(comments, 1, 1);
+    figures->setColumnStretch(0, 3);
+    figures->setColumnStretch(1, 2);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(status_, 1);
+    buttons->addWidget(saveButton_);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(figures, 1);
+    layout->addLayout(buttons);
+
+    connect(termTable_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) { showTermComments(current.row()); });
+    connect(saveButton_, &QPushButton::clicked, this, &AnalysisWindow::savePicture);
+    connect(&counting_, &QFutureWatcher<analysisview::Figures>::finished, this, [this] {
+        figures_ = counting_.result();
+        showFigures();
+        Q_EMIT counted();
+    });
+    // A long list takes a while to count: the window stays responsive meanwhile.
+    counting_.setFuture(QtConcurrent::run(analysisview::figuresOf, ratings_));
+}
+
+AnalysisWindow::~AnalysisWindow() = default;
+
+AnalysisWindow* AnalysisWindow::open(QWidget* parent, const QString& title, QList<Rating> ratings) {
+    auto* window = new AnalysisWindow(title, std::move(ratings), parent);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->show();
+    return window;
+}
+
+void AnalysisWindow::showFigures() {
+    const analysis::Analysis& a = figures_->analysis;
+    replaceChart(monthChart_, analysischarts::monthChart(*figures_));
+    replaceChart(variantChart_, analysischarts::variantChart(*figures_));
+    undatedNote_->setText(QStringLiteral("%1条评价没有日期").arg(a.undated));
+    undatedNote_->setVisible(a.undated > 0);
+    termsTitle_->setText(a.graded ? QStringLiteral("中差评中多见的词")
+                                  : QStringLiteral("评价中多见的词"));
+    termNote_->setVisible(!a.graded);
+    fillTermTable();
+    status_->setText(QStringLiteral("共%1条评价").arg(ratings_.size()));
+    saveButton_->setEnabled(true);
+}
+
+QStringList AnalysisWindow::termHeader() const {
+    if (!figures_->analysis.graded)
+        return {QStringLiteral("词语"), QStringLiteral("评价数")};
+    return {QStringLiteral("词语"), QStringLiteral("中差评"), QStringLiteral("好评"),
+            QStringLiteral("倍数")};
+}
+
+QList<QStringList> AnalysisWindow::termRows() const {
+    QList<QStringList> rows;
+    const bool graded = figures_->analysis.graded;
+    for (const analysis::TermCounts& term : figures_->analysis.terms) {
+        QStringList cells{term.term, QString::number(term.neutralBad)};
+        if (graded)
+            cells << QString::number(term.good) << analysisview::shareRatioText(term, *figures_);
+        rows << cells;
+    }
+    return rows;
+}
+
+void AnalysisWindow::fillTermTable() {
+    const QStringList header = termHeader();
+    const QList<QStringList> rows = termRows();
+    termTable_->setColumnCount(int(header.size()));
+    termTable_->setHorizontalHeaderLabels(header);
+    termTable_->setRowCount(int(rows.size()));
+    for (int row = 0; row < rows.size(); ++row) {
+        for (int column = 0; column < rows[row].size(); ++column) {
+            auto* cell = new QTableWidgetItem(rows[row][column]);
+            if (column != kTermColumn)
+                cell->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            termTable_->setItem(row, column, cell);
+        }
+    }
+    if (figures_->analysis.graded)
+        termTable_->horizontalHeaderItem(kRatioColumn)
+            ->setToolTip(QStringLiteral("该词在中差评中的占比是在好评中的几倍"));
+    termTable_->horizontalHeader()->setSectionResizeMode(kTermColumn, QHeaderView::Stretch);
+}
+
+void AnalysisWindow::showTermComments(int row) {
+    termComments_->clear();
+    const QList<analysis::TermCounts>& terms = figures_->analysis.terms;
+    if (row < 0 || row >= terms.size())
+        return;
+    const analysis::TermCounts& term = terms[row];
+    commentsTitle_->setText((figures_->analysis.graded ? QStringLiteral("含“%1”的中差评(%2条)")
+                                                       : QStringLiteral("含“%1”的评价(%2条)"))
+                                .arg(term.term)
+                                .arg(term.ratings.size()));
+    for (const qsizetype at : term.ratings) {
+        const Rating& rating = ratings_[at];
+        QString text = comments::listText(rating.comment);
+        if (rating.grade != Grade::None)
+            text = gradeWord(rating.grade) + QStringLiteral(":") + text;
+        if (!rating.followUp.isEmpty())
+            text += u'\n' + comments::listText(rating.followUp);
+        termComments_->addItem(text);
+    }
+}
+
+void AnalysisWindow::savePicture() {
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString path = SaveDialog::askPath(
+        this, QStringLiteral("保存图片"),
+        QDir(documents).filePath(tableexport::suggestedFileName(title_, QStringLiteral("png"))),
+        QStringLiteral("PNG (*.png)"));
+    if (path.isEmpty())
+        return;
+    const analysis::Analysis& a = figures_->analysis;
+    const analysispicture::Parts parts{
+        windowTitle(),
+        monthChart_->grab(),
+        a.undated > 0 ? undatedNote_->text() : QString(),
+        variantChart_->grab(),
+        a.graded ? QString() : termNote_->text(),
+        termHeader(),
+        termRows(),
+    };
+    if (!analysispicture::writePng(path, analysispicture::compose(parts))) {
+        MessageBox::show(this, texts::MessageTitle,
+                         texts::ExportFailed + QDir::toNativeSeparators(path),
+                         MessageBox::Icon::Warning);
+        return;
+    }
+    MessageBox::show(this, texts::MessageTitle, QStringLiteral("成功保存图片!"),
+                     MessageBox::Icon::Information);
+}

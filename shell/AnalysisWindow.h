@@ -1,0 +1,59 @@
+// The analysis window: an item's ratings by month and by variant, and what the 中评 and 差评
+// ones complain about. It counts off its own thread and only draws what was counted.
+#pragma once
+
+#include "core/Rating.h"
+#include "shell/AnalysisFigures.h"
+
+#include <QFutureWatcher>
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+#include <optional>
+
+class QChartView;
+class QLabel;
+class QListWidget;
+class QPushButton;
+class QTableWidget;
+
+class AnalysisWindow : public QWidget {
+    Q_OBJECT
+public:
+    // Counts `ratings`, in the list's order, of the item titled `title`.
+    AnalysisWindow(const QString& title, QList<Rating> ratings, QWidget* parent = nullptr);
+    ~AnalysisWindow() override;
+
+    // Shows a window over `ratings` that goes when closed.
+    static AnalysisWindow* open(QWidget* parent, const QString& title, QList<Rating> ratings);
+
+    bool isCounted() const { return figures_.has_value(); }
+
+Q_SIGNALS:
+    // The figures are counted and shown.
+    void counted();
+
+private:
+    void showFigures();
+    void fillTermTable();
+    void showTermComments(int row);
+    QStringList termHeader() const;
+    QList<QStringList> termRows() const;
+    void savePicture();
+
+    QString title_;
+    QList<Rating> ratings_;
+    std::optional<analysisview::Figures> figures_;
+    QFutureWatcher<analysisview::Figures> counting_;
+    QLabel* status_ = nullptr;
+    QChartView* monthChart_ = nullptr;
+    QLabel* undatedNote_ = nullptr;
+    QChartView* variantChart_ = nullptr;
+    QLabel* termsTitle_ = nullptr;
+    QLabel* termNote_ = nullptr;
+    QTableWidget* termTable_ = nullptr;
+    QLabel* commentsTitle_ = nullptr;
+    QListWidget* termComments_ = nullptr;
+    QPushButton* saveButton_ = nullptr;
+};

@@ -1,0 +1,484 @@
+#include "MainWindowControls.h"
+#include "WindowMarket.h"
+#include "library/Library.h"
+#include "shell/AnalysisWindow.h"
+#include "shell/LibraryDialog.h"
+#include "shell/MainWindow.h"
+#include "shell/MessageBox.h"
+#include "shell/SaveDialog.h"
+#include "tools/SamplePages.h"
+
+#include <QAbstractBarSeries>
+#include <QBarCategoryAxis>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QDir>
+#include <QFile>
+#include <QImageReader>
+#include <QLabel>
+#include <QLineSeries>
+#include <QListWidget>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QValueAxis>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+Rating rated(Grade grade, QDate date, const QString& variant, const QString& comment,
+             const QString& followUp = {}) {
+    static int nick = 0;
+    Rating r;
+    r.grade = grade;
+    r.date = date;
+    r.dateText = date.isValid() ? date.toString(Qt::ISODate) : QStringLiteral("昨天");
+    r.variant = variant;
+    r.comment = comment;
+    r.followUp = followUp;
+    r.nickname = QStringLiteral("买家%1").arg(++nick);
+    r.credit = QStringLiteral("1");
+    r.id = r.nickname;
+    return r;
+}
+
+const QString kBlack = QStringLiteral("颜色:黑 尺码:L");
+const QString kWhite = QStringLiteral("颜色:白 尺码:M");
+
+// Top first, as the list shows them: three complaints in March, good ratings in January and
+// March, none in February, one without a day.
+QList<Rating> graded() {
+    return {
+        rated(Grade::Bad, QDate(2026, 3, 15), kBlack, QStringLiteral("起球严重,客服不理人")),
+        rated(Grade::Bad, QDate(2026, 3, 2), kBlack, QStringLiteral("洗了&hellip;就起球")),
+        rated(Grade::Neutral, QDate(2026, 3, 20), kWhite, QStringLiteral("物流太慢"),
+              QStringLiteral("追评:又起球了")),
+        rated(Grade::Good, QDate(2026, 3, 1), kWhite, QStringLiteral("质量很好")),
+        rated(Grade::Good, QDate(2026, 1, 10), kWhite, QStringLiteral("没有起球,很满意")),
+        rated(Grade::Good, QDate(2026, 1, 31), kWhite, QStringLiteral("物流很快")),
+        rated(Grade::Good, QDate(), kBlack, QStringLiteral("很好")),
+    };
+}
+
+} // namespace
+
+// The analysis window over the list's ratings and over a stored item's.
+class TestWindowAnalysis : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void nothingToAnalyse();
+    void countedOffTheWindowThread();
+    void monthsAsStackedBars();
+    void variantsWithTheirShares();
+    void termTableAndItsComments();
+    void ungradedRatings();
+    void someRatingsUngraded();
+    void collectedItem();
+    void storedItem();
+    void savePicture_data();
+    void savePicture();
+
+private:
+    // The analysis window over the ratings the list shows, once counted.
+    AnalysisWindow* analyse(const QList<Rating>& topFirst);
+    AnalysisWindow* openFromMenu();
+    static QChart* chart(AnalysisWindow* window, const char* name);
+    template <typename T>
+    static T* series(AnalysisWindow* window, const char* chartName, const char* name);
+    static QList<double> values(AnalysisWindow* window, const char* chartName, const char* set);
+    static QStringList categories(AnalysisWindow* window, const char* chartName);
+    static QList<QStringList> tableRows(AnalysisWindow* window);
+    static QStringList comments(AnalysisWindow* window);
+    static void clickTerm(AnalysisWindow* window, int row);
+    static QString label(AnalysisWindow* window, const char* name);
+
+    WindowMarket market;
+    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<MainWindow> w;
+    std::unique_ptr<MainWindowControls> ui;
+    std::unique_ptr<MessageBox::Recorder> boxes;
+};
+
+void TestWindowAnalysis::initTestCase() {
+    QStandardPaths::setTestModeEnabled(true);
+    QVERIFY(market.start());
+}
+
+void TestWindowAnalysis::init() {
+    boxes = std::make_unique<MessageBox::Recorder>();
+    dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir->isValid());
+    w = std::make_unique<MainWindow>(*market.fetcher);
+    ui = std::make_unique<MainWindowControls>(*w);
+}
+
+void TestWindowAnalysis::cleanup() {
+    QVERIFY2(boxes->unanswered.isEmpty(), qPrintable(boxes->unanswered.join(u'|')));
+    ui.reset();
+    w.reset();
+    boxes.reset();
+    dir.reset();
+}
+
+AnalysisWindow* TestWindowAnalysis::openFromMenu() {
+    ui->find<QAction>("ratingAnalysis")->trigger();
+    return w->findChild<AnalysisWindow*>();
+}
+
+AnalysisWindow* TestWindowAnalysis::analyse(const QList<Rating>& topFirst) {
+    ui->listRatings(topFirst);
+    AnalysisWindow* window = openFromMenu();
+    if (window && !QTest::qWaitFor([window] { return window->isCounted(); }))
+        return nullptr;
+    return window;
+}
+
+QChart* TestWindowAnalysis::chart(AnalysisWindow* window, const char* name) {
+    auto* view = window->findChild<QChartView*>(QString::fromLatin1(name));
+    return view ? view->chart() : nullptr;
+}
+
+template <typename T>
+T* TestWindowAnalysis::series(AnalysisWindow* window, const char* chartName, const char* name) {
+    for (QAbstractSeries* s : chart(window, chartName)->series())
+        if (s->objectName() == QLatin1String(name))
+            return qobject_cast<T*>(s);
+    return nullptr;
+}
+
+QList<double> TestWindowAnalysis::values(AnalysisWindow* window, const char* chartName,
+                                         const char* set) {
+    const char* seriesName = QByteArray(chartName) == "monthChart" ? "monthBars" : "variantBars";
+    auto* bars = series<QAbstractBarSeries>(window, chartName, seriesName);
+    if (!bars)
+        return {};
+    for (QBarSet* s : bars->barSets()) {
+        if (s->objectName() == QLatin1String(set)) {
+            QList<double> all;
+            for (int i = 0; i < s->count(); ++i)
+                all << s->at(i);
+            return all;
+        }
+    }
+    return {-1};
+}
+
+QStringList TestWindowAnalysis::categories(AnalysisWindow* window, const char* chartName) {
+    for (QAbstractAxis* axis : chart(window, chartName)->axes())
+        if (auto* c = qobject_cast<QBarCategoryAxis*>(axis))
+            return c->categories();
+    return {};
+}
+
+QList<QStringList> TestWindowAnalysis::tableRows(AnalysisWindow* window) {
+    auto* table = window->findChild<QTableWidget*>(QStringLiteral("termTable"));
+    QList<QStringList> rows;
+    QStringList header;
+    for (int column = 0; column < table->columnCount(); ++column)
+        header << table->horizontalHeaderItem(column)->text();
+    rows << header;
+    for (int row = 0; row < table->rowCount(); ++row) {
+        QStringList cells;
+        for (int column = 0; column < table->columnCount(); ++column)
+            cells << table->item(row, column)->text();
+        rows << cells;
+    }
+    return rows;
+}
+
+QStringList TestWindowAnalysis::comments(AnalysisWindow* window) {
+    auto* list = window->findChild<QListWidget*>(QStringLiteral("termComments"));
+    QStringList texts;
+    for (int row = 0; row < list->count(); ++row)
+        texts << list->item(row)->text();
+    return texts;
+}
+
+void TestWindowAnalysis::clickTerm(AnalysisWindow* window, int row) {
+    auto* table = window->findChild<QTableWidget*>(QStringLiteral("termTable"));
+    const QRect cell = table->visualItemRect(table->item(row, 0));
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell.center());
+}
+
+QString TestWindowAnalysis::label(AnalysisWindow* window, const char* name) {
+    auto* shown = window->findChild<QLabel*>(QString::fromLatin1(name));
+    return shown && shown->isVisible() ? shown->text() : QStringLiteral("(hidden)");
+}
+
+void TestWindowAnalysis::nothingToAnalyse() {
+    QVERIFY(!openFromMenu());
+    QCOMPARE(boxes->texts(), QStringList{"没有可分析数据!"});
+    QCOMPARE(boxes->boxes.first().title, "Mavro系列软件");
+}
+
+void TestWindowAnalysis::countedOffTheWindowThread() {
+    ui->listRatings(graded());
+    AnalysisWindow* window = openFromMenu();
+    QVERIFY(window);
+    // The count's result comes through the event loop: nothing is shown yet.
+    QVERIFY(!window->isCounted());
+    QCOMPARE(label(window, "analysisStatus"), "正在分析7条评价…");
+    QVERIFY(!window->findChild<QPushButton*>(QStringLiteral("savePicture"))->isEnabled());
+    QVERIFY(chart(window, "monthChart")->series().isEmpty());
+    QSignalSpy counted(window, &AnalysisWindow::counted);
+    QVERIFY(counted.wait());
+    QCOMPARE(label(window, "analysisStatus"), "共7条评价");
+    QVERIFY(window->findChild<QPushButton*>(QStringLiteral("savePicture"))->isEnabled());
+    QCOMPARE(window->windowTitle(), "评价分析");
+}
+
+void TestWindowAnalysis::monthsAsStackedBars() {
+    AnalysisWindow* window = analyse(graded());
+    QVERIFY(window);
+    QCOMPARE(categories(window, "monthChart"), QStringList({"2026-01", "2026-02", "2026-03"}));
+    // February has no rating: an empty bar.
+    QCOMPARE(values(window, "monthChart", "good"), QList<double>({2, 0, 1}));
+    QCOMPARE(values(window, "monthChart", "neutral"), QList<double>({0, 0, 1}));
+    QCOMPARE(values(window, "monthChart", "bad"), QList<double>({0, 0, 2}));
+    // Every rating has a grade: no 未分类 set.
+    QCOMPARE(values(window, "monthChart", "unclassified"), QList<double>{-1});
+    QStringList sets;
+    for (QBarSet* s : series<QAbstractBarSeries>(window, "monthChart", "monthBars")->barSets())
+        sets << s->label();
+    QCOMPARE(sets, QStringList({"好评", "中评", "差评"}));
+    // The share of 中评 and 差评 over the months with ratings, on the right-hand axis.
+    auto* share = series<QLineSeries>(window, "monthChart", "complaintShare");
+    QVERIFY(share);
+    QCOMPARE(share->points(), QList<QPointF>({{0, 0}, {2, 75}}));
+    auto* shareAxis = qobject_cast<QValueAxis*>(share->attachedAxes().constLast());
+    QVERIFY(shareAxis);
+    QCOMPARE(shareAxis->alignment(), Qt::AlignRight);
+    QVERIFY(shareAxis->max() >= 75);
+    QVERIFY(shareAxis->max() <= 100);
+    QCOMPARE(label(window, "undatedNote"), "1条评价没有日期");
+}
+
+void TestWindowAnalysis::variantsWithTheirShares() {
+    AnalysisWindow* window = analyse(graded());
+    QVERIFY(window);
+    // The most rated on top: the last category.
+    QCOMPARE(
+        categories(window, "variantChart"),
+        QStringList({"颜色:黑 尺码:L  3条 · 中差评66.7%", "颜色:白 尺码:M  4条 · 中差评25.0%"}));
+    QCOMPARE(values(window, "variantChart", "variantComplaints"), QList<double>({2, 1}));
+    QCOMPARE(values(window, "variantChart", "variantOthers"), QList<double>({1, 3}));
+
+    // Beyond 15 variants, the rest together as 其他.
+    QList<Rating> many;
+    for (int i = 1; i <= 17; ++i)
+        for (int n = 0; n < (i <= 15 ? 2 : 1); ++n)
+            many << rated(i == 16 ? Grade::Bad : Grade::Good, QDate(2026, 5, 1),
+                          QStringLiteral("款式%1").arg(i, 2, 10, QLatin1Char('0')), {});
+    delete window;
+    ui->resultList->collection() = Collection{};
+    ui->resultList->reset();
+    window = analyse(many);
+    QVERIFY(window);
+    const QStringList shown = categories(window, "variantChart");
+    QCOMPARE(shown.size(), 16);
+    QCOMPARE(shown.first(), "其他  2条 · 中差评50.0%");
+    QCOMPARE(shown.last(), "款式01  2条 · 中差评0.0%");
+}
+
+void TestWindowAnalysis::termTableAndItsComments() {
+    AnalysisWindow* window = analyse(graded());
+    QVERIFY(window);
+    QCOMPARE(label(window, "termNote"), "(hidden)");
+    QCOMPARE(label(window, "termsTitle"), "中差评中多见的词");
+    const QList<QStringList> rows = tableRows(window);
+    QCOMPARE(rows.first(), QStringList({"词语", "中差评", "好评", "倍数"}));
+    // 起球: in all 3 complaints (a follow-up's too) and in 1 of the 4 好评: 3/3 against 1/4.
+    QCOMPARE(rows.at(1), QStringList({"起球", "3", "1", "4.0"}));
+    for (const QStringList& row : rows.mid(2))
+        if (row.at(2) == u"0")
+            QCOMPARE(row.at(3), "仅中差评");
+
+    QCOMPARE(comments(window), QStringList());
+    clickTerm(window, 0);
+    QCOMPARE(label(window, "termCommentsTitle"), "含“起球”的中差评(3条)");
+    // Cleaned as the list shows them, the follow-up under its comment.
+    QCOMPARE(comments(window), QStringList({"差评:起球严重,客服不理人", "差评:洗了…就起球",
+                                            "中评:物流太慢\n追评:又起球了"}));
+    // Another term lists its own.
+    const int slow = int(std::find_if(rows.cbegin(), rows.cend(),
+                                      [](const QStringList& r) { return r.first() == u"客服"; }) -
+                         rows.cbegin()) -
+                     1;
+    QVERIFY(slow > 0);
+    clickTerm(window, slow);
+    QCOMPARE(comments(window), QStringList({"差评:起球严重,客服不理人"}));
+}
+
+void TestWindowAnalysis::ungradedRatings() {
+    QList<Rating> ratings = graded();
+    for (Rating& r : ratings)
+        r.grade = Grade::None;
+    AnalysisWindow* window = analyse(ratings);
+    QVERIFY(window);
+    QCOMPARE(values(window, "monthChart", "unclassified"), QList<double>({2, 0, 4}));
+    QCOMPARE(values(window, "monthChart", "good"), QList<double>({0, 0, 0}));
+    // A share of none in every month tells nothing: no line.
+    QVERIFY(!series<QLineSeries>(window, "monthChart", "complaintShare"));
+    QCOMPARE(categories(window, "variantChart"),
+             QStringList({"颜色:黑 尺码:L  3条", "颜色:白 尺码:M  4条"}));
+    QCOMPARE(values(window, "variantChart", "variantOthers"), QList<double>({3, 4}));
+    QCOMPARE(values(window, "variantChart", "variantComplaints"), QList<double>{-1});
+
+    // Every comment counts, 好评 ones too.
+    QCOMPARE(label(window, "termNote"), "该商品的评价不区分好中差评");
+    QCOMPARE(label(window, "termsTitle"), "评价中多见的词");
+    const QList<QStringList> rows = tableRows(window);
+    QCOMPARE(rows.first(), QStringList({"词语", "评价数"}));
+    QCOMPARE(rows.at(1), QStringList({"起球", "4"}));
+    clickTerm(window, 0);
+    QCOMPARE(label(window, "termCommentsTitle"), "含“起球”的评价(4条)");
+    QCOMPARE(comments(window), QStringList({"起球严重,客服不理人", "洗了…就起球",
+                                            "物流太慢\n追评:又起球了", "没有起球,很满意"}));
+}
+
+void TestWindowAnalysis::someRatingsUngraded() {
+    QList<Rating> ratings = graded();
+    ratings[3].grade = Grade::None;
+    AnalysisWindow* window = analyse(ratings);
+    QVERIFY(window);
+    QCOMPARE(values(window, "monthChart", "good"), QList<double>({2, 0, 0}));
+    QCOMPARE(values(window, "monthChart", "unclassified"), QList<double>({0, 0, 1}));
+    QCOMPARE(series<QLineSeries>(window, "monthChart", "complaintShare")->points(),
+             QList<QPointF>({{0, 0}, {2, 75}}));
+    QCOMPARE(label(window, "termNote"), "(hidden)");
+}
+
+void TestWindowAnalysis::collectedItem() {
+    ui->run->setWaitScale(0.001);
+    ui->linkBox->setEnabled(true);
+    auto* all = ui->find<QPushButton>("CommandAll");
+    all->setEnabled(true);
+    ui->linkBox->setText(QStringLiteral("http://%1/item.htm?id=540000000007").arg(market.host));
+    QTest::mouseClick(all, Qt::LeftButton);
+    QTRY_COMPARE(w->statusText(), "采集完毕..");
+    const int listed = ui->resultList->count();
+    qint64 good = 0, complaints = 0;
+    for (int position = 1; position <= listed; ++position) {
+        const Grade grade = ui->resultList->rating(position).grade;
+        good += grade == Grade::Good;
+        complaints += grade == Grade::Neutral || grade == Grade::Bad;
+    }
+    QVERIFY(complaints > 0);
+
+    AnalysisWindow* window = openFromMenu();
+    QVERIFY(window);
+    QTRY_VERIFY(window->isCounted());
+    QCOMPARE(window->windowTitle(), "评价分析 - 新款双肩包 大容量通勤背包");
+    // The rows the list shows, anonymous buyers' left out as there.
+    QCOMPARE(categories(window, "monthChart"), QStringList{"2026-11"});
+    QCOMPARE(values(window, "monthChart", "good"), QList<double>{double(good)});
+    const double neutral = values(window, "monthChart", "neutral").value(0);
+    const double bad = values(window, "monthChart", "bad").value(0);
+    QCOMPARE(neutral + bad, double(complaints));
+    QCOMPARE(values(window, "variantChart", "variantOthers"), QList<double>{double(good)});
+    QCOMPARE(categories(window, "variantChart").size(), 1);
+    QVERIFY(categories(window, "variantChart")
+                .first()
+                .startsWith(QStringLiteral("颜色分类:白色;尺码:L  %1条").arg(listed)));
+    QCOMPARE(label(window, "undatedNote"), "(hidden)");
+
+    // Each term lists as many comments as its count, each with the term in it.
+    const QList<QStringList> rows = tableRows(window);
+    QVERIFY(rows.size() > 3);
+    QVERIFY(rows.size() <= 31);
+    for (int row = 0; row < 3; ++row) {
+        clickTerm(window, row);
+        const QStringList shown = comments(window);
+        QCOMPARE(QString::number(shown.size()), rows.at(row + 1).at(1));
+        for (const QString& text : shown) {
+            QVERIFY2(text.contains(rows.at(row + 1).first()), qPrintable(text));
+            QVERIFY2(text.startsWith(u"中评:") || text.startsWith(u"差评:"), qPrintable(text));
+        }
+    }
+}
+
+void TestWindowAnalysis::storedItem() {
+    Library library(dir->filePath(QStringLiteral("ratings.sqlite")));
+    QSignalSpy opened(&library, &Library::opened);
+    MainWindow window(*market.fetcher, &library);
+    QTRY_COMPARE(opened.size(), 1);
+    const QString title = QStringLiteral("存库商品");
+    QVERIFY(market.collectText(window,
+                               ratingPage({{"起球严重", "甲", "-1", "1"},
+                                           {"质量好", "乙", "1", "1"},
+                                           {"起球了", "丙***", "0", "1", true}}),
+                               title));
+    QTRY_VERIFY(library.items().size() == 1);
+    QTRY_COMPARE(
+        library.loadItem(Market::Taobao, library.items().first().item.itemId)->ratings.size(), 3);
+    // The list leaves the anonymous buyer out; the library keeps every rating.
+    QCOMPARE(MainWindowControls(window).resultList->count(), 2);
+    MainWindowControls(window).find<QAction>("ratingLibrary")->trigger();
+    auto* dialog = window.findChild<LibraryDialog*>();
+    QVERIFY(dialog);
+    auto* analyseButton = dialog->findChild<QPushButton*>(QStringLiteral("ratingAnalysis"));
+    QVERIFY(analyseButton);
+    QCOMPARE(analyseButton->text(), "评价分析…");
+    dialog->findChild<QTableWidget*>(QStringLiteral("items"))->selectRow(0);
+    analyseButton->click();
+    QTRY_VERIFY(!window.findChild<LibraryDialog*>());
+    auto* analysis = window.findChild<AnalysisWindow*>();
+    QVERIFY(analysis);
+    QTRY_VERIFY(analysis->isCounted());
+    QCOMPARE(analysis->windowTitle(), QStringLiteral("评价分析 - ") + title);
+    QCOMPARE(label(analysis, "analysisStatus"), "共3条评价");
+    QCOMPARE(tableRows(analysis).at(1), QStringList({"起球", "2", "0", "仅中差评"}));
+}
+
+void TestWindowAnalysis::savePicture_data() {
+    QTest::addColumn<QString>("answer"); // the path picked, "-" for the temporary folder's
+    QTest::addColumn<QStringList>("told");
+    QTest::newRow("saved") << "-" << QStringList{"成功保存图片!"};
+    QTest::newRow("cancelled") << "" << QStringList();
+    QTest::newRow("no such folder")
+        << "no-such-folder/a.png" << QStringList{"导出失败!无法写入文件:"};
+}
+
+void TestWindowAnalysis::savePicture() {
+    QFETCH(QString, answer);
+    QFETCH(QStringList, told);
+    AnalysisWindow* window = analyse(graded());
+    QVERIFY(window);
+    const QString path = answer == u"-"     ? dir->filePath(QStringLiteral("分析.png"))
+                         : answer.isEmpty() ? QString()
+                                            : dir->filePath(answer);
+    SaveDialog::Recorder dialogs;
+    dialogs.answers << path;
+    window->findChild<QPushButton*>(QStringLiteral("savePicture"))->click();
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QCOMPARE(dialogs.suggested, QStringList{QDir(documents).filePath(QStringLiteral("评价.png"))});
+    QStringList texts = boxes->texts();
+    for (QString& text : texts)
+        if (text.startsWith(u"导出失败!无法写入文件:"))
+            text = QStringLiteral("导出失败!无法写入文件:");
+    QCOMPARE(texts, told);
+    QCOMPARE(QDir(dir->path()).entryList(QDir::Files).size(), answer == u"-" ? 1 : 0);
+    if (answer != u"-")
+        return;
+    QImageReader reader(path);
+    QCOMPARE(reader.format(), "png");
+    const QImage picture = reader.read();
+    QVERIFY(!picture.isNull());
+    // Both charts one under the other, then the table's top rows.
+    const QSize month = window->findChild<QChartView*>(QStringLiteral("monthChart"))->size();
+    const QSize variant = window->findChild<QChartView*>(QStringLiteral("variantChart"))->size();
+    QVERIFY(picture.width() >= std::max(month.width(), variant.width()));
+    QVERIFY(picture.height() >= month.height() + variant.height() + 100);
+    QVERIFY(picture.height() < 4 * (month.height() + variant.height()));
+}
+
+QTEST_MAIN(TestWindowAnalysis)
+#include "tst_window_analysis.moc"
