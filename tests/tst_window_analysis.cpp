@@ -15,6 +15,7 @@
 #include <QChartView>
 #include <QDir>
 #include <QFile>
+#include <QGraphicsTextItem>
 #include <QImageReader>
 #include <QLabel>
 #include <QLineSeries>
@@ -77,6 +78,7 @@ private Q_SLOTS:
     void nothingToAnalyse();
     void countedOffTheWindowThread();
     void monthsAsStackedBars();
+    void everyMonthLabelled();
     void variantsWithTheirShares();
     void termTableAndItsComments();
     void ungradedRatings();
@@ -259,6 +261,32 @@ void TestWindowAnalysis::monthsAsStackedBars() {
     QVERIFY(shareAxis->max() >= 75);
     QVERIFY(shareAxis->max() <= 100);
     QCOMPARE(label(window, "undatedNote"), "1条评价没有日期");
+}
+
+void TestWindowAnalysis::everyMonthLabelled() {
+    // Two years of months: slanted labels at the ends stuck out of the axis and were not drawn.
+    QList<Rating> ratings;
+    for (int month = 0; month < 24; ++month)
+        ratings << rated(Grade::Good, QDate(2025, 1, 1).addMonths(month), kWhite, {});
+    AnalysisWindow* window = analyse(ratings);
+    QVERIFY(window);
+    const QStringList months = categories(window, "monthChart");
+    QCOMPARE(months.size(), 24);
+    QCOMPARE(months.first(), "2025-01");
+    QCOMPARE(months.last(), "2026-12");
+    auto* view = window->findChild<QChartView*>(QStringLiteral("monthChart"));
+    const auto drawn = [view] {
+        QStringList texts;
+        for (QGraphicsItem* item : view->scene()->items()) {
+            auto* text = dynamic_cast<QGraphicsTextItem*>(item);
+            if (text && text->isVisible())
+                texts << text->toPlainText();
+        }
+        return texts;
+    };
+    QTRY_VERIFY(drawn().contains(months.first()));
+    for (const QString& month : months)
+        QVERIFY2(drawn().contains(month), qPrintable(month));
 }
 
 void TestWindowAnalysis::variantsWithTheirShares() {
