@@ -1,6 +1,7 @@
 #include "MainWindowControls.h"
 #include "WindowMarket.h"
 #include "library/Library.h"
+#include "shell/AnalysisPicture.h"
 #include "shell/AnalysisWindow.h"
 #include "shell/LibraryDialog.h"
 #include "shell/MainWindow.h"
@@ -87,6 +88,7 @@ private Q_SLOTS:
     void storedItem();
     void savePicture_data();
     void savePicture();
+    void pictureHoldsTheTopTen();
 
 private:
     // The analysis window over the ratings the list shows, once counted.
@@ -506,6 +508,21 @@ void TestWindowAnalysis::savePicture() {
     QVERIFY(picture.width() >= std::max(month.width(), variant.width()));
     QVERIFY(picture.height() >= month.height() + variant.height() + 100);
     QVERIFY(picture.height() < 4 * (month.height() + variant.height()));
+}
+
+void TestWindowAnalysis::pictureHoldsTheTopTen() {
+    QPixmap chart(300, 200);
+    chart.fill(Qt::gray);
+    const auto heightWith = [&](int rows) {
+        analysispicture::Parts parts{QStringLiteral("评价分析"), chart, {}, chart, {}, {}, {}};
+        parts.header = QStringList({"词语", "中差评", "好评", "倍数"});
+        for (int row = 0; row < rows; ++row)
+            parts.rows << QStringList({QStringLiteral("词%1").arg(row), "3", "1", "2.0"});
+        return analysispicture::compose(parts).height();
+    };
+    // A row more up to ten, none beyond.
+    QVERIFY(heightWith(9) < heightWith(10));
+    QCOMPARE(heightWith(30), heightWith(10));
 }
 
 QTEST_MAIN(TestWindowAnalysis)
