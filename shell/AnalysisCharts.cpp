@@ -22,7 +22,8 @@ const QColor kBad(0xe5, 0x39, 0x35);
 const QColor kUnclassified(0x9e, 0x9e, 0x9e);
 const QColor kShare(0x3f, 0x51, 0xb5);
 
-// More months than this slant their labels, to fit.
+// More months than this turn their labels upright, to fit: a slanted label at either end
+// would reach past the axis, and Qt Charts leaves such a label out.
 constexpr qsizetype kFlatMonthLabels = 8;
 
 // A scale from 0 whose ticks fall on whole, round numbers.
@@ -121,7 +122,7 @@ QChart* monthChart(const analysisview::Figures& figures) {
     monthAxis->append(months);
     monthAxis->setTruncateLabels(false);
     if (months.size() > kFlatMonthLabels)
-        monthAxis->setLabelsAngle(-45);
+        monthAxis->setLabelsAngle(-90);
     chart->addAxis(monthAxis, Qt::AlignBottom);
     bars->attachAxis(monthAxis);
 

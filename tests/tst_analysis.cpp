@@ -16,6 +16,7 @@ private Q_SLOTS:
     void stopList();
     void gradedRatings();
     void ungradedRatings();
+    void thirtyTermsListed();
     void variantsBeyondTheShown();
     void nothingToCount();
 };
@@ -212,6 +213,25 @@ void TestAnalysis::ungradedRatings() {
     QCOMPARE(countsOf(a.variants), QStringList({"净含量:250ml*24 3/0"}));
     QCOMPARE(countsOf(a.terms),
              QStringList({"起球 2/0 [0,2]", "严重 1/0 [0]", "很好 1/0 [1]", "质量 1/0 [1]"}));
+}
+
+void TestAnalysis::thirtyTermsListed() {
+    // 35 terms of complaints, the i-th in 35 - i of them: the 30 used most are listed.
+    const QStringList words = {"质量", "物流", "客服", "包装", "破损", "做工", "粗糙",
+                               "严重", "颜色", "尺码", "线头", "掉色", "起球", "发货",
+                               "速度", "漏水", "异味", "刺鼻", "褪色", "开线", "偏小",
+                               "偏大", "变形", "划痕", "污渍", "退货", "换货", "售后",
+                               "价格", "面料", "材质", "味道", "气味", "缝线", "拉链"};
+    QList<Rating> ratings = {rating(Grade::Good, {}, {}, "满意")};
+    for (qsizetype n = 1; n <= words.size(); ++n)
+        ratings << rating(Grade::Bad, {}, {}, words.first(n).join(u'，'));
+    QStringList expected;
+    for (qsizetype i = 0; i < 30; ++i)
+        expected << QStringLiteral("%1 %2/0").arg(words[i]).arg(words.size() - i);
+    QStringList listed;
+    for (const analysis::TermCounts& t : analysis::analyse(ratings).terms)
+        listed << QStringLiteral("%1 %2/%3").arg(t.term).arg(t.neutralBad).arg(t.good);
+    QCOMPARE(listed, expected);
 }
 
 void TestAnalysis::variantsBeyondTheShown() {

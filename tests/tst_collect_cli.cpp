@@ -562,6 +562,15 @@ void TestCollectCli::analysisBesideTheOutput() {
     const QJsonObject figures = QJsonDocument::fromJson(bytes, &error).object();
     QCOMPARE(error.error, QJsonParseError::NoError);
     QCOMPARE(figures.keys(), QStringList({"classes", "months", "terms", "undated", "variants"}));
+    // In the written order: the months first, then the undated count, the variants, the terms.
+    QVERIFY(bytes.startsWith("{\"months\":["));
+    qsizetype at = 0;
+    for (const QByteArray key :
+         {"],\"undated\":", ",\"variants\":[", "],\"terms\":[", "],\"classes\":"}) {
+        const qsizetype found = bytes.indexOf(key, at);
+        QVERIFY2(found > at, key.constData());
+        at = found;
+    }
     QCOMPARE(figures["classes"].toBool(), graded);
 
     // Every rating collected counts, anonymous buyers' too, which the rows leave out.

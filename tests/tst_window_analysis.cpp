@@ -1,6 +1,7 @@
 #include "MainWindowControls.h"
 #include "WindowMarket.h"
 #include "library/Library.h"
+#include "shell/AnalysisPicture.h"
 #include "shell/AnalysisWindow.h"
 #include "shell/LibraryDialog.h"
 #include "shell/MainWindow.h"
@@ -15,6 +16,7 @@
 #include <QChartView>
 #include <QDir>
 #include <QFile>
+#include <QGraphicsTextItem>
 #include <QImageReader>
 #include <QLabel>
 #include <QLineSeries>
@@ -77,6 +79,7 @@ private Q_SLOTS:
     void nothingToAnalyse();
     void countedOffTheWindowThread();
     void monthsAsStackedBars();
+    void everyMonthLabelled();
     void variantsWithTheirShares();
     void termTableAndItsComments();
     void ungradedRatings();
@@ -85,6 +88,7 @@ private Q_SLOTS:
     void storedItem();
     void savePicture_data();
     void savePicture();
+    void pictureHoldsTheTopTen();
 
 private:
     // The analysis window over the ratings the list shows, once counted.
@@ -259,6 +263,32 @@ void TestWindowAnalysis::monthsAsStackedBars() {
     QVERIFY(shareAxis->max() >= 75);
     QVERIFY(shareAxis->max() <= 100);
     QCOMPARE(label(window, "undatedNote"), "1条评价没有日期");
+}
+
+void TestWindowAnalysis::everyMonthLabelled() {
+    // Two years of months: slanted labels at the ends stuck out of the axis and were not drawn.
+    QList<Rating> ratings;
+    for (int month = 0; month < 24; ++month)
+        ratings << rated(Grade::Good, QDate(2025, 1, 1).addMonths(month), kWhite, {});
+    AnalysisWindow* window = analyse(ratings);
+    QVERIFY(window);
+    const QStringList months = categories(window, "monthChart");
+    QCOMPARE(months.size(), 24);
+    QCOMPARE(months.first(), "2025-01");
+    QCOMPARE(months.last(), "2026-12");
+    auto* view = window->findChild<QChartView*>(QStringLiteral("monthChart"));
+    const auto drawn = [view] {
+        QStringList texts;
+        for (QGraphicsItem* item : view->scene()->items()) {
+            auto* text = dynamic_cast<QGraphicsTextItem*>(item);
+            if (text && text->isVisible())
+                texts << text->toPlainText();
+        }
+        return texts;
+    };
+    QTRY_VERIFY(drawn().contains(months.first()));
+    for (const QString& month : months)
+        QVERIFY2(drawn().contains(month), qPrintable(month));
 }
 
 void TestWindowAnalysis::variantsWithTheirShares() {
@@ -478,6 +508,21 @@ void TestWindowAnalysis::savePicture() {
     QVERIFY(picture.width() >= std::max(month.width(), variant.width()));
     QVERIFY(picture.height() >= month.height() + variant.height() + 100);
     QVERIFY(picture.height() < 4 * (month.height() + variant.height()));
+}
+
+void TestWindowAnalysis::pictureHoldsTheTopTen() {
+    QPixmap chart(300, 200);
+    chart.fill(Qt::gray);
+    const auto heightWith = [&](int rows) {
+        analysispicture::Parts parts{QStringLiteral("评价分析"), chart, {}, chart, {}, {}, {}};
+        parts.header = QStringList({"词语", "中差评", "好评", "倍数"});
+        for (int row = 0; row < rows; ++row)
+            parts.rows << QStringList({QStringLiteral("词%1").arg(row), "3", "1", "2.0"});
+        return analysispicture::compose(parts).height();
+    };
+    // A row more up to ten, none beyond.
+    QVERIFY(heightWith(9) < heightWith(10));
+    QCOMPARE(heightWith(30), heightWith(10));
 }
 
 QTEST_MAIN(TestWindowAnalysis)
