@@ -78,6 +78,11 @@ void TestApiRun::initTestCase() {
     elsewhere.title = QStringLiteral("评价接口 转到别处");
     elsewhere.apiFault = SampleItem::ApiFault::Elsewhere;
     market.addItem(elsewhere);
+    SampleItem validate = elsewhere;
+    validate.id = QStringLiteral("690000000002");
+    validate.title = QStringLiteral("评价接口 验证身份");
+    validate.apiFault = SampleItem::ApiFault::UserValidate;
+    market.addItem(validate);
 }
 
 void TestApiRun::init() {
@@ -227,6 +232,9 @@ void TestApiRun::ends_data() {
     // Never asked again, whatever the run.
     QTest::newRow("refused") << "590000000022" << session << key << "3" << Kind::AccessRefused
                              << "RGV587_ERROR" << 2;
+    QTest::newRow("asked to prove a person")
+        << "690000000002" << session << key << "1" << Kind::AccessRefused
+        << "FAIL_SYS_USER_VALIDATE" << 2;
     QTest::newRow("the token fails twice in a row")
         << "590000000023" << session << key << "1" << Kind::TokenFailed << "FAIL_SYS_TOKEN_EXOIRED"
         << 2;
