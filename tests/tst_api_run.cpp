@@ -60,6 +60,7 @@ private:
     std::optional<RunEnd> end;
     std::optional<Item> read;
     QList<QByteArray> refreshed; // what sessionRefreshed() reported
+    QList<QByteArray> replaced;  // the sessions those took the place of
     QString address;             // the last rating address asked for
 };
 
@@ -91,6 +92,7 @@ void TestApiRun::init() {
     end.reset();
     read.reset();
     refreshed.clear();
+    replaced.clear();
     address.clear();
 }
 
@@ -99,7 +101,10 @@ bool TestApiRun::run(const CollectionRun::Request& request, fetch::Fetcher* thro
     int endings = 0;
     connect(&run, &CollectionRun::itemRead, &run, [this](const Item& item) { read = item; });
     connect(&run, &CollectionRun::sessionRefreshed, &run,
-            [this](const QByteArray& cookie) { refreshed << cookie; });
+            [this](const QByteArray& cookie, const QByteArray& before) {
+                refreshed << cookie;
+                replaced << before;
+            });
     connect(&run, &CollectionRun::ended, &run, [&](const RunEnd& e) {
         end = e;
         address = run.ratingAddress();
@@ -150,6 +155,7 @@ void TestApiRun::handshakeThenPages() {
     QCOMPARE(asked.size(), 2);
     QCOMPARE(asked[0].header("Cookie"), kSession);
     QCOMPARE(refreshed.size(), 1);
+    QCOMPARE(replaced, QList<QByteArray>{kSession});
     const QByteArray cookie = refreshed.first();
     QCOMPARE(asked[1].header("Cookie"), cookie);
     QVERIFY(cookie.startsWith(QByteArray(kSession + "; _m_h5_tk=")));
