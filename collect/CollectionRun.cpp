@@ -240,12 +240,13 @@ void CollectionRun::apiPageArrived(const fetch::Result& reply) {
     switch (answer.kind) {
     case Kind::TokenFailure: {
         // The answer brings a new token: signed with it, the page is asked for once more.
+        const QByteArray before = request_.cookie;
         if (++tokenFailures_ > 1 || !takeToken(reply)) {
             end(RunEnd::Kind::TokenFailed, reason);
             return;
         }
         const quint64 generation = generation_;
-        Q_EMIT sessionRefreshed(request_.cookie);
+        Q_EMIT sessionRefreshed(request_.cookie, before);
         if (generation == generation_)
             requestRatingPage();
         return;

@@ -113,8 +113,9 @@ Q_SIGNALS:
     // A page's new ratings are in the collection: `ratings` of them, anonymous ones included.
     void pageHarvested(qint64 page, qint64 ratings);
     void progress(const CollectionRun::Progress& progress);
-    // The rating API set new token cookies: `cookie` is the whole session with them, to keep.
-    void sessionRefreshed(const QByteArray& cookie);
+    // The rating API set new token cookies: `cookie` is the whole session with them, to keep
+    // in place of `before`, the session they were taken into.
+    void sessionRefreshed(const QByteArray& cookie, const QByteArray& before);
     void ended(const RunEnd& end);
 
 private:

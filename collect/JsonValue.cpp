@@ -15,4 +15,27 @@ QString numberText(double number) {
     return QString::fromLatin1(digits, written.ptr - digits);
 }
 
+QByteArray controlsEscaped(const QByteArray& json) {
+    QByteArray out;
+    out.reserve(json.size());
+    bool inString = false;
+    for (qsizetype i = 0; i < json.size(); ++i) {
+        const char c = json[i];
+        if (inString && c == '\\' && i + 1 < json.size()) {
+            out += c;
+            out += json[++i];
+            continue;
+        }
+        if (c == '"')
+            inString = !inString;
+        if (inString && static_cast<unsigned char>(c) < 0x20) {
+            out += "\\u00";
+            out += QByteArray::number(static_cast<unsigned char>(c), 16).rightJustified(2, '0');
+            continue;
+        }
+        out += c;
+    }
+    return out;
+}
+
 } // namespace jsonvalue

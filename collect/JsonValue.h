@@ -16,6 +16,10 @@ namespace jsonvalue {
 // read back as the same number.
 QString numberText(double number);
 
+// `json` with the control characters written raw inside its strings escaped, which simdjson
+// refuses and Qt's reader takes as they stand.
+QByteArray controlsEscaped(const QByteArray& json);
+
 // The two readers' values behind one face. A key that is not there, a value of another type
 // or an item past the end gives a value without text. text() is what a cell shows: strings as
 // they stand, whole numbers in digits, true and false as words; nothing for null, objects

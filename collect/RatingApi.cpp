@@ -147,7 +147,12 @@ Answer readAnswer(QStringView text, int year) {
     simdjson::dom::element top;
     if (parser.parse(json.constData(), size_t(json.size())).get(top) == simdjson::SUCCESS)
         return answerOf(FastValue(top), year);
-    // What simdjson refuses (control characters in strings, half surrogate pairs) Qt reads.
+    // Control characters written raw in a string are escaped first: Qt's reader would take
+    // them, but it loses the order of skuMap's members.
+    const QByteArray escaped = jsonvalue::controlsEscaped(json);
+    if (parser.parse(escaped.constData(), size_t(escaped.size())).get(top) == simdjson::SUCCESS)
+        return answerOf(FastValue(top), year);
+    // What simdjson still refuses (half surrogate pairs) Qt reads.
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(json, &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())

@@ -122,11 +122,15 @@ MainWindow::MainWindow(fetch::Fetcher& fetcher, Library* library, QWidget* paren
                 sessionCookie_ = stored ? stored->cookie.toUtf8() : QByteArray();
             });
     connect(linkPanel_, &LinkPanel::sessionSettingsRequested, this, &MainWindow::editSession);
-    // The rating API's new token belongs to the session: kept where the session is.
-    connect(run_, &CollectionRun::sessionRefreshed, this, [this](const QByteArray& cookie) {
-        sessionCookie_ = cookie;
-        sessionStore_->save({QString::fromUtf8(cookie), SessionStore::info().domains});
-    });
+    // The rating API's new token belongs to the session: kept where the session is, unless
+    // the shopper cleared it or gave another during the run.
+    connect(run_, &CollectionRun::sessionRefreshed, this,
+            [this](const QByteArray& cookie, const QByteArray& before) {
+                if (before != sessionCookie_)
+                    return;
+                sessionCookie_ = cookie;
+                sessionStore_->save({QString::fromUtf8(cookie), SessionStore::info().domains});
+            });
     sessionStore_->load();
 
     resultPanel_->setLibraryEntryShown(library_ != nullptr);

@@ -60,6 +60,7 @@ private:
     std::optional<RunEnd> end;
     std::optional<Item> read;
     QList<QByteArray> refreshed; // what sessionRefreshed() reported
+    QList<QByteArray> replaced;  // the sessions those took the place of
     QString address;             // the last rating address asked for
 };
 
@@ -78,6 +79,11 @@ void TestApiRun::initTestCase() {
     elsewhere.title = QStringLiteral("评价接口 转到别处");
     elsewhere.apiFault = SampleItem::ApiFault::Elsewhere;
     market.addItem(elsewhere);
+    SampleItem validate = elsewhere;
+    validate.id = QStringLiteral("690000000002");
+    validate.title = QStringLiteral("评价接口 验证身份");
+    validate.apiFault = SampleItem::ApiFault::UserValidate;
+    market.addItem(validate);
 }
 
 void TestApiRun::init() {
@@ -86,6 +92,7 @@ void TestApiRun::init() {
     end.reset();
     read.reset();
     refreshed.clear();
+    replaced.clear();
     address.clear();
 }
 
@@ -94,7 +101,10 @@ bool TestApiRun::run(const CollectionRun::Request& request, fetch::Fetcher* thro
     int endings = 0;
     connect(&run, &CollectionRun::itemRead, &run, [this](const Item& item) { read = item; });
     connect(&run, &CollectionRun::sessionRefreshed, &run,
-            [this](const QByteArray& cookie) { refreshed << cookie; });
+            [this](const QByteArray& cookie, const QByteArray& before) {
+                refreshed << cookie;
+                replaced << before;
+            });
     connect(&run, &CollectionRun::ended, &run, [&](const RunEnd& e) {
         end = e;
         address = run.ratingAddress();
@@ -145,6 +155,7 @@ void TestApiRun::handshakeThenPages() {
     QCOMPARE(asked.size(), 2);
     QCOMPARE(asked[0].header("Cookie"), kSession);
     QCOMPARE(refreshed.size(), 1);
+    QCOMPARE(replaced, QList<QByteArray>{kSession});
     const QByteArray cookie = refreshed.first();
     QCOMPARE(asked[1].header("Cookie"), cookie);
     QVERIFY(cookie.startsWith(QByteArray(kSession + "; _m_h5_tk=")));
@@ -227,6 +238,9 @@ void TestApiRun::ends_data() {
     // Never asked again, whatever the run.
     QTest::newRow("refused") << "590000000022" << session << key << "3" << Kind::AccessRefused
                              << "RGV587_ERROR" << 2;
+    QTest::newRow("asked to prove a person")
+        << "690000000002" << session << key << "1" << Kind::AccessRefused
+        << "FAIL_SYS_USER_VALIDATE" << 2;
     QTest::newRow("the token fails twice in a row")
         << "590000000023" << session << key << "1" << Kind::TokenFailed << "FAIL_SYS_TOKEN_EXOIRED"
         << 2;

@@ -76,6 +76,7 @@ private Q_SLOTS:
     void ratingApiEnds();
     void ratingApiTokenKeptWithStoredSession();
     void ratingApiAppKey();
+    void ratingApiRunsInTheLibrary();
 #endif
 
 private:
@@ -1185,6 +1186,42 @@ void TestCollectCli::ratingApiAppKey() {
     run = collect({"--cookies", cookieFile(dir), "--source", "api", "--app-key", "12574478",
                    link("590000000020")});
     QCOMPARE(run.status, 0);
+}
+
+void TestCollectCli::ratingApiRunsInTheLibrary() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("ratings.sqlite"));
+    const QStringList api = {"--cookies", cookieFile(dir), "--source", "api",      "--db",
+                             path,        "--delay",       "0",        "--format", "json"};
+    const QString item = link("590000000020");
+    // Pages 1 to 2 are kept; the same pages again add nothing, as ids tell them apart.
+    Outcome run = collect(api + QStringList{"--pages", "1-2", item});
+    QCOMPARE(run.status, 0);
+    QCOMPARE(QJsonDocument::fromJson(run.out.toUtf8())["new_ratings"].toInt(-1), 40);
+    QCOMPARE(storedRatings(path, "590000000020"), 40);
+    run = collect(api + QStringList{"--pages", "1-2", item});
+    QCOMPARE(run.status, 0);
+    QCOMPARE(QJsonDocument::fromJson(run.out.toUtf8())["new_ratings"].toInt(-1), 0);
+    QCOMPARE(storedRatings(path, "590000000020"), 40);
+
+    // Only what the library lacks: the first page, all of it held, ends the run.
+    market.requests.clear();
+    run = collect(api + QStringList{"--new-only", "--pages", "1-", item});
+    QCOMPARE(run.status, 0);
+    const QJsonObject newOnly = QJsonDocument::fromJson(run.out.toUtf8()).object();
+    QCOMPARE(newOnly["pages"].toString(), "1-1");
+    QCOMPARE(newOnly["new_ratings"].toInt(-1), 0);
+    QVERIFY(!newOnly["last_page_reached"].toBool());
+
+    // The library lists them without fetching, and continues from the page after.
+    market.requests.clear();
+    const Outcome stored = collect({"--db", path, "--from-db", "--format", "json", item});
+    QCOMPARE(stored.status, 0);
+    QVERIFY(market.requests.isEmpty());
+    QCOMPARE(QJsonDocument::fromJson(stored.out.toUtf8())["buyer_names"].toArray().size(), 40);
+    run = collect(api + QStringList{"--pages", "3-3", item});
+    QCOMPARE(run.status, 0);
+    QCOMPARE(storedRatings(path, "590000000020"), 60);
 }
 
 QTEST_GUILESS_MAIN(TestCollectCli)

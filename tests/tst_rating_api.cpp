@@ -222,6 +222,16 @@ void TestRatingApi::ratingFields() {
     QCOMPARE(second.id, "x-7");
     QCOMPARE(second.credit, "12");
     QCOMPARE(second.followUp, QString());
+
+    // A line break written raw inside a comment keeps the page order of skuMap too.
+    const Answer raw = ratingapi::readAnswer(
+        pageOf(QStringLiteral(R"({"feedback":"第一行)") + u'\n' + u'\t' +
+               QStringLiteral(R"(第二行","skuMap":{"颜色分类":"白色","尺码":"L"},"id":"9"})")),
+        2026);
+    QCOMPARE(raw.kind, Answer::Kind::Page);
+    QCOMPARE(raw.ratings.size(), 1);
+    QCOMPARE(raw.ratings[0].comment, "第一行\n\t第二行");
+    QCOMPARE(raw.ratings[0].variant, "白色;L");
 }
 
 void TestRatingApi::missingFields_data() {

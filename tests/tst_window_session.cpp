@@ -25,6 +25,8 @@ private Q_SLOTS:
     void keptUsedAndCleared();
     void expiredSession();
     void ratingApiChosenInTheMenu();
+    void sessionChangedDuringApiRun_data();
+    void sessionChangedDuringApiRun();
 
 private:
     // Opens the dialog from the link frame's menu and runs `inside` while it shows.
@@ -185,6 +187,45 @@ void TestWindowSession::ratingApiChosenInTheMenu() {
     QFile kept(SessionStore::filePath());
     QVERIFY(kept.open(QIODevice::ReadOnly));
     QCOMPARE(QString::fromUtf8(kept.readAll()), cookies.last());
+}
+
+void TestWindowSession::sessionChangedDuringApiRun_data() {
+    QTest::addColumn<QString>("given"); // given while the run goes on; empty: the session cleared
+    QTest::newRow("cleared") << QString();
+    QTest::newRow("another given") << QStringLiteral("t=other-account");
+}
+
+void TestWindowSession::sessionChangedDuringApiRun() {
+    QFETCH(QString, given);
+    auto* store = w->findChild<SessionStore*>();
+    QVERIFY(store);
+    store->save({QStringLiteral("t=win-secret"), {}});
+    ui->find<QAction>("ratingSourceApi")->trigger();
+    const auto backToPages = qScopeGuard([] {
+        QSettings().remove(QStringLiteral("ratingApi"));
+        QSettings().remove(QStringLiteral("session"));
+        QFile::remove(SessionStore::filePath());
+    });
+    ui->linkBox->setText(QStringLiteral("http://%1/item.htm?id=590000000020").arg(market.host));
+    market.market.requests.clear();
+    QTest::mouseClick(ui->collectButton, Qt::LeftButton);
+    QVERIFY(ui->run->isRunning());
+    // Before any answer comes, the shopper clears the session or gives another one.
+    if (given.isEmpty())
+        store->clear();
+    else
+        store->save({given, {}});
+    QTRY_VERIFY(!ui->run->isRunning());
+    QCOMPARE(w->statusText(), "采集完毕..");
+    // The run took a token for the session it began with; that session is not brought back.
+    QVERIFY(cookiesSent().last().startsWith(u"t=win-secret; _m_h5_tk="));
+    QFile kept(SessionStore::filePath());
+    if (given.isEmpty()) {
+        QVERIFY(!kept.exists());
+    } else {
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(kept.readAll()), given);
+    }
 }
 
 QTEST_MAIN(TestWindowSession)

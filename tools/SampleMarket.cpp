@@ -578,8 +578,9 @@ SampleMarket::Answer SampleMarket::apiAnswer(const QHttpServerRequest& request,
         return {200, type, apiJsonPage({}, page, false).toUtf8(), {}};
     if (item->apiFault == SampleItem::ApiFault::SessionExpired)
         return failure(QStringLiteral("FAIL_SYS_SESSION_EXPIRED::Session过期"));
-    if (item->apiFault == SampleItem::ApiFault::Refusal ||
-        (item->refusedFromPage > 0 && page >= item->refusedFromPage))
+    if (item->apiFault == SampleItem::ApiFault::UserValidate)
+        return failure(QStringLiteral("FAIL_SYS_USER_VALIDATE::请验证身份"));
+    if (item->refusedFromPage > 0 && page >= item->refusedFromPage)
         return failure(QStringLiteral("RGV587_ERROR::SM::哎哟喂,被挤爆啦,请稍后重试"));
     const QList<SampleRating> ratings =
         page > item->pages

@@ -68,7 +68,7 @@ struct SampleItem {
     enum class ApiFault {
         None,
         SessionExpired, // FAIL_SYS_SESSION_EXPIRED
-        Refusal,        // RGV587_ERROR
+        UserValidate,   // FAIL_SYS_USER_VALIDATE, the visitor must prove being a person
         TokenFails,     // every token is expired: new token cookies each time
         Elsewhere,      // redirected to the same request on downgradeHost, answered there
     };
