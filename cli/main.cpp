@@ -318,6 +318,15 @@ int main(int argc, char** argv) {
                                                                         : Library::defaultPath());
     bool saving = false;
     std::optional<Library::RunId> savedRun;
+    // A new token of the session is kept before the collector ends: the credential store
+    // writes it later.
+    int sessionSaves = 0;
+    bool ended = false;
+    const auto endOnceSaved = [&] {
+        ended = true;
+        if (sessionSaves == 0)
+            QCoreApplication::exit(status);
+    };
     QObject::connect(&run, &CollectionRun::itemRead, &app, [&](const Item& item) {
         if (saving)
             savedRun = library->beginRun(item, QDateTime::currentDateTime());
@@ -350,12 +359,11 @@ int main(int argc, char** argv) {
         if (end.isResumable())
             write(stderr, QStringLiteral("resume with --pages %1-\n").arg(end.page));
         if (!library) {
-            QCoreApplication::exit(status);
+            endOnceSaved();
             return;
         }
         // The last writes may still fail: that is told before the collector ends.
-        QObject::connect(library.get(), &Library::flushed, &app,
-                         [&status] { QCoreApplication::exit(status); });
+        QObject::connect(library.get(), &Library::flushed, &app, endOnceSaved);
         library->flush();
     });
 
@@ -430,9 +438,14 @@ int main(int argc, char** argv) {
                     request.cookie = stored->cookie.toUtf8();
                     // The rating API's new token is kept with the session it belongs to.
                     QObject::connect(&run, &CollectionRun::sessionRefreshed, &store,
-                                     [&store, domains = stored->domains](const QByteArray& cookie) {
+                                     [&, domains = stored->domains](const QByteArray& cookie) {
+                                         ++sessionSaves;
                                          store.save({QString::fromUtf8(cookie), domains});
                                      });
+                    QObject::connect(&store, &SessionStore::saved, &app, [&] {
+                        if (--sessionSaves == 0 && ended)
+                            QCoreApplication::exit(status);
+                    });
                 }
                 run.start(request, collection);
             },
