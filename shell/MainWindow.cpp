@@ -232,6 +232,16 @@ void MainWindow::editSession() {
 }
 
 void MainWindow::openLibrary() {
+    if (libraryAsked_)
+        return;
+    libraryAsked_ = true;
+    // The list shows the runs that just ended once their writes are done.
+    connect(library_, &Library::flushed, this, &MainWindow::showLibrary, Qt::SingleShotConnection);
+    library_->flush();
+}
+
+void MainWindow::showLibrary() {
+    libraryAsked_ = false;
     // Not modal to the program: the window goes on while the list is open.
     auto* dialog = new LibraryDialog(*library_, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);

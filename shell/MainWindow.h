@@ -83,6 +83,7 @@ private:
     void chooseSource(CollectionRun::Request& request) const;
     void editSession();
     void openLibrary();
+    void showLibrary();
     // Lists an item's stored ratings as a run would have, fetching nothing.
     void showStored(const Library::StoredRatings& stored);
     // Puts the stored ratings in the list in place of what it held, as the library orders
@@ -94,6 +95,7 @@ private:
 
     fetch::Fetcher& fetcher_;
     Library* library_ = nullptr;
+    bool libraryAsked_ = false; // the dialog opens once the library's writes are done
     // The library's record of the run under way, and whether it is still being saved.
     std::optional<qint64> savedRun_;
     bool runSaving_ = false;

@@ -452,8 +452,8 @@ void TestWindowAnalysis::storedItem() {
     // The list leaves the anonymous buyer out; the library keeps every rating.
     QCOMPARE(MainWindowControls(window).resultList->count(), 2);
     MainWindowControls(window).find<QAction>("ratingLibrary")->trigger();
+    QTRY_VERIFY(window.findChild<LibraryDialog*>());
     auto* dialog = window.findChild<LibraryDialog*>();
-    QVERIFY(dialog);
     auto* analyseButton = dialog->findChild<QPushButton*>(QStringLiteral("ratingAnalysis"));
     QVERIFY(analyseButton);
     QCOMPARE(analyseButton->text(), "评价分析…");

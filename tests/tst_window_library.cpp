@@ -147,6 +147,9 @@ void TestWindowLibrary::collectTwoItems() {
 
 LibraryDialog* TestWindowLibrary::openDialog() {
     ui->find<QAction>("ratingLibrary")->trigger();
+    // It opens once the library has written what the runs gave it.
+    if (!QTest::qWaitFor([this] { return w->findChild<LibraryDialog*>() != nullptr; }))
+        return nullptr;
     return w->findChild<LibraryDialog*>();
 }
 

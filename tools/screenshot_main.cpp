@@ -194,17 +194,13 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    // The library dialog, once the runs are in the library.
-    bool flushed = false;
-    QObject::connect(&library, &Library::flushed, &app, [&flushed] { flushed = true; });
-    library.flush();
-    if (!waitFor([&] { return flushed; })) {
-        std::fprintf(stderr, "the library did not save the runs\n");
-        return 1;
-    }
+    // The library dialog, which opens once the runs are in the library.
     ui.find<QAction>("ratingLibrary")->trigger();
-    auto* dialog = window.findChild<LibraryDialog*>();
-    if (!dialog || !waitFor([&] { return dialog->isVisible(); }) ||
+    LibraryDialog* dialog = nullptr;
+    if (!waitFor([&] {
+            dialog = window.findChild<LibraryDialog*>();
+            return dialog && dialog->isVisible();
+        }) ||
         !save(dialog, out.filePath(QStringLiteral("library-dialog.png"))))
         return 1;
     dialog->close();
