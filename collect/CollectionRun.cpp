@@ -208,13 +208,8 @@ void CollectionRun::requestRatingPage() {
 }
 
 void CollectionRun::ratingPageArrived(const fetch::Result& reply) {
-    reply_ = nullptr;
-    if (endedAtLogin(reply))
+    if (!holdsAPage(reply))
         return;
-    if (!reply.isPage() || reply.body.isEmpty()) {
-        retryOrEnd(RunEnd::Kind::RatingPageFailed, unreadReason(reply));
-        return;
-    }
     ratingpage::Reading reading = ratingpage::read(reply.body, QDate::currentDate().year());
     if (ratingpage::isRefusal(reply.body, reading)) {
         end(RunEnd::Kind::AccessRefused, QStringLiteral("the marketplace refused access"));
@@ -224,13 +219,8 @@ void CollectionRun::ratingPageArrived(const fetch::Result& reply) {
 }
 
 void CollectionRun::apiPageArrived(const fetch::Result& reply) {
-    reply_ = nullptr;
-    if (endedAtLogin(reply))
+    if (!holdsAPage(reply))
         return;
-    if (!reply.isPage() || reply.body.isEmpty()) {
-        retryOrEnd(RunEnd::Kind::RatingPageFailed, unreadReason(reply));
-        return;
-    }
     ratingapi::Answer answer = ratingapi::readAnswer(reply.body, QDate::currentDate().year());
     const QString reason = QStringLiteral("rating API answered ") +
                            (answer.code.isEmpty() ? QStringLiteral("no code") : answer.code);
@@ -283,6 +273,17 @@ bool CollectionRun::takeToken(const fetch::Result& reply) {
     if (newToken.isEmpty() || newToken == ratingapi::tokenOf(QString::fromUtf8(request_.cookie)))
         return false;
     request_.cookie = cookie.toUtf8();
+    return true;
+}
+
+bool CollectionRun::holdsAPage(const fetch::Result& reply) {
+    reply_ = nullptr;
+    if (endedAtLogin(reply))
+        return false;
+    if (!reply.isPage() || reply.body.isEmpty()) {
+        retryOrEnd(RunEnd::Kind::RatingPageFailed, unreadReason(reply));
+        return false;
+    }
     return true;
 }
 

@@ -134,6 +134,8 @@ private:
     void waitFor(qint64 wait, int retry);
     void countDown();
     void reportProgress(int secondsToNext);
+    // Whether a rating page's reply holds a page; where not, the run ends or tries again.
+    bool holdsAPage(const fetch::Result& reply);
     // Ends the run at the login page when the marketplace sent the request there.
     bool endedAtLogin(const fetch::Result& reply);
     void end(RunEnd::Kind kind, const QString& reason = {}, bool lastPageReached = false);
