@@ -138,6 +138,8 @@ void countTerms(const QList<Rating>& ratings, Analysis& out) {
             }
         }
     }
+    out.complaints = complaints;
+    out.good = good;
     // A larger share of the complaints than of the 好评: t.complaints / complaints >
     // t.good / good, with no 好评 at all as a share of none.
     std::vector<TermTally*> listed;

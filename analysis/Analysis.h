@@ -47,6 +47,9 @@ struct Analysis {
     // every rating, the most used first.
     QList<TermCounts> terms;
     bool graded = false; // whether any rating has a grade
+    // The ratings the terms compare: 中评 and 差评 ones (every one where none has a grade),
+    // and 好评 ones.
+    qint64 complaints = 0, good = 0;
 };
 
 // The label of the variants beyond the shown ones: "其他".

@@ -73,8 +73,7 @@ QChart* newChart(const QString& title) {
 
 } // namespace
 
-QChart* monthChart(const analysisview::Figures& figures) {
-    const analysis::Analysis& a = figures.analysis;
+QChart* monthChart(const analysis::Analysis& a) {
     QChart* chart = newChart(QStringLiteral("按月份"));
     const bool unclassified =
         std::any_of(a.months.cbegin(), a.months.cend(),
@@ -155,8 +154,7 @@ QChart* monthChart(const analysisview::Figures& figures) {
     return chart;
 }
 
-QChart* variantChart(const analysisview::Figures& figures) {
-    const analysis::Analysis& a = figures.analysis;
+QChart* variantChart(const analysis::Analysis& a) {
     QChart* chart = newChart(QStringLiteral("按规格"));
     QBarSet* complaints =
         a.graded ? barSet(QStringLiteral("中评+差评"), "variantComplaints", kBad) : nullptr;

@@ -11,10 +11,10 @@ namespace analysischarts {
 // Stacked bars "monthBars" per month, sets "good", "neutral", "bad" and, where a rating has no
 // grade, "unclassified"; on a second axis the line "complaintShare" of 中评 and 差评 in percent,
 // over the months with ratings, where ratings have grades.
-QChart* monthChart(const analysisview::Figures& figures);
+QChart* monthChart(const analysis::Analysis& a);
 
 // Horizontal stacked bars "variantBars", the most rated variant on top: the set
 // "variantComplaints" (中评 and 差评, where ratings have grades) and "variantOthers".
-QChart* variantChart(const analysisview::Figures& figures);
+QChart* variantChart(const analysis::Analysis& a);
 
 } // namespace analysischarts

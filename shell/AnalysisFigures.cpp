@@ -2,18 +2,6 @@
 
 namespace analysisview {
 
-Figures figuresOf(const QList<Rating>& ratings) {
-    Figures figures;
-    figures.analysis = analysis::analyse(ratings);
-    for (const Rating& r : ratings) {
-        if (r.grade == Grade::Good)
-            ++figures.good;
-        else if (r.grade != Grade::None || !figures.analysis.graded)
-            ++figures.complaints;
-    }
-    return figures;
-}
-
 QString monthLabel(QDate month) {
     return month.toString(QStringLiteral("yyyy-MM"));
 }
@@ -36,7 +24,7 @@ QString variantLabel(const analysis::VariantCounts& variant, bool graded) {
     return label;
 }
 
-QString shareRatioText(const analysis::TermCounts& term, const Figures& figures) {
+QString shareRatioText(const analysis::TermCounts& term, const analysis::Analysis& figures) {
     if (term.good == 0 || figures.good == 0)
         return QStringLiteral("仅中差评");
     const double ratio = (double(term.neutralBad) / double(figures.complaints)) /

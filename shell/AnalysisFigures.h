@@ -1,26 +1,13 @@
-// What the analysis window shows of an item's figures: the counting off the window's thread,
-// and the labels and shares of the charts and the term table.
+// What the analysis window shows of an item's figures: the labels and shares of the charts
+// and the term table.
 #pragma once
 
 #include "analysis/Analysis.h"
-#include "core/Rating.h"
 
 #include <QDate>
-#include <QList>
 #include <QString>
 
 namespace analysisview {
-
-struct Figures {
-    analysis::Analysis analysis;
-    // The ratings the term table compares: 中评 and 差评 ones (every one where none has a
-    // grade), and 好评 ones.
-    qint64 complaints = 0;
-    qint64 good = 0;
-};
-
-// Slow for a long list: the window runs it on a thread of the pool.
-Figures figuresOf(const QList<Rating>& ratings);
 
 // "2026-11".
 QString monthLabel(QDate month);
@@ -36,6 +23,6 @@ QString variantLabel(const analysis::VariantCounts& variant, bool graded);
 
 // How many times the term's share among the complaints its share among the 好评 is, as the
 // table shows it: "3.5"; "仅中差评" where no 好评 uses it.
-QString shareRatioText(const analysis::TermCounts& term, const Figures& figures);
+QString shareRatioText(const analysis::TermCounts& term, const analysis::Analysis& figures);
 
 } // namespace analysisview

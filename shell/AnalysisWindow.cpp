@@ -119,13 +119,13 @@ AnalysisWindow::AnalysisWindow(const QString& title, QList<Rating> ratings, QWid
     connect(termTable_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) { showTermComments(current.row()); });
     connect(saveButton_, &QPushButton::clicked, this, &AnalysisWindow::savePicture);
-    connect(&counting_, &QFutureWatcher<analysisview::Figures>::finished, this, [this] {
+    connect(&counting_, &QFutureWatcher<analysis::Analysis>::finished, this, [this] {
         figures_ = counting_.result();
         showFigures();
         Q_EMIT counted();
     });
     // A long list takes a while to count: the window stays responsive meanwhile.
-    counting_.setFuture(QtConcurrent::run(analysisview::figuresOf, ratings_));
+    counting_.setFuture(QtConcurrent::run(analysis::analyse, ratings_));
 }
 
 AnalysisWindow::~AnalysisWindow() = default;
@@ -138,7 +138,7 @@ AnalysisWindow* AnalysisWindow::open(QWidget* parent, const QString& title, QLis
 }
 
 void AnalysisWindow::showFigures() {
-    const analysis::Analysis& a = figures_->analysis;
+    const analysis::Analysis& a = *figures_;
     replaceChart(monthChart_, analysischarts::monthChart(*figures_));
     replaceChart(variantChart_, analysischarts::variantChart(*figures_));
     undatedNote_->setText(QStringLiteral("%1条评价没有日期").arg(a.undated));
@@ -152,7 +152,7 @@ void AnalysisWindow::showFigures() {
 }
 
 QStringList AnalysisWindow::termHeader() const {
-    if (!figures_->analysis.graded)
+    if (!figures_->graded)
         return {QStringLiteral("词语"), QStringLiteral("评价数")};
     return {QStringLiteral("词语"), QStringLiteral("中差评"), QStringLiteral("好评"),
             QStringLiteral("倍数")};
@@ -160,8 +160,8 @@ QStringList AnalysisWindow::termHeader() const {
 
 QList<QStringList> AnalysisWindow::termRows() const {
     QList<QStringList> rows;
-    const bool graded = figures_->analysis.graded;
-    for (const analysis::TermCounts& term : figures_->analysis.terms) {
+    const bool graded = figures_->graded;
+    for (const analysis::TermCounts& term : figures_->terms) {
         QStringList cells{term.term, QString::number(term.neutralBad)};
         if (graded)
             cells << QString::number(term.good) << analysisview::shareRatioText(term, *figures_);
@@ -184,7 +184,7 @@ void AnalysisWindow::fillTermTable() {
             termTable_->setItem(row, column, cell);
         }
     }
-    if (figures_->analysis.graded)
+    if (figures_->graded)
         termTable_->horizontalHeaderItem(kRatioColumn)
             ->setToolTip(QStringLiteral("该词在中差评中的占比是在好评中的几倍"));
     termTable_->horizontalHeader()->setSectionResizeMode(kTermColumn, QHeaderView::Stretch);
@@ -192,12 +192,12 @@ void AnalysisWindow::fillTermTable() {
 
 void AnalysisWindow::showTermComments(int row) {
     termComments_->clear();
-    const QList<analysis::TermCounts>& terms = figures_->analysis.terms;
+    const QList<analysis::TermCounts>& terms = figures_->terms;
     if (row < 0 || row >= terms.size())
         return;
     const analysis::TermCounts& term = terms[row];
-    commentsTitle_->setText((figures_->analysis.graded ? QStringLiteral("含“%1”的中差评(%2条)")
-                                                       : QStringLiteral("含“%1”的评价(%2条)"))
+    commentsTitle_->setText((figures_->graded ? QStringLiteral("含“%1”的中差评(%2条)")
+                                              : QStringLiteral("含“%1”的评价(%2条)"))
                                 .arg(term.term)
                                 .arg(term.ratings.size()));
     for (const qsizetype at : term.ratings) {
@@ -219,7 +219,7 @@ void AnalysisWindow::savePicture() {
         QStringLiteral("PNG (*.png)"));
     if (path.isEmpty())
         return;
-    const analysis::Analysis& a = figures_->analysis;
+    const analysis::Analysis& a = *figures_;
     const analysispicture::Parts parts{
         windowTitle(),
         monthChart_->grab(),

@@ -44,8 +44,8 @@ private:
 
     QString title_;
     QList<Rating> ratings_;
-    std::optional<analysisview::Figures> figures_;
-    QFutureWatcher<analysisview::Figures> counting_;
+    std::optional<analysis::Analysis> figures_;
+    QFutureWatcher<analysis::Analysis> counting_;
     QLabel* status_ = nullptr;
     QChartView* monthChart_ = nullptr;
     QLabel* undatedNote_ = nullptr;
