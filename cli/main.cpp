@@ -302,11 +302,8 @@ int main(int argc, char** argv) {
                                    !parser.isSet(keepAnonymous), QString()};
     if (parser.value(source) == u"api") {
         request.source = RatingSource::Api;
-        request.appKey = parser.isSet(appKey)
-                             ? parser.value(appKey)
-                             : QSettings()
-                                   .value(ratingapi::AppKeySetting, ratingapi::PublishedAppKey)
-                                   .toString();
+        request.appKey =
+            parser.isSet(appKey) ? parser.value(appKey) : ratingapi::configuredAppKey();
     }
     Collection collection;
     RunReport report;

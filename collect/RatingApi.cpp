@@ -6,6 +6,7 @@
 #include <QCryptographicHash>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QSettings>
 #include <QStringList>
 #include <QUrl>
 
@@ -83,6 +84,10 @@ template <typename Value> Answer answerOf(const Value& top, int year) {
 }
 
 } // namespace
+
+QString configuredAppKey() {
+    return QSettings().value(AppKeySetting, PublishedAppKey).toString();
+}
 
 QString dataText(QStringView itemId, qint64 page) {
     return QStringLiteral("{\"showTrueCount\":false,\"auctionNumId\":") + jsonString(itemId) +

@@ -13,6 +13,8 @@ namespace ratingapi {
 // another.
 inline const QString PublishedAppKey = QStringLiteral("12574478");
 inline const QString AppKeySetting = QStringLiteral("ratingApi/appKey");
+// The app key the settings name, else the published one.
+QString configuredAppKey();
 inline const QString ApiName = QStringLiteral("mtop.taobao.rate.detaillist.get");
 inline const QString ApiVersion = QStringLiteral("6.0");
 inline constexpr qint64 PageSize = 20;

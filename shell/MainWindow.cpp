@@ -222,8 +222,7 @@ void MainWindow::startCollection() {
 
 void MainWindow::chooseSource(CollectionRun::Request& request) const {
     request.source = linkPanel_->ratingSource();
-    request.appKey =
-        QSettings().value(ratingapi::AppKeySetting, ratingapi::PublishedAppKey).toString();
+    request.appKey = ratingapi::configuredAppKey();
 }
 
 void MainWindow::editSession() {
