@@ -319,10 +319,13 @@ int main(int argc, char** argv) {
     // writes it later.
     int sessionSaves = 0;
     bool ended = false;
+    const auto exitIfSettled = [&] {
+        if (ended && sessionSaves == 0)
+            QCoreApplication::exit(status);
+    };
     const auto endOnceSaved = [&] {
         ended = true;
-        if (sessionSaves == 0)
-            QCoreApplication::exit(status);
+        exitIfSettled();
     };
     QObject::connect(&run, &CollectionRun::itemRead, &app, [&](const Item& item) {
         if (saving)
@@ -440,8 +443,8 @@ int main(int argc, char** argv) {
                                          store.save({QString::fromUtf8(cookie), domains});
                                      });
                     QObject::connect(&store, &SessionStore::saved, &app, [&] {
-                        if (--sessionSaves == 0 && ended)
-                            QCoreApplication::exit(status);
+                        --sessionSaves;
+                        exitIfSettled();
                     });
                 }
                 run.start(request, collection);
