@@ -267,8 +267,7 @@ void MainWindow::showStored(const Library::StoredRatings& stored) {
     listStored(stored);
     summaryPanel_->showStored(stored.item.title, resultPanel_->rowCount(), collection_.good(),
                               collection_.neutral(), collection_.bad());
-    if (collection_.isWhole())
-        summaryPanel_->showAdvice(collection_.advice().value_or(UnclassifiedAdviceText));
+    showAdviceIfWhole();
 }
 
 void MainWindow::startAllPages() {
@@ -330,7 +329,7 @@ void MainWindow::pageHarvested(qint64 page, qint64 ratings) {
     }
     resultPanel_->showNewRows();
     if (!run_->readsOnePage())
-        showPagesSummary();
+        showPagesSummary(pagesText());
 }
 
 QString MainWindow::pagesText() const {
@@ -339,9 +338,14 @@ QString MainWindow::pagesText() const {
     return first == last ? QString::number(first) : QStringLiteral("%1-%2").arg(first).arg(last);
 }
 
-void MainWindow::showPagesSummary() {
-    summaryPanel_->showRun(collection_.item().title, pagesText(), resultPanel_->rowCount(),
+void MainWindow::showPagesSummary(const QString& pages) {
+    summaryPanel_->showRun(collection_.item().title, pages, resultPanel_->rowCount(),
                            collection_.good(), collection_.neutral(), collection_.bad());
+}
+
+void MainWindow::showAdviceIfWhole() {
+    if (collection_.isWhole())
+        summaryPanel_->showAdvice(collection_.advice().value_or(UnclassifiedAdviceText));
 }
 
 void MainWindow::showNewFirst(Market market, const QString& itemId,
@@ -356,10 +360,8 @@ void MainWindow::showNewFirst(Market market, const QString& itemId,
     const QString pages = pagesText();
     listStored(*stored);
     collection_.setItem(item);
-    summaryPanel_->showRun(item.title, pages, resultPanel_->rowCount(), collection_.good(),
-                           collection_.neutral(), collection_.bad());
-    if (collection_.isWhole())
-        summaryPanel_->showAdvice(collection_.advice().value_or(UnclassifiedAdviceText));
+    showPagesSummary(pages);
+    showAdviceIfWhole();
 }
 
 void MainWindow::showProgress(const CollectionRun::Progress& progress) {
@@ -411,7 +413,7 @@ void MainWindow::runEnded(const RunEnd& end) {
     if (shown.resetsCollection)
         resetCollection();
     else if (!end.singlePage && collection_.firstPage() != 0)
-        showPagesSummary();
+        showPagesSummary(pagesText());
     if (!shown.status.isEmpty())
         setStatusText(shown.status);
     if (newRatings_ && end.kind == RunEnd::Kind::ItemEnd)
@@ -428,8 +430,7 @@ void MainWindow::runEnded(const RunEnd& end) {
         // The box shows the last page collected, not the one past the end that told the run so.
         if (collection_.lastPage() != 0)
             linkPanel_->showRunPage(collection_.lastPage(), runItemId_);
-        if (collection_.isWhole())
-            summaryPanel_->showAdvice(collection_.advice().value_or(UnclassifiedAdviceText));
+        showAdviceIfWhole();
     }
     if (!shown.message.isEmpty())
         MessageBox::show(this, texts::MessageTitle, shown.message,

@@ -54,7 +54,9 @@ private:
     void showProgress(const CollectionRun::Progress& progress);
     // The pages the list's ratings came from: "3", "1-3".
     QString pagesText() const;
-    void showPagesSummary();
+    void showPagesSummary(const QString& pages);
+    // The buying advice, once the list holds the whole item.
+    void showAdviceIfWhole();
     // No page loads any more: the busy signs go.
     void showIdle();
     void runEnded(const RunEnd& end);
