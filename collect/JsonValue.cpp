@@ -15,6 +15,14 @@ QString numberText(double number) {
     return QString::fromLatin1(digits, written.ptr - digits);
 }
 
+std::optional<QByteArray> objectText(QStringView text) {
+    const qsizetype first = text.indexOf(u'{');
+    const qsizetype last = text.lastIndexOf(u'}');
+    if (first < 0 || last < first)
+        return std::nullopt;
+    return text.sliced(first, last - first + 1).toUtf8();
+}
+
 QByteArray controlsEscaped(const QByteArray& json) {
     QByteArray out;
     out.reserve(json.size());

@@ -6,7 +6,10 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
+#include <QStringView>
 #include <QVariant>
+
+#include <optional>
 
 #include <simdjson.h>
 
@@ -15,6 +18,10 @@ namespace jsonvalue {
 // A number as a cell shows it: whole numbers in digits, others in the fewest digits that
 // read back as the same number.
 QString numberText(double number);
+
+// The object in `text` (a JSONP call, a page around a JSON list): from its first "{" to its
+// last "}", as UTF-8; nothing where there is none.
+std::optional<QByteArray> objectText(QStringView text);
 
 // `json` with the control characters written raw inside its strings escaped, which simdjson
 // refuses and Qt's reader takes as they stand.

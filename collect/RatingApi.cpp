@@ -143,11 +143,10 @@ QString pageAddress(QStringView apiHost, QStringView itemId, qint64 page, qint64
 
 Answer readAnswer(QStringView text, int year) {
     // mtopjsonp1({...}): the object inside the call.
-    const qsizetype first = text.indexOf(u'{');
-    const qsizetype last = text.lastIndexOf(u'}');
-    if (first < 0 || last < first)
+    const std::optional<QByteArray> object = jsonvalue::objectText(text);
+    if (!object)
         return {};
-    const QByteArray json = text.sliced(first, last - first + 1).toUtf8();
+    const QByteArray& json = *object;
     simdjson::dom::parser parser;
     simdjson::dom::element top;
     if (parser.parse(json.constData(), size_t(json.size())).get(top) == simdjson::SUCCESS)

@@ -138,11 +138,10 @@ JsonPage readJsonList(QStringView page, int year) {
             opensWith(page, u"\"comments\"", u'[') || opensWith(page, u"\"rateDetail\"", u'{');
         return JsonPage{begun ? JsonPage::Kind::Broken : JsonPage::Kind::NotAList, {}};
     };
-    const qsizetype first = page.indexOf(u'{');
-    const qsizetype last = page.lastIndexOf(u'}');
-    if (first < 0 || last < first)
+    const std::optional<QByteArray> object = jsonvalue::objectText(page);
+    if (!object)
         return broken();
-    const QByteArray json = page.sliced(first, last - first + 1).toUtf8();
+    const QByteArray& json = *object;
     // simdjson reads a page many times faster than Qt's reader, which was most of the cost of
     // reading a page in a run of many pages.
     simdjson::dom::parser parser;
