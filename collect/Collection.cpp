@@ -60,7 +60,7 @@ Collection::Added Collection::addPage(qint64 page, QList<Rating> ratings, bool l
             break;
         }
         r.page = page;
-        if (listAnonymous || !isAnonymous(r.nickname))
+        if (listAnonymous || !isAnonymous(r))
             listed_.append(base + i);
     }
     // The first page's list is taken whole; a later one's ratings are moved behind.

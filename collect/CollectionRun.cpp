@@ -311,9 +311,14 @@ void CollectionRun::harvest(ratingpage::Reading& reading) {
         retryOrEnd(RunEnd::Kind::NotUnderstood, QStringLiteral("rating page not understood"));
         return;
     }
+    const bool empty = reading.ratings.isEmpty();
+    // One page asked for and an empty list given: the item has no ratings there.
+    if (request_.singlePage && empty) {
+        end(RunEnd::Kind::NoRatings);
+        return;
+    }
     if (reading.lastPageNumber > 0)
         knownLastPage_ = reading.lastPageNumber;
-    const bool empty = reading.ratings.isEmpty();
     const bool allKept = !request_.singlePage && request_.countNotKept &&
                          request_.countNotKept(reading.ratings) == 0;
     const Collection::Added added =

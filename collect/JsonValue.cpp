@@ -46,4 +46,33 @@ QByteArray controlsEscaped(const QByteArray& json) {
     return out;
 }
 
+QByteArray straysEscaped(const QByteArray& json) {
+    const auto closes = [&json](qsizetype next) {
+        while (next < json.size() && (json[next] == ' ' || json[next] == '\t' ||
+                                      json[next] == '\r' || json[next] == '\n'))
+            ++next;
+        return next == json.size() || json[next] == ',' || json[next] == '}' || json[next] == ']' ||
+               json[next] == ':';
+    };
+    QByteArray out;
+    out.reserve(json.size() + 16);
+    bool inString = false;
+    for (qsizetype i = 0; i < json.size(); ++i) {
+        const char c = json[i];
+        if (inString && c == '\\' && i + 1 < json.size()) {
+            out += c;
+            out += json[++i];
+            continue;
+        }
+        if (c == '"' && inString && !closes(i + 1)) {
+            out += "\\\"";
+            continue;
+        }
+        if (c == '"')
+            inString = !inString;
+        out += c;
+    }
+    return out;
+}
+
 } // namespace jsonvalue

@@ -9,7 +9,10 @@
 #include <QStringView>
 #include <QVariant>
 
+#include <QJsonDocument>
+
 #include <optional>
+#include <type_traits>
 
 #include <simdjson.h>
 
@@ -27,6 +30,11 @@ std::optional<QByteArray> objectText(QStringView text);
 // refuses and Qt's reader takes as they stand.
 QByteArray controlsEscaped(const QByteArray& json);
 
+// `json` with every double quote inside a string escaped that no `,` `}` `]` or `:` follows
+// (after blanks): the marketplaces write some values, a seller's reply among them, with their
+// own quotes unescaped.
+QByteArray straysEscaped(const QByteArray& json);
+
 // The two readers' values behind one face. A key that is not there, a value of another type
 // or an item past the end gives a value without text. text() is what a cell shows: strings as
 // they stand, whole numbers in digits, true and false as words; nothing for null, objects
@@ -42,6 +50,7 @@ public:
     FastValue first() const { return FastValue(found_.at(0)); }
     bool isNull() const { return found_.is_null(); }
     bool exists() const { return found_.error() == simdjson::SUCCESS; }
+    bool isObject() const { return found_.is<simdjson::dom::object>(); }
 
     QString text() const {
         using simdjson::dom::element_type;
@@ -108,6 +117,7 @@ public:
 
     bool isNull() const { return value_.isNull(); }
     bool exists() const { return !value_.isUndefined(); }
+    bool isObject() const { return value_.isObject(); }
 
     QString text() const {
         if (value_.isString())
@@ -142,5 +152,35 @@ public:
 private:
     QJsonValue value_;
 };
+
+// What `read` makes of the top value of `json` (a FastValue or a QtValue), read by the first
+// reader that takes it; none where none does. simdjson comes first; then simdjson again with
+// the control characters written raw inside strings escaped (Qt's reader takes them, but loses
+// the order of an object's members); then Qt's reader, for what simdjson still refuses (an
+// escape of half a surrogate pair, integers beyond 64 bits). A text that none of them takes is
+// tried once more with its stray quotes escaped.
+template <typename Read>
+auto readTop(const QByteArray& json, Read&& read)
+    -> std::optional<std::invoke_result_t<Read&, const FastValue&>> {
+    using Result = std::invoke_result_t<Read&, const FastValue&>;
+    simdjson::dom::parser parser;
+    const auto attempt = [&](const QByteArray& text) -> std::optional<Result> {
+        simdjson::dom::element top;
+        if (parser.parse(text.constData(), size_t(text.size())).get(top) == simdjson::SUCCESS)
+            return read(FastValue(top));
+        const QByteArray escaped = controlsEscaped(text);
+        if (parser.parse(escaped.constData(), size_t(escaped.size())).get(top) == simdjson::SUCCESS)
+            return read(FastValue(top));
+        QJsonParseError error;
+        const QJsonDocument document = QJsonDocument::fromJson(text, &error);
+        if (error.error != QJsonParseError::NoError)
+            return std::nullopt;
+        return read(QtValue(document.isObject() ? QJsonValue(document.object())
+                                                : QJsonValue(document.array())));
+    };
+    if (std::optional<Result> result = attempt(json))
+        return result;
+    return attempt(straysEscaped(json));
+}
 
 } // namespace jsonvalue

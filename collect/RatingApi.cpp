@@ -10,8 +10,6 @@
 #include <QStringList>
 #include <QUrl>
 
-#include <simdjson.h>
-
 namespace ratingapi {
 
 namespace {
@@ -47,6 +45,7 @@ template <typename Value> Rating ratingOf(const Value& item, int year) {
     r.followUp = item["appendedFeed"]["appendedFeedback"].text();
     r.id = item["id"].text();
     r.credit = item["userStar"].text();
+    r.anonymous = anonymityOf(item["annoy"].text());
     return r;
 }
 
@@ -146,22 +145,8 @@ Answer readAnswer(QStringView text, int year) {
     const std::optional<QByteArray> object = jsonvalue::objectText(text);
     if (!object)
         return {};
-    const QByteArray& json = *object;
-    simdjson::dom::parser parser;
-    simdjson::dom::element top;
-    if (parser.parse(json.constData(), size_t(json.size())).get(top) == simdjson::SUCCESS)
-        return answerOf(FastValue(top), year);
-    // Control characters written raw in a string are escaped first: Qt's reader would take
-    // them, but it loses the order of skuMap's members.
-    const QByteArray escaped = jsonvalue::controlsEscaped(json);
-    if (parser.parse(escaped.constData(), size_t(escaped.size())).get(top) == simdjson::SUCCESS)
-        return answerOf(FastValue(top), year);
-    // What simdjson still refuses (half surrogate pairs) Qt reads.
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(json, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
-        return {};
-    return answerOf(QtValue(document.object()), year);
+    return jsonvalue::readTop(*object, [year](const auto& top) { return answerOf(top, year); })
+        .value_or(Answer{});
 }
 
 } // namespace ratingapi

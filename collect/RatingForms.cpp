@@ -2,10 +2,6 @@
 
 #include "collect/JsonValue.h"
 
-#include <QJsonDocument>
-
-#include <simdjson.h>
-
 #include <algorithm>
 #include <optional>
 
@@ -52,6 +48,13 @@ template <typename Value> void takeLooseKeys(const Value& item, Rating& r, QStri
     take("dispalyRateSum", r.credit);
 }
 
+// The buyer's own anonymity flag, on the rating or on its user.
+template <typename Value> std::optional<bool> anonymityIn(const Value& item) {
+    if (const std::optional<bool> flag = anonymityOf(item["anony"].text()))
+        return flag;
+    return anonymityOf(item["user"]["anony"].text());
+}
+
 template <typename Value> Rating taobaoRating(const Value& item, int year) {
     Rating r;
     r.nickname = item["user"]["nick"].text();
@@ -64,6 +67,7 @@ template <typename Value> Rating taobaoRating(const Value& item, int year) {
     if (r.followUp.isEmpty())
         r.followUp = item["appendList"].first()["content"].text();
     r.id = item["rateId"].text();
+    r.anonymous = anonymityIn(item);
     takeLooseKeys(item, r, grade);
     r.grade = gradeOf(grade);
     r.date = dateOf(r.dateText, year);
@@ -73,11 +77,15 @@ template <typename Value> Rating taobaoRating(const Value& item, int year) {
 template <typename Value> Rating tmallRating(const Value& item, int year) {
     Rating r;
     QString grade;
-    r.credit = item["tamllSweetLevel"].text();
+    // The buyer's credit points; older lists give only a level.
+    r.credit = item["displayRateSum"].text();
+    if (r.credit.isEmpty())
+        r.credit = item["tamllSweetLevel"].text();
     r.dateText = item["rateDate"].text();
     r.variant = item["auctionSku"].text();
     r.followUp = item["appendComment"]["content"].text();
     r.id = item["id"].text();
+    r.anonymous = anonymityIn(item);
     takeLooseKeys(item, r, grade);
     r.grade = gradeOf(grade);
     r.date = dateOf(r.dateText, year);
@@ -126,6 +134,18 @@ bool opensWith(QStringView page, QStringView key, char16_t open) {
     return false;
 }
 
+// The list's JSON object. Tmall's list was once sent without its outer braces: such a body
+// begins with its "rateDetail" member.
+std::optional<QByteArray> listText(QStringView page) {
+    const QStringView body = page.trimmed();
+    if (!body.startsWith(u"\"rateDetail\""))
+        return jsonvalue::objectText(page);
+    const qsizetype last = body.lastIndexOf(u'}');
+    if (last < 0)
+        return std::nullopt;
+    return '{' + body.first(last + 1).toUtf8() + '}';
+}
+
 } // namespace
 
 JsonPage readJsonList(QStringView page, int year) {
@@ -138,28 +158,16 @@ JsonPage readJsonList(QStringView page, int year) {
             opensWith(page, u"\"comments\"", u'[') || opensWith(page, u"\"rateDetail\"", u'{');
         return JsonPage{begun ? JsonPage::Kind::Broken : JsonPage::Kind::NotAList, {}};
     };
-    const std::optional<QByteArray> object = jsonvalue::objectText(page);
+    const std::optional<QByteArray> object = listText(page);
     if (!object)
         return broken();
-    const QByteArray& json = *object;
-    // simdjson reads a page many times faster than Qt's reader, which was most of the cost of
-    // reading a page in a run of many pages.
-    simdjson::dom::parser parser;
-    simdjson::dom::element top;
-    if (parser.parse(json.constData(), size_t(json.size())).get(top) == simdjson::SUCCESS) {
-        if (!top.is<simdjson::dom::object>())
-            return {};
-        return listOf(FastValue(top), year);
-    }
-    // simdjson refuses what Qt's reader takes: control characters inside strings, an escape of
-    // half a surrogate pair, integers beyond 64 bits. Such a page is read as it always was.
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(json, &error);
-    if (error.error != QJsonParseError::NoError)
-        return broken();
-    if (!document.isObject())
-        return {};
-    return listOf(QtValue(document.object()), year);
+    const std::optional<JsonPage> read =
+        jsonvalue::readTop(*object, [year](const auto& top) -> JsonPage {
+            if (!top.isObject())
+                return {};
+            return listOf(top, year);
+        });
+    return read ? *read : broken();
 }
 
 } // namespace ratingforms

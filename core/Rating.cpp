@@ -61,8 +61,20 @@ QString shownVariant(const QString& variant) {
     return shown.replace(QLatin1StringView("&nbsp;"), QLatin1StringView(" "));
 }
 
-bool isAnonymous(QStringView nickname) {
+std::optional<bool> anonymityOf(QStringView value) {
+    if (value == u"true" || value == u"1")
+        return true;
+    if (value == u"false" || value == u"0")
+        return false;
+    return std::nullopt;
+}
+
+bool isMaskedNickname(QStringView nickname) {
     return std::find(nickname.begin(), nickname.end(), u'*') != nickname.end();
+}
+
+bool isAnonymous(const Rating& rating) {
+    return rating.anonymous.value_or(isMaskedNickname(rating.nickname));
 }
 
 QDate dateOf(QStringView text, int year) {

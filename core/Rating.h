@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringView>
 
+#include <optional>
+
 enum class Grade { None, Good, Neutral, Bad };
 
 struct Rating {
@@ -17,6 +19,8 @@ struct Rating {
     QString nickname;
     QString credit; // as the page writes it
     QString variant;
+    // Whether the buyer chose to be anonymous, where the rating says so itself.
+    std::optional<bool> anonymous;
     qint64 page = 0; // the rating page it came from
 };
 
@@ -29,8 +33,15 @@ QString gradeWord(Grade grade);
 // The variant as the lists and files show it: each "&nbsp;" a space.
 QString shownVariant(const QString& variant);
 
-// Anonymous buyers are shown with stars in their nicknames.
-bool isAnonymous(QStringView nickname);
+// An anonymity flag as the lists write it: true or 1, false or 0; none for any other value.
+std::optional<bool> anonymityOf(QStringView value);
+
+// Older pages show anonymous buyers with stars in their nicknames.
+bool isMaskedNickname(QStringView nickname);
+
+// Whether the buyer is anonymous: the rating's own flag where it has one (today every nickname
+// is masked), else a masked nickname.
+bool isAnonymous(const Rating& rating);
 
 // The day a rating's date text names: "2026-11-10", "2026.11.10" or "2026年11月10日", each
 // also followed by a time, or "11.10" in `year`. Invalid for any other text or an impossible day.

@@ -504,7 +504,8 @@ void TestCollectionRun::jsonLists() {
     QFETCH(bool, last);
     const QString itemLink = link(tmall ? tmallHost : taobaoHost, id);
     QVERIFY(runLink(itemLink, page));
-    QVERIFY(finished());
+    // An empty list on the one page asked for: the item has no ratings there.
+    QCOMPARE(end->kind, records > 0 ? Kind::Finished : Kind::NoRatings);
     QCOMPARE(collection.buyerNames().count(u"\r\n"), records);
     // Tmall's list has no rating class: no row has one and nothing is counted.
     QCOMPARE(collection.good() + collection.neutral() + collection.bad(), tmall ? 0 : records);

@@ -201,7 +201,8 @@ void TestHarvest::generatedPageRoundTrips() {
         QCOMPARE(out[i].nickname, ratings[i].nick);
         QCOMPARE(out[i].credit, ratings[i].credit);
         QCOMPARE(out[i].grade, gradeOf(ratings[i].rating));
-        QCOMPARE(isAnonymous(out[i].nickname), ratings[i].anonymous);
+        QCOMPARE(isAnonymous(out[i]), ratings[i].anonymous);
+        QVERIFY(!out[i].anonymous.has_value()); // the loose form carries no flag of its own
     }
 }
 

@@ -1,5 +1,6 @@
 #include "collect/RatingApi.h"
 
+#include <QFile>
 #include <QTest>
 #include <QUrl>
 #include <QUrlQuery>
@@ -26,6 +27,7 @@ private Q_SLOTS:
     void missingFields();
     void listEnd_data();
     void listEnd();
+    void todaysAnswer();
 };
 
 static const QString kData = QStringLiteral(
@@ -317,6 +319,22 @@ void TestRatingApi::listEnd() {
         ratingapi::readAnswer(u"mtopjsonp1({\"ret\":[\"SUCCESS::ok\"],\"data\":{}})", 2026);
     QCOMPARE(noList.kind, Answer::Kind::Page);
     QVERIFY(noList.ratings.isEmpty() && noList.listEnded);
+}
+
+void TestRatingApi::todaysAnswer() {
+    QFile file(QStringLiteral(VANTOR_FIXTURES "/rating_api/answer_today.jsonp"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    // Masked nicknames with the flag that says who is anonymous, and quotes left unescaped.
+    const Answer read = ratingapi::readAnswer(QString::fromUtf8(file.readAll()), 2026);
+    QCOMPARE(read.kind, Answer::Kind::Page);
+    QCOMPARE(read.ratings.size(), 2);
+    QCOMPARE(read.ratings[0].nickname, "寒***炙");
+    QCOMPARE(read.ratings[0].anonymous, std::optional<bool>(false));
+    QVERIFY(!isAnonymous(read.ratings[0]));
+    QCOMPARE(read.ratings[0].comment, "很好,\"推荐\"");
+    QCOMPARE(read.ratings[1].anonymous, std::optional<bool>(true));
+    QVERIFY(isAnonymous(read.ratings[1]));
+    QVERIFY(read.listEnded);
 }
 
 QTEST_GUILESS_MAIN(TestRatingApi)

@@ -32,6 +32,13 @@ private Q_SLOTS:
     void rowsOfAJsonList();
     void readingOfAPage_data();
     void readingOfAPage();
+    void anonymityFlags_data();
+    void anonymityFlags();
+    void strayQuotes_data();
+    void strayQuotes();
+    void bracelessTmallList();
+    void tmallCredit_data();
+    void tmallCredit();
 };
 
 static QString fixture(const char* name) {
@@ -316,6 +323,126 @@ void TestRatingForms::readingOfAPage() {
     QCOMPARE(reading.kind, kind);
     QCOMPARE(reading.ratings.size(), records);
     QCOMPARE(ratingpage::isRefusal(page, reading), refusal);
+}
+
+void TestRatingForms::anonymityFlags_data() {
+    QTest::addColumn<QString>("page");
+    // Per rating: "n" named by its flag, "a" anonymous by its flag, "-" no flag.
+    QTest::addColumn<QString>("flags");
+    QTest::addColumn<QStringList>("listed");
+    // Today every nickname is masked: the flag, on the user or on the rating, decides.
+    QTest::newRow("taobao, today")
+        << fixture("taobao_today.jsonp") << "nan-" << QStringList({"买家丁", "t**0", "寒***炙"});
+    QTest::newRow("tmall, today, a flag as text")
+        << fixture("tmall_today.jsonp") << "nan" << QStringList({"t**0", "寒***炙"});
+    // Without a flag the stars still tell.
+    QTest::newRow("tmall, no flags") << fixture("tmall.jsonp") << "--" << QStringList({"天猫买家"});
+    QTest::newRow("a flag of another kind")
+        << R"({"comments":[{"user":{"nick":"a**1","anony":2}}]})"
+        << "-" << QStringList();
+}
+
+void TestRatingForms::anonymityFlags() {
+    QFETCH(QString, page);
+    QFETCH(QString, flags);
+    QFETCH(QStringList, listed);
+    const auto list = listIn(page);
+    QVERIFY(list);
+    QString read;
+    for (const Rating& r : list->ratings)
+        read += !r.anonymous ? u'-' : *r.anonymous ? u'a' : u'n';
+    QCOMPARE(read, flags);
+    Collection collection;
+    collection.addPage(1, list->ratings, false);
+    QStringList names;
+    for (qsizetype row = 0; row < collection.rowCount(); ++row)
+        names << collection.row(row).nickname;
+    QCOMPARE(names, listed);
+    // Every buyer is counted and named, listed or not.
+    QCOMPARE(collection.buyerNames().count(u"\r\n"), list->ratings.size());
+}
+
+void TestRatingForms::strayQuotes_data() {
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<JsonPage::Kind>("kind");
+    QTest::addColumn<QStringList>("comments");
+    QTest::newRow("taobao, a seller's reply and comments")
+        << fixture("taobao_quotes.jsonp") << JsonPage::Kind::List
+        << QStringList({"衣服收到了,\"很满意\"", "尺码\"偏小\"，建议拍大"});
+    QTest::newRow("tmall, blanks before the comma")
+        << R"(jsonp1({"rateDetail":{"rateList":[{"rateContent":"说"好" ","id":1}]}}))"
+        << JsonPage::Kind::List << QStringList({"说\"好\" "});
+    QTest::newRow("quotes and a raw line break")
+        << "{\"comments\":[{\"content\":\"a\"b\"\nc\"}]}" << JsonPage::Kind::List
+        << QStringList({"a\"b\"\nc"});
+    // Cut off before its end, a list stays not understood, quotes or none.
+    QTest::newRow("cut off after a stray quote")
+        << R"(jsonp1({"comments":[{"content":"好"的"},{"content":"x)" << JsonPage::Kind::Broken
+        << QStringList();
+    QTest::newRow("cut off inside a value")
+        << R"(jsonp1({"comments":[{"content":"好"的"}],"maxPage":")" << JsonPage::Kind::Broken
+        << QStringList();
+    // A quote before a comma closes its value: what follows cannot be read.
+    QTest::newRow("a quote before a comma inside a value")
+        << R"({"comments":[{"content":"说"好",不错"}]})" << JsonPage::Kind::Broken << QStringList();
+}
+
+void TestRatingForms::strayQuotes() {
+    QFETCH(QString, page);
+    QFETCH(JsonPage::Kind, kind);
+    QFETCH(QStringList, comments);
+    const JsonPage read = ratingforms::readJsonList(page, 2026);
+    QCOMPARE(read.kind, kind);
+    QStringList got;
+    for (const Rating& r : read.list.ratings)
+        got << r.comment;
+    QCOMPARE(got, comments);
+}
+
+void TestRatingForms::bracelessTmallList() {
+    // Tmall's list as it was once sent: its "rateDetail" member without the outer braces.
+    const QString page = fixture("tmall_braceless.txt");
+    const ratingpage::Reading reading = ratingpage::read(page, 2026);
+    QCOMPARE(reading.kind, ratingpage::Reading::Kind::Records);
+    QCOMPARE(reading.ratings.size(), 2);
+    QCOMPARE(reading.ratings[0].id, "241234567890");
+    QCOMPARE(reading.ratings[0].credit, "210");
+    QCOMPARE(reading.ratings[0].nickname, "天猫买家");
+    QCOMPARE(reading.ratings[0].anonymous, std::optional<bool>(false));
+    QCOMPARE(reading.ratings[1].id, "241234567891");
+    QCOMPARE(reading.ratings[1].credit, "2");
+    QCOMPARE(reading.ratings[1].followUp, "用了一周还行");
+    QCOMPARE(reading.lastPage, LastPage::No);
+    QCOMPARE(reading.lastPageNumber, 4);
+    // Cut off, it is not understood, as a list with its braces would be.
+    QCOMPARE(ratingforms::readJsonList(page.first(page.size() / 2), 2026).kind,
+             JsonPage::Kind::Broken);
+}
+
+void TestRatingForms::tmallCredit_data() {
+    QTest::addColumn<QString>("rating");
+    QTest::addColumn<QString>("credit");
+    QTest::newRow("points and a level") << R"("displayRateSum":350,"tamllSweetLevel":2)"
+                                        << "350";
+    QTest::newRow("points as text") << R"("tamllSweetLevel":2,"displayRateSum":"350")"
+                                    << "350";
+    QTest::newRow("a level only") << R"("tamllSweetLevel":2)"
+                                  << "2";
+    QTest::newRow("points null") << R"("displayRateSum":null,"tamllSweetLevel":2)"
+                                 << "2";
+    // The loose form's key, with its own spelling, gives the same number.
+    QTest::newRow("the loose form's points") << R"("dispalyRateSum":350,"tamllSweetLevel":2)"
+                                             << "350";
+}
+
+void TestRatingForms::tmallCredit() {
+    QFETCH(QString, rating);
+    QFETCH(QString, credit);
+    const QString page =
+        QStringLiteral("{\"rateDetail\":{\"rateList\":[{") + rating + QStringLiteral("}]}}");
+    const auto list = listIn(page);
+    QVERIFY(list);
+    QCOMPARE(list->ratings.first().credit, credit);
 }
 
 QTEST_APPLESS_MAIN(TestRatingForms)

@@ -20,8 +20,8 @@ private Q_SLOTS:
     void initTestCase();
     void init();
     void cleanup();
+    void nullMarkerEndsRunWithMessage_data();
     void nullMarkerEndsRunWithMessage();
-    void pageWithoutRecords();
     void pageNotUnderstood();
     void threeRecords();
     void anonymousRowsDropped_data();
@@ -96,8 +96,18 @@ void TestMainWindowHarvest::startState() {
     QVERIFY(w->findChild<QPushButton*>("Command1"));
 }
 
+void TestMainWindowHarvest::nullMarkerEndsRunWithMessage_data() {
+    QTest::addColumn<QString>("page");
+    QTest::newRow("null marker") << emptyRatingPage();
+    // An empty list on the one page asked for says the same.
+    QTest::newRow("empty taobao list")
+        << QStringLiteral("jsonp1({\"currentPageNum\":1,\"maxPage\":1,\"comments\":[]})");
+    QTest::newRow("empty tmall list") << tmallJsonPage({});
+}
+
 void TestMainWindowHarvest::nullMarkerEndsRunWithMessage() {
-    harvest(emptyRatingPage(), QStringLiteral("旧标题"));
+    QFETCH(QString, page);
+    harvest(page, QStringLiteral("旧标题"));
 
     QCOMPARE(boxes->boxes.size(), 1);
     const MessageBox::Record box = boxes->boxes.first();
@@ -110,19 +120,6 @@ void TestMainWindowHarvest::nullMarkerEndsRunWithMessage() {
     QVERIFY(ui->linkBox->isEnabled());
     // The run is over, and the status line says so.
     QCOMPARE(w->statusText(), "采集完毕..");
-}
-
-void TestMainWindowHarvest::pageWithoutRecords() {
-    harvest(QStringLiteral("jsonp1({\"currentPageNum\":1,\"maxPage\":1,\"comments\":[]})"),
-            QStringLiteral("某商品"));
-    QVERIFY(boxes->boxes.isEmpty());
-    QCOMPARE(ui->resultList->count(), 0);
-    QCOMPARE(labels(), QStringList({"商品名称:某商品", "采集范围:第1页", "淘宝用户:0个",
-                                    "好评数:0个", "中评数:0个", "差评数:0个",
-                                    "购买建议:商品信息全部采集后才可会显示此项"}));
-    QCOMPARE(w->statusText(), "采集完毕..");
-    QVERIFY(ui->collectButton->isEnabled());
-    QVERIFY(ui->linkBox->isEnabled());
 }
 
 void TestMainWindowHarvest::pageNotUnderstood() {

@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (qsizetype row = 0; row < all.rowCount(); ++row) {
         if (all.rowNumber(row) != row + 1)
             std::abort();
-        if (isAnonymous(all.row(row).nickname))
+        if (isAnonymous(all.row(row)))
             continue;
         if (at >= listed.rowCount() || listed.rowNumber(at) != row + 1 ||
             listed.row(at).comment != all.row(row).comment)

@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         collection.rowCount() > ratings.size())
         std::abort();
     for (qsizetype row = 0; row < collection.rowCount(); ++row) {
-        if (isAnonymous(collection.row(row).nickname) || collection.rowNumber(row) < row + 1)
+        if (isAnonymous(collection.row(row)) || collection.rowNumber(row) < row + 1)
             std::abort();
     }
     return 0;
