@@ -1,4 +1,4 @@
-// The file, version 1 (PRAGMA user_version). Times are milliseconds since 1970 UTC.
+// The file, version 2 (PRAGMA user_version). Times are milliseconds since 1970 UTC.
 //
 // items    one row per item: id, market ('taobao' or 'tmall'), item_id, seller_id, title,
 //          first_collected and last_collected (when the first and the latest run began);
@@ -10,7 +10,9 @@
 //          date (yyyy-MM-dd, NULL where the text names no day), comment and follow_up (raw, as
 //          the page has them), nickname, credit, variant, page (where it was first seen); run
 //          (runs.id of the run that first saw it) and place (its index on that page), whose
-//          order, all three descending, is the window's list order; first_seen, last_seen.
+//          order, all three descending, is the window's list order; first_seen, last_seen;
+//          anonymous (1 or 0 as the rating says whether the buyer chose to be anonymous, NULL
+//          where it does not say; version 2).
 // runs     one row per collection run: id, item, started, ended (NULL while it goes on, or
 //          when the program died during it), first_page and last_page (the pages saved, NULL
 //          while none was), end_kind (the RunEnd kind's name, NULL until it ended),
@@ -47,8 +49,12 @@ const QStringList kVersion1 = {
     QStringLiteral("CREATE INDEX runs_of_item ON runs (item)"),
 };
 
+const QStringList kVersion2 = {
+    QStringLiteral("ALTER TABLE ratings ADD COLUMN anonymous INTEGER"),
+};
+
 // Step n brings a file of version n to version n + 1.
-const std::array<QStringList, Version> kSteps = {kVersion1};
+const std::array<QStringList, Version> kSteps = {kVersion1, kVersion2};
 
 } // namespace
 
@@ -117,6 +123,18 @@ QVariant dateValue(const QDate& date) {
     if (!date.isValid())
         return QVariant(QMetaType::fromType<QString>());
     return date.toString(Qt::ISODate);
+}
+
+QVariant anonymityValue(const std::optional<bool>& anonymous) {
+    if (!anonymous)
+        return QVariant(QMetaType::fromType<int>());
+    return *anonymous ? 1 : 0;
+}
+
+std::optional<bool> anonymityFrom(const QVariant& value) {
+    if (value.isNull())
+        return std::nullopt;
+    return value.toInt() != 0;
 }
 
 QDate dateFrom(const QVariant& value) {

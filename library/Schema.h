@@ -15,7 +15,7 @@
 namespace library::schema {
 
 // The version this program writes; PRAGMA user_version of the file.
-inline constexpr int Version = 1;
+inline constexpr int Version = 2;
 
 // Brings a file of version `from` (0: empty) up to Version. The caller holds a write
 // transaction around it, so that an upgrade happens whole or not at all.
@@ -34,6 +34,9 @@ Grade gradeFrom(const QVariant& value);
 // The date column: yyyy-MM-dd, NULL where the text names no day.
 QVariant dateValue(const QDate& date);
 QDate dateFrom(const QVariant& value);
+// The anonymous column: 1 or 0 as the rating says, NULL where it does not.
+QVariant anonymityValue(const std::optional<bool>& anonymous);
+std::optional<bool> anonymityFrom(const QVariant& value);
 // The end_kind column: a name that stays when the program's kinds are reordered.
 QString endKindName(RunEnd::Kind kind);
 

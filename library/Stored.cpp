@@ -56,7 +56,8 @@ std::optional<Library::StoredRatings> readItem(QSqlDatabase db, Market market,
 
     query.prepare(QStringLiteral(
         "SELECT rating_id, grade, date_text, date, comment, follow_up, nickname, credit, "
-        "variant, page FROM ratings WHERE item = ? ORDER BY run DESC, page DESC, place DESC"));
+        "variant, page, anonymous FROM ratings WHERE item = ? "
+        "ORDER BY run DESC, page DESC, place DESC"));
     query.addBindValue(row);
     if (!query.exec())
         return std::nullopt;
@@ -72,6 +73,7 @@ std::optional<Library::StoredRatings> readItem(QSqlDatabase db, Market market,
         r.credit = query.value(7).toString();
         r.variant = query.value(8).toString();
         r.page = query.value(9).toLongLong();
+        r.anonymous = schema::anonymityFrom(query.value(10));
         stored.ratings.append(std::move(r));
     }
     query.finish();

@@ -194,11 +194,13 @@ std::optional<LibraryWriter::Fault> LibraryWriter::tryOpen(std::chrono::millisec
     auto statements = std::make_unique<Statements>(db);
     if (!statements->insertRating.prepare(QStringLiteral(
             "INSERT INTO ratings (item, key, rating_id, grade, date_text, date, comment, "
-            "follow_up, nickname, credit, variant, page, run, place, first_seen, last_seen) "
-            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
+            "follow_up, nickname, credit, variant, page, run, place, first_seen, last_seen, "
+            "anonymous) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
             "ON CONFLICT (item, key) DO NOTHING")) ||
         !statements->touchRating.prepare(
-            QStringLiteral("UPDATE ratings SET last_seen = ? WHERE item = ? AND key = ?")) ||
+            // A flag the rating gives now replaces none stored before it.
+            QStringLiteral("UPDATE ratings SET last_seen = ?, anonymous = coalesce(?, anonymous) "
+                           "WHERE item = ? AND key = ?")) ||
         !statements->coverPage.prepare(QStringLiteral(
             "UPDATE runs SET first_page = min(coalesce(first_page, ?), ?), "
             "last_page = max(coalesce(last_page, ?), ?), new_ratings = new_ratings + ? "
@@ -322,6 +324,7 @@ void LibraryWriter::savePage(Library::RunId id, qint64 page, const QList<Rating>
             insert.bindValue(13, qint64(place));
             insert.bindValue(14, now);
             insert.bindValue(15, now);
+            insert.bindValue(16, schema::anonymityValue(r.anonymous));
             if (!exec(insert))
                 return faultOf(error_);
             if (insert.numRowsAffected() > 0) {
@@ -329,8 +332,9 @@ void LibraryWriter::savePage(Library::RunId id, qint64 page, const QList<Rating>
                 continue;
             }
             touch.bindValue(0, now);
-            touch.bindValue(1, run.item);
-            touch.bindValue(2, key);
+            touch.bindValue(1, schema::anonymityValue(r.anonymous));
+            touch.bindValue(2, run.item);
+            touch.bindValue(3, key);
             if (!exec(touch))
                 return faultOf(error_);
         }

@@ -31,6 +31,7 @@ private Q_SLOTS:
     void freshFileInANewFolder();
     void ratingsComeBackWhole_data();
     void ratingsComeBackWhole();
+    void versionOneFileUpgraded();
     void ratingSeenAgain_data();
     void ratingSeenAgain();
     void seeingAgainMarksOnlyWhenLastSeen();
@@ -191,7 +192,7 @@ void TestLibrary::freshFileInANewFolder() {
     QVERIFY(opening.saving);
     QCOMPARE(opening.message, QString());
     RawFile raw(path());
-    QCOMPARE(raw.value("PRAGMA user_version").toInt(), 1);
+    QCOMPARE(raw.value("PRAGMA user_version").toInt(), 2);
     QCOMPARE(raw.value("PRAGMA journal_mode").toString(), "wal");
     QCOMPARE(raw.value("SELECT group_concat(name, ' ') FROM (SELECT name FROM sqlite_master "
                        "WHERE type = 'table' ORDER BY name)")
@@ -222,6 +223,17 @@ void TestLibrary::ratingsComeBackWhole_data() {
         r.id = QStringLiteral("1");
         return r;
     }();
+    // Today's lists mask every nickname and say who is anonymous.
+    QTest::newRow("masked, named by its flag") << [] {
+        Rating r = rating("1", "寒***炙");
+        r.anonymous = false;
+        return r;
+    }();
+    QTest::newRow("anonymous by its flag") << [] {
+        Rating r = rating({}, "x**9");
+        r.anonymous = true;
+        return r;
+    }();
 }
 
 void TestLibrary::ratingsComeBackWhole() {
@@ -244,7 +256,39 @@ void TestLibrary::ratingsComeBackWhole() {
     QCOMPARE(r.nickname, stored.nickname);
     QCOMPARE(r.credit, stored.credit);
     QCOMPARE(r.variant, stored.variant);
+    QCOMPARE(r.anonymous, stored.anonymous);
     QCOMPARE(r.page, 4);
+}
+
+void TestLibrary::versionOneFileUpgraded() {
+    {
+        const auto library = openLibrary();
+        QVERIFY(library);
+        saveRun(*library, kItem, {ratings({"1", "2"})});
+    }
+    {
+        // The file as the program before the anonymity flag wrote it.
+        RawFile raw(path());
+        raw.value("ALTER TABLE ratings DROP COLUMN anonymous");
+        raw.value("PRAGMA user_version = 1");
+    }
+    const auto library = openLibrary();
+    QVERIFY(library);
+    RawFile raw(path());
+    QCOMPARE(raw.value("PRAGMA user_version").toInt(), 2);
+    const auto before = library->loadItem(kItem.market, kItem.itemId);
+    QCOMPARE(idsOf(before->ratings), QStringList({"2", "1"}));
+    QVERIFY(!before->ratings.first().anonymous.has_value());
+    // Seen again with a flag, a stored rating takes it; seen without one, it keeps it.
+    QList<Rating> page = ratings({"1", "2"});
+    page[0].anonymous = true;
+    page[1].anonymous = false;
+    saveRun(*library, kItem, {page});
+    saveRun(*library, kItem, {ratings({"1", "2"})});
+    const auto after = library->loadItem(kItem.market, kItem.itemId);
+    QCOMPARE(idsOf(after->ratings), QStringList({"2", "1"}));
+    QCOMPARE(after->ratings[0].anonymous, std::optional<bool>(false));
+    QCOMPARE(after->ratings[1].anonymous, std::optional<bool>(true));
 }
 
 void TestLibrary::ratingSeenAgain_data() {
@@ -775,7 +819,7 @@ void TestLibrary::newerFileUntouched() {
     {
         RawFile raw(path());
         raw.value("CREATE TABLE later (x)");
-        raw.value("PRAGMA user_version = 2");
+        raw.value("PRAGMA user_version = 3");
     }
     const QByteArray before = bytesOf(path());
     Library::Opening opening;
