@@ -36,6 +36,7 @@ vantor_demo() {
     echo "  http://localhost:$port/item.htm?id=530000000002   (Tmall)"
     echo "  http://127.0.0.1:$port/item.htm?id=540000000007   (Taobao, JSON rating list)"
     echo "  http://localhost:$port/item.htm?id=550000000008   (Tmall, JSON rating list)"
+    echo "  http://localhost:$port/item.htm?id=550000000025   (Tmall as today: every nickname masked)"
     echo "For 连续采集 (every page of an item):"
     echo "  http://127.0.0.1:$port/item.htm?id=560000000009   (50 pages)"
     echo "  http://127.0.0.1:$port/item.htm?id=570000000010   (3 pages, then no ratings)"
@@ -54,5 +55,6 @@ vantor_demo() {
     echo "  http://127.0.0.1:$port/item.htm?id=590000000022   (the API: refused from page 3 on)"
     echo "  http://127.0.0.1:$port/item.htm?id=590000000023   (the API: the token keeps failing)"
     echo "  http://127.0.0.1:$port/item.htm?id=590000000024   (the API: no item page, title from the id)"
+    echo "  http://localhost:$port/item.htm?id=550000000025   (the API as today: every nickname masked)"
     "$build/shell/vantor" "$@"
 }

@@ -33,6 +33,8 @@ private Q_SLOTS:
     void jsonLists_data();
     void jsonLists();
     void jsonForOneRun();
+    void maskedNicknames_data();
+    void maskedNicknames();
     void tsvRows_data();
     void tsvRows();
     void exitStatuses_data();
@@ -179,6 +181,38 @@ void TestCollectCli::jsonLists() {
 }
 
 static const QByteArray kSecret = "t=s3cr3t-V4LUE; _tb_token_=tok9";
+
+void TestCollectCli::maskedNicknames_data() {
+    QTest::addColumn<QString>("source");
+    QTest::newRow("rating pages") << "pages";
+    QTest::newRow("rating API") << "api";
+}
+
+void TestCollectCli::maskedNicknames() {
+    QFETCH(QString, source);
+    // Today every nickname is masked; the flags say who chose to be anonymous.
+    QTemporaryDir dir;
+    const QString db = dir.filePath(QStringLiteral("ratings.sqlite"));
+    const QString item =
+        QStringLiteral("http://localhost%1/item.htm?id=550000000025").arg(host.mid(9));
+    const QStringList common{"--db",          db,         "--source", source, "--cookies",
+                             cookieFile(dir), "--format", "json"};
+    const Outcome run = collect(common + QStringList{"--pages", "1-", "--delay", "0", item});
+    QCOMPARE(run.status, 0);
+    const QJsonObject json = QJsonDocument::fromJson(run.out.toUtf8()).object();
+    const QJsonArray rows = json["rows"].toArray();
+    const qsizetype buyers = json["buyer_names"].toArray().size();
+    QVERIFY(!rows.isEmpty());
+    QVERIFY2(rows.size() < buyers, "the anonymous buyers are left out");
+    for (const QJsonValue& row : rows)
+        QVERIFY(row["nick"].toString().contains(u'*'));
+    // The library keeps the flags: read back, the same buyers are listed.
+    const Outcome stored = collect(common + QStringList{"--from-db", item});
+    QCOMPARE(stored.status, 0);
+    QCOMPARE(QJsonDocument::fromJson(stored.out.toUtf8()).object()["rows"].toArray(), rows);
+    const Outcome kept = collect(common + QStringList{"--from-db", "--keep-anonymous", item});
+    QCOMPARE(QJsonDocument::fromJson(kept.out.toUtf8()).object()["rows"].toArray().size(), buyers);
+}
 
 void TestCollectCli::sessionGoesOnlyWhereItShould() {
     QTemporaryDir dir;
@@ -1009,6 +1043,10 @@ void TestCollectCli::exitStatuses_data() {
     QTest::newRow("page without records")
         << QStringList{"--page", "9", "http://HOST/item.htm?id=520000000001"} << 0 << ""
         << "";
+    QTest::newRow("an empty list on the one page asked for")
+        << QStringList{"--page", "9", "http://HOST/item.htm?id=540000000007"} << 3
+        << "没有找到购买信息!"
+        << "";
 }
 
 void TestCollectCli::exitStatuses() {
@@ -1117,6 +1155,8 @@ void TestCollectCli::ratingApiEnds_data() {
         << QStringList{link("590000000023")} << 4 << "评价接口令牌无法获取,请重新登录!";
     QTest::newRow("refused over pages, resumable")
         << QStringList{link("590000000022"), "--pages", "1-", "--delay", "0"} << 4 << "--pages 3-";
+    QTest::newRow("an empty list on the one page asked for")
+        << QStringList{link("590000000020"), "--page", "31"} << 3 << "没有找到购买信息!";
     QTest::newRow("an unknown source")
         << QStringList{"--source", "web", link("590000000020")} << 2 << "--source";
 }

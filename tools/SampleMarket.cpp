@@ -254,10 +254,18 @@ QList<SampleItem> SampleMarket::catalogue() {
     apiNoItemPage.pages = 2;
     apiNoItemPage.itemFault = SampleItem::Fault::Empty;
 
-    return {taobao,     tmall,     untitled,     unrated,       large,         huge,
-            taobaoJson, tmallJson, manyPages,    nullEnd,       emptyEnd,      repeating,
-            refusing,   failing,   refusalWords, repeatingPage, emptyOnce,     longIds,
-            runOut,     api,       apiExpired,   apiRefusing,   apiTokenFails, apiNoItemPage};
+    // Today's lists: every nickname masked, a flag for the anonymous; also through the API.
+    SampleItem today = tmallJson;
+    today.id = QStringLiteral("550000000025");
+    today.sellerId = QStringLiteral("3300000025");
+    today.title = QStringLiteral("天猫 今日样式 买家昵称全部打码");
+    today.pages = 3;
+    today.masked = true;
+
+    return {taobao,       tmall,         untitled,      unrated,  large,     huge,     taobaoJson,
+            tmallJson,    manyPages,     nullEnd,       emptyEnd, repeating, refusing, failing,
+            refusalWords, repeatingPage, emptyOnce,     longIds,  runOut,    api,      apiExpired,
+            apiRefusing,  apiTokenFails, apiNoItemPage, today};
 }
 
 void SampleMarket::addItem(const SampleItem& item) {
@@ -343,6 +351,8 @@ SampleMarket::Answer SampleMarket::ratingPage(const SampleItem& item, const QStr
         }
         if (item.spread)
             spreadOut(ratings, listed, unsigned(qHash(key)));
+        if (item.masked)
+            maskNicknames(ratings);
         if (!item.markedComment.isEmpty() && !ratings.isEmpty())
             ratings.first().comment = item.markedComment;
         if (item.repeatedRatings > 0 && current > 1 && item.form != Form::Loose) {
@@ -358,7 +368,7 @@ SampleMarket::Answer SampleMarket::ratingPage(const SampleItem& item, const QStr
         }
         const QString text = item.form == Form::TaobaoJson ? taobaoJsonPage(ratings, current, named)
                              : item.form == Form::TmallJson
-                                 ? tmallJsonPage(ratings, current, named)
+                                 ? tmallJsonPage(ratings, current, named, item.masked)
                                  : ::ratingPage(ratings, current, item.pages);
         cached = ratingCache_.insert(item.id + u'/' + QString::number(current), gbk(text));
     }
@@ -582,11 +592,13 @@ SampleMarket::Answer SampleMarket::apiAnswer(const QHttpServerRequest& request,
         return failure(QStringLiteral("FAIL_SYS_USER_VALIDATE::请验证身份"));
     if (item->refusedFromPage > 0 && page >= item->refusedFromPage)
         return failure(QStringLiteral("RGV587_ERROR::SM::哎哟喂,被挤爆啦,请稍后重试"));
-    const QList<SampleRating> ratings =
+    QList<SampleRating> ratings =
         page > item->pages
             ? QList<SampleRating>()
             : generatedRatings(item->ratingsPerPage,
                                unsigned(qHash(item->id + u"/api/" + QString::number(page))));
+    if (item->masked)
+        maskNicknames(ratings);
     return {200, type, apiJsonPage(ratings, page, page < item->pages).toUtf8(), {}};
 }
 

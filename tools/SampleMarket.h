@@ -63,6 +63,9 @@ struct SampleItem {
     // Ratings written over many months (page 1 the latest, one month without any) and on 20
     // variants, some far more bought than others; otherwise they share one month and variant.
     bool spread = false;
+    // Today's lists: every nickname masked, a flag saying who chose to be anonymous, and in the
+    // Tmall list the buyer's credit points beside the level.
+    bool masked = false;
 
     // How the rating API answers a signed request for the item; refusedFromPage counts too.
     enum class ApiFault {

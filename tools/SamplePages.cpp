@@ -138,7 +138,8 @@ QString taobaoJsonPage(const QList<SampleRating>& ratings, int currentPage, int 
     return QStringLiteral("jsonp_tbcrate_reviews_list(") + json(top) + QStringLiteral(")");
 }
 
-QString tmallJsonPage(const QList<SampleRating>& ratings, int currentPage, int lastPage) {
+QString tmallJsonPage(const QList<SampleRating>& ratings, int currentPage, int lastPage,
+                      bool creditPoints) {
     QJsonArray list;
     for (qsizetype i = 0; i < ratings.size(); ++i) {
         const SampleRating& r = ratings[i];
@@ -153,6 +154,8 @@ QString tmallJsonPage(const QList<SampleRating>& ratings, int currentPage, int l
              r.variant.isEmpty() ? QStringLiteral("净含量:250ml*24") : r.variant},
             {QStringLiteral("anony"), r.anonymous},
         };
+        if (creditPoints)
+            item.insert(QStringLiteral("displayRateSum"), r.credit.toInt());
         item.insert(QStringLiteral("appendComment"),
                     r.followUp.isEmpty()
                         ? QJsonValue(QString())
@@ -179,7 +182,9 @@ QString apiJsonPage(const QList<SampleRating>& ratings, int page, bool hasNext) 
                        quoted(r.nick) + QStringLiteral(",\"feedback\":") + quoted(r.comment) +
                        QStringLiteral(",\"rateType\":") + quoted(r.rating) +
                        QStringLiteral(",\"feedbackDate\":") + quoted(dateOf(i)) +
-                       QStringLiteral(",\"userStar\":") + quoted(r.credit);
+                       QStringLiteral(",\"userStar\":") + quoted(r.credit) +
+                       QStringLiteral(",\"annoy\":") +
+                       quoted(r.anonymous ? QStringLiteral("1") : QStringLiteral("0"));
         item += i % 2 == 0 ? QStringLiteral(",\"skuValueStr\":\"颜色分类:黑色;尺码:XL\"")
                            : QStringLiteral(",\"skuMap\":{\"尺码\":\"L\",\"颜色分类\":\"白色\"}");
         if (!r.followUp.isEmpty())
@@ -222,6 +227,20 @@ QString runOutPage(int records) {
 QString emptyRatingPage() {
     return QStringLiteral(
         "{\"watershed\":100,\"maxPage\":0,\"currentPageNum\":0,\"comments\":null}");
+}
+
+void maskNicknames(QList<SampleRating>& ratings) {
+    static constexpr char16_t kChinese[] = u"寒炙小雨晴天木子风月花开星辰云朵";
+    static constexpr char16_t kLatin[] = u"abcdtxyz";
+    for (qsizetype i = 0; i < ratings.size(); ++i) {
+        const auto at = [i](QStringView from, int step) { return from[(i * step) % from.size()]; };
+        const QStringView chinese(kChinese, std::size(kChinese) - 1);
+        const QStringView latin(kLatin, std::size(kLatin) - 1);
+        if (i % 3 == 2)
+            ratings[i].nick = at(latin, 5) + QStringLiteral("**") + QString::number(i % 10);
+        else
+            ratings[i].nick = at(chinese, 7) + QStringLiteral("***") + at(chinese, 3);
+    }
 }
 
 QList<SampleRating> generatedRatings(int count, unsigned seed) {

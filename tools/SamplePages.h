@@ -31,8 +31,10 @@ QString ratingPage(const QList<SampleRating>& ratings, int currentPage = 1, int 
 // "rate"; a follow-up goes in "append" and, every other one, in "appendList" instead.
 QString taobaoJsonPage(const QList<SampleRating>& ratings, int currentPage = 1, int maxPage = 1);
 
-// The Tmall JSON list, wrapped as JSONP; it has no rating class.
-QString tmallJsonPage(const QList<SampleRating>& ratings, int currentPage = 1, int lastPage = 1);
+// The Tmall JSON list, wrapped as JSONP; it has no rating class. Its ratings give the buyer's
+// credit as a level, and with `creditPoints` also as points (displayRateSum), as today's do.
+QString tmallJsonPage(const QList<SampleRating>& ratings, int currentPage = 1, int lastPage = 1,
+                      bool creditPoints = false);
 
 // The rating API's answer: the page's ratings in `data.rateList`, wrapped as mtopjsonp1(...).
 // Every other rating names its variant in skuMap instead of skuValueStr.
@@ -47,6 +49,10 @@ QString runOutPage(int records);
 
 // The reply for an item without ratings.
 QString emptyRatingPage();
+
+// Today's lists mask every buyer's nickname (寒***炙, x**9) and say with a flag who chose to be
+// anonymous: the nicknames of `ratings` masked so, their flags kept.
+void maskNicknames(QList<SampleRating>& ratings);
 
 // `count` realistic ratings (about 700 bytes of page each), the same for the same seed.
 QList<SampleRating> generatedRatings(int count, unsigned seed = 1);
