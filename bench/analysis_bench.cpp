@@ -34,7 +34,7 @@ const QList<Rating>& ratings() {
             r.grade = gradeOf(sample.rating);
             const QDate day = QDate(2026, 11, 28).addDays(-(i * 730 / kRatings));
             r.dateText = day.toString(u"yyyy-MM-dd") + QStringLiteral(" 20:13:05");
-            r.date = dateOf(r.dateText, 2026);
+            r.date = dateOf(r.dateText, QDate(2026, 12, 31));
             r.comment = sample.comment;
             r.followUp = sample.followUp;
             r.nickname = sample.nick;

@@ -33,8 +33,9 @@ void BM_Harvest(benchmark::State& state) {
     for (auto _ : state) {
         Collection collection;
         const harvest::Delimiters found = harvest::findDelimiters(page);
-        collection.addPage(1, harvest::harvestPage(page, found, qint64(found.nick.size()), 2026),
-                           false);
+        collection.addPage(
+            1, harvest::harvestPage(page, found, qint64(found.nick.size()), QDate(2026, 12, 31)),
+            false);
         benchmark::DoNotOptimize(collection.rowCount());
         // Emptying the collection belongs to the next run's reset, not to this harvest.
         state.PauseTiming();
@@ -63,7 +64,7 @@ void BM_HarvestRunOut(benchmark::State& state) {
     for (auto _ : state) {
         const harvest::Delimiters found = harvest::findDelimiters(runOut());
         QList<Rating> ratings =
-            harvest::harvestPage(runOut(), found, qint64(found.nick.size()), 2026);
+            harvest::harvestPage(runOut(), found, qint64(found.nick.size()), QDate(2026, 12, 31));
         benchmark::DoNotOptimize(ratings.size());
     }
 }

@@ -210,7 +210,8 @@ void CollectionRun::requestRatingPage() {
 void CollectionRun::ratingPageArrived(const fetch::Result& reply) {
     if (!holdsAPage(reply))
         return;
-    ratingpage::Reading reading = ratingpage::read(reply.body, QDate::currentDate().year());
+    ratingpage::Reading reading =
+        ratingpage::read(reply.body, marketDay(QDateTime::currentDateTimeUtc()));
     if (ratingpage::isRefusal(reply.body, reading)) {
         end(RunEnd::Kind::AccessRefused, QStringLiteral("the marketplace refused access"));
         return;
@@ -221,7 +222,8 @@ void CollectionRun::ratingPageArrived(const fetch::Result& reply) {
 void CollectionRun::apiPageArrived(const fetch::Result& reply) {
     if (!holdsAPage(reply))
         return;
-    ratingapi::Answer answer = ratingapi::readAnswer(reply.body, QDate::currentDate().year());
+    ratingapi::Answer answer =
+        ratingapi::readAnswer(reply.body, marketDay(QDateTime::currentDateTimeUtc()));
     const QString reason = QStringLiteral("rating API answered ") +
                            (answer.code.isEmpty() ? QStringLiteral("no code") : answer.code);
     using Kind = ratingapi::Answer::Kind;

@@ -231,7 +231,8 @@ Delimiters findDelimiters(QStringView page) {
     return found;
 }
 
-QList<Rating> harvestPage(QStringView page, const Delimiters& found, qint64 records, int year) {
+QList<Rating> harvestPage(QStringView page, const Delimiters& found, qint64 records,
+                          const QDate& today) {
     QList<Rating> out;
     if (records <= 0)
         return out;
@@ -263,7 +264,7 @@ QList<Rating> harvestPage(QStringView page, const Delimiters& found, qint64 reco
         // Records of one day write the same date text.
         if (r.dateText != lastDateText) {
             lastDateText = r.dateText;
-            lastDate = dateOf(lastDateText, year);
+            lastDate = dateOf(lastDateText, today);
         }
         r.date = lastDate;
     }

@@ -44,7 +44,8 @@ Delimiters findDelimiters(QStringView page);
 
 // Cuts `records` records out of `page`, in page order. A key that runs out of occurrences
 // before the records do repeats its last value; a key the page lacks gives empty values. A
-// date without a year is one of `year`.
-QList<Rating> harvestPage(QStringView page, const Delimiters& found, qint64 records, int year);
+// date is read as of `today`, the day of the run (see dateOf()).
+QList<Rating> harvestPage(QStringView page, const Delimiters& found, qint64 records,
+                          const QDate& today);
 
 } // namespace harvest

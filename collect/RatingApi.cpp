@@ -29,13 +29,13 @@ QString encoded(QStringView text) {
     return QString::fromLatin1(QUrl::toPercentEncoding(text.toString()));
 }
 
-template <typename Value> Rating ratingOf(const Value& item, int year) {
+template <typename Value> Rating ratingOf(const Value& item, const QDate& today) {
     Rating r;
     r.nickname = item["userNick"].text();
     r.comment = item["feedback"].text();
     r.grade = gradeOf(item["rateType"].text());
     r.dateText = item["feedbackDate"].text();
-    r.date = dateOf(r.dateText, year);
+    r.date = dateOf(r.dateText, today);
     r.variant = item["skuValueStr"].text();
     if (r.variant.isEmpty()) {
         QStringList values;
@@ -49,7 +49,7 @@ template <typename Value> Rating ratingOf(const Value& item, int year) {
     return r;
 }
 
-template <typename Value> Answer answerOf(const Value& top, int year) {
+template <typename Value> Answer answerOf(const Value& top, const QDate& today) {
     Answer answer;
     const QString ret = top["ret"].first().text();
     const qsizetype codeEnd = ret.indexOf(u"::");
@@ -75,7 +75,7 @@ template <typename Value> Answer answerOf(const Value& top, int year) {
     const Value list = data["rateList"];
     // An item without ratings may leave the list out.
     if (list.exists() && !list.isNull() &&
-        !list.forEachItem([&](const Value& item) { answer.ratings << ratingOf(item, year); }))
+        !list.forEachItem([&](const Value& item) { answer.ratings << ratingOf(item, today); }))
         return answer;
     answer.kind = Kind::Page;
     answer.listEnded = answer.ratings.size() < PageSize || data["hasNext"].text() == u"false";
@@ -140,12 +140,12 @@ QString pageAddress(QStringView apiHost, QStringView itemId, qint64 page, qint64
     return session::secured(address);
 }
 
-Answer readAnswer(QStringView text, int year) {
+Answer readAnswer(QStringView text, const QDate& today) {
     // mtopjsonp1({...}): the object inside the call.
     const std::optional<QByteArray> object = jsonvalue::objectText(text);
     if (!object)
         return {};
-    return jsonvalue::readTop(*object, [year](const auto& top) { return answerOf(top, year); })
+    return jsonvalue::readTop(*object, [today](const auto& top) { return answerOf(top, today); })
         .value_or(Answer{});
 }
 

@@ -52,7 +52,8 @@ struct Answer {
     bool listEnded = false; // the page is the list's last
 };
 
-// What a JSONP answer of the API says. A date without a year is one of `year`.
-Answer readAnswer(QStringView text, int year);
+// What a JSONP answer of the API says. A date is read as of `today`, the day of the run (see
+// dateOf()).
+Answer readAnswer(QStringView text, const QDate& today);
 
 } // namespace ratingapi

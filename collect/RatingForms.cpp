@@ -55,7 +55,7 @@ template <typename Value> std::optional<bool> anonymityIn(const Value& item) {
     return anonymityOf(item["user"]["anony"].text());
 }
 
-template <typename Value> Rating taobaoRating(const Value& item, int year) {
+template <typename Value> Rating taobaoRating(const Value& item, const QDate& today) {
     Rating r;
     r.nickname = item["user"]["nick"].text();
     r.comment = item["content"].text();
@@ -70,11 +70,11 @@ template <typename Value> Rating taobaoRating(const Value& item, int year) {
     r.anonymous = anonymityIn(item);
     takeLooseKeys(item, r, grade);
     r.grade = gradeOf(grade);
-    r.date = dateOf(r.dateText, year);
+    r.date = dateOf(r.dateText, today);
     return r;
 }
 
-template <typename Value> Rating tmallRating(const Value& item, int year) {
+template <typename Value> Rating tmallRating(const Value& item, const QDate& today) {
     Rating r;
     QString grade;
     // The buyer's credit points; older lists give only a level.
@@ -88,24 +88,24 @@ template <typename Value> Rating tmallRating(const Value& item, int year) {
     r.anonymous = anonymityIn(item);
     takeLooseKeys(item, r, grade);
     r.grade = gradeOf(grade);
-    r.date = dateOf(r.dateText, year);
+    r.date = dateOf(r.dateText, today);
     return r;
 }
 
 // The list of a page's top-level object, in either form.
-template <typename Value> JsonPage listOf(const Value& top, int year) {
+template <typename Value> JsonPage listOf(const Value& top, const QDate& today) {
     JsonPage page;
     JsonList& list = page.list;
     page.kind = JsonPage::Kind::List;
     if (top["comments"].forEachItem(
-            [&](const Value& item) { list.ratings.append(taobaoRating(item, year)); })) {
+            [&](const Value& item) { list.ratings.append(taobaoRating(item, today)); })) {
         list.lastPage = lastPageOf(list.ratings.size(), top["currentPageNum"], top["maxPage"]);
         list.lastPageNumber = lastPageNumber(top["maxPage"]);
         return page;
     }
     const Value detail = top["rateDetail"];
     if (detail["rateList"].forEachItem(
-            [&](const Value& item) { list.ratings.append(tmallRating(item, year)); })) {
+            [&](const Value& item) { list.ratings.append(tmallRating(item, today)); })) {
         list.lastPage = lastPageOf(list.ratings.size(), detail["paginator"]["page"],
                                    detail["paginator"]["lastPage"]);
         list.lastPageNumber = lastPageNumber(detail["paginator"]["lastPage"]);
@@ -148,7 +148,7 @@ std::optional<QByteArray> listText(QStringView page) {
 
 } // namespace
 
-JsonPage readJsonList(QStringView page, int year) {
+JsonPage readJsonList(QStringView page, const QDate& today) {
     // Both forms name their list near the top; other pages are not parsed at all.
     if (!page.contains(u"\"comments\"") && !page.contains(u"\"rateDetail\""))
         return {};
@@ -162,10 +162,10 @@ JsonPage readJsonList(QStringView page, int year) {
     if (!object)
         return broken();
     const std::optional<JsonPage> read =
-        jsonvalue::readTop(*object, [year](const auto& top) -> JsonPage {
+        jsonvalue::readTop(*object, [today](const auto& top) -> JsonPage {
             if (!top.isObject())
                 return {};
-            return listOf(top, year);
+            return listOf(top, today);
         });
     return read ? *read : broken();
 }

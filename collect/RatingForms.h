@@ -35,8 +35,8 @@ struct JsonPage {
 };
 
 // The JSON list in `page` (a JSONP wrapper around it is ignored): a top level that holds
-// `comments` as an array, or `rateDetail.rateList` as an array. A date without a year is one of
-// `year`.
-JsonPage readJsonList(QStringView page, int year);
+// `comments` as an array, or `rateDetail.rateList` as an array. A date is read as of
+// `today`, the day of the run (see dateOf()).
+JsonPage readJsonList(QStringView page, const QDate& today);
 
 } // namespace ratingforms

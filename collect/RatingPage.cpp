@@ -4,11 +4,11 @@
 
 namespace ratingpage {
 
-Reading read(QStringView page, int year) {
+Reading read(QStringView page, const QDate& today) {
     Reading reading;
     const harvest::Delimiters found = harvest::findDelimiters(page);
     if (found.jsonListKey) {
-        ratingforms::JsonPage json = ratingforms::readJsonList(page, year);
+        ratingforms::JsonPage json = ratingforms::readJsonList(page, today);
         switch (json.kind) {
         case ratingforms::JsonPage::Kind::List:
             reading.kind = Reading::Kind::Records;
@@ -33,7 +33,7 @@ Reading read(QStringView page, int year) {
     if (!found.anyRecordKey())
         return reading;
     reading.kind = Reading::Kind::Records;
-    reading.ratings = harvest::harvestPage(page, found, qint64(found.nick.size()), year);
+    reading.ratings = harvest::harvestPage(page, found, qint64(found.nick.size()), today);
     return reading;
 }
 

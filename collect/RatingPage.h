@@ -22,9 +22,9 @@ struct Reading {
 };
 
 // A JSON list is read as such, never by the loose keys, and a null marker inside it changes
-// nothing; the loose form's null marker counts where no list was read. A date without a year
-// is one of `year`.
-Reading read(QStringView page, int year);
+// nothing; the loose form's null marker counts where no list was read. A date is read as of
+// `today`, the day of the run (see dateOf()).
+Reading read(QStringView page, const QDate& today);
 
 // Whether the page is the marketplace's refusal: its markers count only on a page that gives
 // no rating.

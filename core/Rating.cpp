@@ -77,7 +77,18 @@ bool isAnonymous(const Rating& rating) {
     return rating.anonymous.value_or(isMaskedNickname(rating.nickname));
 }
 
-QDate dateOf(QStringView text, int year) {
+namespace {
+
+// The day the first marketplace opened: a rating dated before it is a wrong date.
+const QDate kFirstDay(2003, 1, 1);
+
+QDate within(const QDate& day, const QDate& today) {
+    return day.isValid() && day >= kFirstDay && day <= today ? day : QDate();
+}
+
+} // namespace
+
+QDate dateOf(QStringView text, const QDate& today) {
     text = text.trimmed();
     qsizetype at = 0;
     const int first = digitsAt(text, at, 4);
@@ -96,13 +107,23 @@ QDate dateOf(QStringView text, int year) {
         const int day = digitsAt(text, at, 2);
         if (day < 0 || (chinese && !skip(text, at, u'日')) || !endsTheDay(text, at))
             return {};
-        return QDate(first, month, day);
+        return within(QDate(first, month, day), today);
     }
-    // A month and a day of the given year: 11.10.
+    // A month and a day, the latest not after today: 12.30 read on 2027-01-03 is 2026-12-30,
+    // 02.29 the last leap day.
     if (at > 2 || !skip(text, at, u'.'))
         return {};
     const int day = digitsAt(text, at, 2);
-    if (day < 0 || at != text.size())
+    if (day < 0 || at != text.size() || !QDate::isValid(2000, first, day))
         return {};
-    return QDate(year, first, day);
+    for (int year = today.year(); year >= today.year() - 8; --year) {
+        const QDate candidate(year, first, day);
+        if (candidate.isValid() && candidate <= today)
+            return within(candidate, today);
+    }
+    return {};
+}
+
+QDate marketDay(const QDateTime& instant) {
+    return instant.toUTC().addSecs(8 * 3600).date();
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QDate>
+#include <QDateTime>
 #include <QString>
 #include <QStringView>
 
@@ -43,6 +44,11 @@ bool isMaskedNickname(QStringView nickname);
 // is masked), else a masked nickname.
 bool isAnonymous(const Rating& rating);
 
-// The day a rating's date text names: "2026-11-10", "2026.11.10" or "2026年11月10日", each
-// also followed by a time, or "11.10" in `year`. Invalid for any other text or an impossible day.
-QDate dateOf(QStringView text, int year);
+// The day a rating's date text names, read on `today`, the day of the run in the marketplace's
+// time: "2026-11-10", "2026.11.10" or "2026年11月10日", each also followed by a time, or "11.10",
+// the latest such day that is not after `today`. Invalid for any other text, an impossible day,
+// a day before the marketplaces existed (2003) or after `today`.
+QDate dateOf(QStringView text, const QDate& today);
+
+// The marketplace's day (China's time, UTC+8) at `instant`.
+QDate marketDay(const QDateTime& instant);

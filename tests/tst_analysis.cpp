@@ -29,7 +29,7 @@ Rating rating(Grade grade, const QString& dateText, const QString& variant, cons
     r.grade = grade;
     r.dateText = dateText;
     // As the harvest reads it in a run of 2026.
-    r.date = dateOf(dateText, 2026);
+    r.date = dateOf(dateText, QDate(2026, 12, 31));
     r.variant = variant;
     r.comment = comment;
     r.followUp = followUp;

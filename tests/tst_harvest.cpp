@@ -23,13 +23,15 @@ private Q_SLOTS:
     void fewerRecordsThanTheKey();
     void dates_data();
     void dates();
+    void datesOnTheRunsDay_data();
+    void datesOnTheRunsDay();
 };
 
 // Every record of a page, as a run reads the loose key form.
 static QList<Rating> harvestAll(QStringView page, qint64 records = -1) {
     const harvest::Delimiters found = harvest::findDelimiters(page);
     return harvest::harvestPage(page, found, records < 0 ? qint64(found.nick.size()) : records,
-                                2026);
+                                QDate(2026, 12, 31));
 }
 
 void TestHarvest::cutValue_data() {
@@ -232,7 +234,46 @@ void TestHarvest::dates_data() {
 void TestHarvest::dates() {
     QFETCH(QString, text);
     QFETCH(QDate, day);
-    QCOMPARE(dateOf(text, 2026), day);
+    QCOMPARE(dateOf(text, QDate(2026, 12, 31)), day);
+}
+
+void TestHarvest::datesOnTheRunsDay_data() {
+    QTest::addColumn<QDateTime>("run");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QDate>("day");
+    const auto utc = [](int y, int m, int d, int h, int min) {
+        return QDateTime(QDate(y, m, d), QTime(h, min), Qt::UTC);
+    };
+    // A day without a year is the latest not after the run's day in China's time (UTC+8).
+    QTest::newRow("month and day still to come")
+        << utc(2026, 12, 13, 4, 0) << "12.30" << QDate(2025, 12, 30);
+    QTest::newRow("last year's, read in January")
+        << utc(2027, 1, 3, 0, 0) << "12.30" << QDate(2026, 12, 30);
+    QTest::newRow("new year's night, UTC still in the old year")
+        << utc(2026, 12, 31, 16, 30) << "01.01" << QDate(2027, 1, 1);
+    QTest::newRow("new year's eve, a minute before midnight")
+        << utc(2026, 12, 31, 15, 59) << "01.01" << QDate(2026, 1, 1);
+    QTest::newRow("today") << utc(2026, 12, 13, 4, 0) << "12.13" << QDate(2026, 12, 13);
+    QTest::newRow("leap day, read after a leap year")
+        << utc(2027, 3, 1, 0, 0) << "02.29" << QDate(2024, 2, 29);
+    QTest::newRow("leap day, read on it")
+        << utc(2028, 2, 29, 12, 0) << "02.29" << QDate(2028, 2, 29);
+    QTest::newRow("no such day") << utc(2027, 3, 1, 0, 0) << "02.30" << QDate();
+    // A day before the marketplaces or after the run's is no day.
+    QTest::newRow("after the run's day") << utc(2026, 12, 31, 15, 0) << "2027-01-01" << QDate();
+    QTest::newRow("the run's day in China")
+        << utc(2026, 12, 31, 16, 0) << "2027-01-01" << QDate(2027, 1, 1);
+    QTest::newRow("year one") << utc(2026, 12, 13, 4, 0) << "0001-01-01" << QDate();
+    QTest::newRow("year 9999") << utc(2026, 12, 13, 4, 0) << "9999-12-31" << QDate();
+    QTest::newRow("before 2003") << utc(2026, 12, 13, 4, 0) << "2002-12-31" << QDate();
+    QTest::newRow("2003") << utc(2026, 12, 13, 4, 0) << "2003-01-01" << QDate(2003, 1, 1);
+}
+
+void TestHarvest::datesOnTheRunsDay() {
+    QFETCH(QDateTime, run);
+    QFETCH(QString, text);
+    QFETCH(QDate, day);
+    QCOMPARE(dateOf(text, marketDay(run)), day);
 }
 
 QTEST_APPLESS_MAIN(TestHarvest)

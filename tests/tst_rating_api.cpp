@@ -186,7 +186,7 @@ void TestRatingApi::retCodes() {
     QFETCH(QString, answer);
     QFETCH(Answer::Kind, kind);
     QFETCH(QString, code);
-    const Answer read = ratingapi::readAnswer(answer, 2026);
+    const Answer read = ratingapi::readAnswer(answer, QDate(2026, 12, 31));
     QCOMPARE(read.kind, kind);
     QCOMPARE(read.code, code);
 }
@@ -203,7 +203,7 @@ void TestRatingApi::ratingFields() {
         R"("id":1234567890123456789,"userStar":"3"},)"
         R"({"userNick":"b","feedback":"一般","rateType":-1,"feedbackDate":"11.09",)"
         R"("skuMap":{"尺码":"L","颜色分类":"白色","套餐":"官方标配"},"id":"x-7","userStar":12})"));
-    const Answer read = ratingapi::readAnswer(page, 2026);
+    const Answer read = ratingapi::readAnswer(page, QDate(2026, 12, 31));
     QCOMPARE(read.kind, Answer::Kind::Page);
     QCOMPARE(read.ratings.size(), 2);
     const Rating& first = read.ratings[0];
@@ -229,7 +229,7 @@ void TestRatingApi::ratingFields() {
     const Answer raw = ratingapi::readAnswer(
         pageOf(QStringLiteral(R"({"feedback":"第一行)") + u'\n' + u'\t' +
                QStringLiteral(R"(第二行","skuMap":{"颜色分类":"白色","尺码":"L"},"id":"9"})")),
-        2026);
+        QDate(2026, 12, 31));
     QCOMPARE(raw.kind, Answer::Kind::Page);
     QCOMPARE(raw.ratings.size(), 1);
     QCOMPARE(raw.ratings[0].comment, "第一行\n\t第二行");
@@ -273,7 +273,7 @@ void TestRatingApi::missingFields() {
     QFETCH(QString, left);
     QFETCH(QString, field);
     QFETCH(Grade, grade);
-    const Answer read = ratingapi::readAnswer(pageOf(u'{' + left + u'}'), 2026);
+    const Answer read = ratingapi::readAnswer(pageOf(u'{' + left + u'}'), QDate(2026, 12, 31));
     QCOMPARE(read.kind, Answer::Kind::Page);
     QCOMPARE(read.ratings.size(), 1);
     const Rating& r = read.ratings.first();
@@ -309,14 +309,14 @@ void TestRatingApi::listEnd() {
     QStringList items;
     for (int i = 0; i < ratings; ++i)
         items << QStringLiteral("{\"id\":%1,\"userNick\":\"n\"}").arg(i);
-    const Answer read = ratingapi::readAnswer(pageOf(items.join(u','), more), 2026);
+    const Answer read = ratingapi::readAnswer(pageOf(items.join(u','), more), QDate(2026, 12, 31));
     QCOMPARE(read.kind, Answer::Kind::Page);
     QCOMPARE(read.ratings.size(), ratings);
     QCOMPARE(read.listEnded, ended);
 
     // A list left out altogether is an item without ratings.
-    const Answer noList =
-        ratingapi::readAnswer(u"mtopjsonp1({\"ret\":[\"SUCCESS::ok\"],\"data\":{}})", 2026);
+    const Answer noList = ratingapi::readAnswer(
+        u"mtopjsonp1({\"ret\":[\"SUCCESS::ok\"],\"data\":{}})", QDate(2026, 12, 31));
     QCOMPARE(noList.kind, Answer::Kind::Page);
     QVERIFY(noList.ratings.isEmpty() && noList.listEnded);
 }
@@ -325,7 +325,8 @@ void TestRatingApi::todaysAnswer() {
     QFile file(QStringLiteral(VANTOR_FIXTURES "/rating_api/answer_today.jsonp"));
     QVERIFY(file.open(QIODevice::ReadOnly));
     // Masked nicknames with the flag that says who is anonymous, and quotes left unescaped.
-    const Answer read = ratingapi::readAnswer(QString::fromUtf8(file.readAll()), 2026);
+    const Answer read =
+        ratingapi::readAnswer(QString::fromUtf8(file.readAll()), QDate(2026, 12, 31));
     QCOMPARE(read.kind, Answer::Kind::Page);
     QCOMPARE(read.ratings.size(), 2);
     QCOMPARE(read.ratings[0].nickname, "寒***炙");

@@ -50,7 +50,7 @@ static QString fixture(const char* name) {
 
 // The list a page holds; none when it holds no list.
 static std::optional<ratingforms::JsonList> listIn(QStringView page) {
-    JsonPage read = ratingforms::readJsonList(page, 2026);
+    JsonPage read = ratingforms::readJsonList(page, QDate(2026, 12, 31));
     if (read.kind != JsonPage::Kind::List)
         return std::nullopt;
     return std::move(read.list);
@@ -83,7 +83,7 @@ void TestRatingForms::notAJsonList_data() {
 void TestRatingForms::notAJsonList() {
     QFETCH(QString, page);
     QFETCH(JsonPage::Kind, kind);
-    QCOMPARE(ratingforms::readJsonList(page, 2026).kind, kind);
+    QCOMPARE(ratingforms::readJsonList(page, QDate(2026, 12, 31)).kind, kind);
 }
 
 void TestRatingForms::looseKeysInAList() {
@@ -319,7 +319,7 @@ void TestRatingForms::readingOfAPage() {
     QFETCH(ratingpage::Reading::Kind, kind);
     QFETCH(qint64, records);
     QFETCH(bool, refusal);
-    const ratingpage::Reading reading = ratingpage::read(page, 2026);
+    const ratingpage::Reading reading = ratingpage::read(page, QDate(2026, 12, 31));
     QCOMPARE(reading.kind, kind);
     QCOMPARE(reading.ratings.size(), records);
     QCOMPARE(ratingpage::isRefusal(page, reading), refusal);
@@ -391,7 +391,7 @@ void TestRatingForms::strayQuotes() {
     QFETCH(QString, page);
     QFETCH(JsonPage::Kind, kind);
     QFETCH(QStringList, comments);
-    const JsonPage read = ratingforms::readJsonList(page, 2026);
+    const JsonPage read = ratingforms::readJsonList(page, QDate(2026, 12, 31));
     QCOMPARE(read.kind, kind);
     QStringList got;
     for (const Rating& r : read.list.ratings)
@@ -402,7 +402,7 @@ void TestRatingForms::strayQuotes() {
 void TestRatingForms::bracelessTmallList() {
     // Tmall's list as it was once sent: its "rateDetail" member without the outer braces.
     const QString page = fixture("tmall_braceless.txt");
-    const ratingpage::Reading reading = ratingpage::read(page, 2026);
+    const ratingpage::Reading reading = ratingpage::read(page, QDate(2026, 12, 31));
     QCOMPARE(reading.kind, ratingpage::Reading::Kind::Records);
     QCOMPARE(reading.ratings.size(), 2);
     QCOMPARE(reading.ratings[0].id, "241234567890");
@@ -415,7 +415,7 @@ void TestRatingForms::bracelessTmallList() {
     QCOMPARE(reading.lastPage, LastPage::No);
     QCOMPARE(reading.lastPageNumber, 4);
     // Cut off, it is not understood, as a list with its braces would be.
-    QCOMPARE(ratingforms::readJsonList(page.first(page.size() / 2), 2026).kind,
+    QCOMPARE(ratingforms::readJsonList(page.first(page.size() / 2), QDate(2026, 12, 31)).kind,
              JsonPage::Kind::Broken);
 }
 

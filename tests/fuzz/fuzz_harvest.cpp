@@ -10,7 +10,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QString page = fuzzText(data, size);
     const harvest::Delimiters found = harvest::findDelimiters(page);
     const qint64 records = qint64(found.nick.size());
-    const QList<Rating> ratings = harvest::harvestPage(page, found, records, 2026);
+    const QList<Rating> ratings = harvest::harvestPage(page, found, records, QDate(2026, 12, 31));
     if (ratings.size() != records)
         std::abort();
     for (const Rating& r : ratings) {

@@ -9,7 +9,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QString text = fuzzText(data, size);
-    const ratingapi::Answer answer = ratingapi::readAnswer(text, 2026);
+    const ratingapi::Answer answer = ratingapi::readAnswer(text, QDate(2026, 12, 31));
     using Kind = ratingapi::Answer::Kind;
     if (answer.kind != Kind::Page && (!answer.ratings.isEmpty() || answer.listEnded))
         std::abort();

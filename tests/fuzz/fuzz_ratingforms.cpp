@@ -7,7 +7,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QString page = fuzzText(data, size);
-    const ratingforms::JsonPage read = ratingforms::readJsonList(page, 2026);
+    const ratingforms::JsonPage read = ratingforms::readJsonList(page, QDate(2026, 12, 31));
     if (read.kind != ratingforms::JsonPage::Kind::List) {
         if (!read.list.ratings.isEmpty())
             std::abort();
