@@ -160,13 +160,7 @@ int writeStored(const Library& library, const Item& item, bool listAnonymous,
                      [](const Rating& a, const Rating& b) { return a.page < b.page; });
     Collection collection;
     collection.setItem(stored->item);
-    for (qsizetype from = 0; from < ratings.size();) {
-        qsizetype to = from + 1;
-        while (to < ratings.size() && ratings[to].page == ratings[from].page)
-            ++to;
-        collection.addPage(ratings[from].page, ratings.mid(from, to - from), listAnonymous);
-        from = to;
-    }
+    collection.addStored(std::move(ratings), listAnonymous);
     collection.setLastPageReached(stored->whole);
     RunReport report;
     report.page = collection.lastPage();

@@ -2,13 +2,23 @@
 
 #include "collect/Summary.h"
 
+#include <algorithm>
+
 namespace {
 
-// Two pages list the same ratings: the same buyers, comments and grades in the same order.
+// One rating twice: the same id, or without ids the same buyer, words, grade, variant and date.
+// Pages of default ratings by anonymous buyers look alike while they hold others.
+bool sameRating(const Rating& a, const Rating& b) {
+    if (!a.id.isEmpty() || !b.id.isEmpty())
+        return a.id == b.id;
+    return a.grade == b.grade && a.nickname == b.nickname && a.comment == b.comment &&
+           a.dateText == b.dateText && a.variant == b.variant;
+}
+
+// Two pages list the same ratings in the same order.
 bool sameRatings(const Rating* a, const Rating* b, qsizetype count) {
     for (qsizetype i = 0; i < count; ++i) {
-        if (a[i].grade != b[i].grade || a[i].nickname != b[i].nickname ||
-            a[i].comment != b[i].comment)
+        if (!sameRating(a[i], b[i]))
             return false;
     }
     return true;
@@ -37,12 +47,29 @@ Collection::Added Collection::addPage(qint64 page, QList<Rating> ratings, bool l
     lastPageFrom_ = ratings_.size();
     lastPageCount_ = ratings.size();
     clearedLastPage_.clear();
+    for (Rating& r : ratings)
+        r.page = page;
+    const qsizetype added = ratings.size();
+    append(std::move(ratings), listAnonymous);
+    if (firstPage_ == 0)
+        firstPage_ = page;
+    lastPage_ = page;
+    return {added, false};
+}
 
+void Collection::addStored(QList<Rating> ratings, bool listAnonymous) {
+    for (const Rating& r : ratings) {
+        firstPage_ = firstPage_ == 0 ? r.page : std::min(firstPage_, r.page);
+        lastPage_ = std::max(lastPage_, r.page);
+    }
+    append(std::move(ratings), listAnonymous);
+}
+
+void Collection::append(QList<Rating> ratings, bool listAnonymous) {
     const qsizetype base = ratings_.size();
     const qsizetype added = ratings.size();
-    Rating* const pageRatings = ratings.data();
     for (qsizetype i = 0; i < added; ++i) {
-        Rating& r = pageRatings[i];
+        const Rating& r = ratings[i];
         if (!r.id.isEmpty())
             ids_.insert(r.id);
         buyerNames_.append(u"\r\n").append(r.nickname);
@@ -59,7 +86,6 @@ Collection::Added Collection::addPage(qint64 page, QList<Rating> ratings, bool l
         case Grade::None:
             break;
         }
-        r.page = page;
         if (listAnonymous || !isAnonymous(r))
             listed_.append(base + i);
     }
@@ -69,10 +95,6 @@ Collection::Added Collection::addPage(qint64 page, QList<Rating> ratings, bool l
     else
         ratings_.append(std::move(ratings));
     records_ += added;
-    if (firstPage_ == 0)
-        firstPage_ = page;
-    lastPage_ = page;
-    return {added, false};
 }
 
 QList<Rating> Collection::lastPageAdded() const {

@@ -25,6 +25,9 @@ public:
     // Adds a page's ratings, given in page order. A rating whose id an earlier page gave goes;
     // anonymous buyers' ratings are counted and named, and listed only when `listAnonymous`.
     Added addPage(qint64 page, QList<Rating> ratings, bool listAnonymous);
+    // Adds ratings read back from the library, in page order, each with its own page: every
+    // one is added, none taken for a page seen before.
+    void addStored(QList<Rating> ratings, bool listAnonymous);
 
     // The listed ratings, row 0 at the top: the last page's last rating.
     qsizetype rowCount() const { return listed_.size(); }
@@ -72,6 +75,8 @@ public:
 private:
     qsizetype listedAt(qsizetype row) const { return listed_[listed_.size() - 1 - row]; }
     bool isLastPageAgain(const QList<Rating>& ratings) const;
+    // Counts, names and lists `ratings` behind those added before.
+    void append(QList<Rating> ratings, bool listAnonymous);
 
     Item item_;
     QList<Rating> ratings_;                          // page order, pages one after another

@@ -313,6 +313,9 @@ void CollectionRun::harvest(ratingpage::Reading& reading) {
         retryOrEnd(RunEnd::Kind::NotUnderstood, QStringLiteral("rating page not understood"));
         return;
     }
+    // What the lists, the files and the library get from here on is the same text.
+    for (Rating& r : reading.ratings)
+        cleanTexts(r);
     const bool empty = reading.ratings.isEmpty();
     // One page asked for and an empty list given: the item has no ratings there.
     if (request_.singlePage && empty) {

@@ -61,6 +61,35 @@ QString shownVariant(const QString& variant) {
     return shown.replace(QLatin1StringView("&nbsp;"), QLatin1StringView(" "));
 }
 
+namespace {
+
+void clean(QString& text) {
+    const auto needsCleaning = [](QChar c) {
+        return c.isSurrogate() || c.unicode() >= 0xFFFE || c.unicode() == 0xFEFF;
+    };
+    if (std::none_of(text.cbegin(), text.cend(), needsCleaning))
+        return;
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            ++i;
+            continue;
+        }
+        if (c.isSurrogate() || c.unicode() >= 0xFFFE)
+            text[i] = QChar::ReplacementCharacter;
+    }
+}
+
+} // namespace
+
+void cleanTexts(Rating& rating) {
+    for (QString* text : {&rating.id, &rating.dateText, &rating.comment, &rating.followUp,
+                          &rating.nickname, &rating.credit, &rating.variant})
+        clean(*text);
+}
+
 std::optional<bool> anonymityOf(QStringView value) {
     if (value == u"true" || value == u"1")
         return true;

@@ -34,6 +34,11 @@ QString gradeWord(Grade grade);
 // The variant as the lists and files show it: each "&nbsp;" a space.
 QString shownVariant(const QString& variant);
 
+// `rating` with texts every file and the library keep as they are: each lone surrogate and each
+// U+FFFE and U+FFFF becomes U+FFFD, and a text's leading U+FEFF goes (SQLite takes it for a
+// byte-order mark and drops it).
+void cleanTexts(Rating& rating);
+
 // An anonymity flag as the lists write it: true or 1, false or 0; none for any other value.
 std::optional<bool> anonymityOf(QStringView value);
 

@@ -178,9 +178,10 @@ QList<bool> Library::held(Market market, const QString& itemId,
     if (item == 0)
         return held;
     query.prepare(QStringLiteral("SELECT 1 FROM ratings WHERE item = ? AND key = ?"));
+    const QStringList keys = schema::ratingKeys(ratings);
     for (qsizetype i = 0; i < ratings.size(); ++i) {
         query.bindValue(0, item);
-        query.bindValue(1, schema::ratingKey(ratings[i]));
+        query.bindValue(1, keys[i]);
         held[i] = query.exec() && query.next();
         query.finish();
     }

@@ -83,7 +83,8 @@ public:
     // The stored items, the one collected last first.
     QList<StoredItem> items() const;
     std::optional<StoredRatings> loadItem(Market market, const QString& itemId) const;
-    // For each rating, whether the library holds it for the item.
+    // For each rating of a page (given in page order), whether the library holds it for the
+    // item.
     QList<bool> held(Market market, const QString& itemId, const QList<Rating>& ratings) const;
 
 Q_SIGNALS:

@@ -11,8 +11,10 @@
 //          the page has them), nickname, credit, variant, page (where it was first seen); run
 //          (runs.id of the run that first saw it) and place (its index on that page), whose
 //          order, all three descending, is the window's list order; first_seen, last_seen;
-//          anonymous (1 or 0 as the rating says whether the buyer chose to be anonymous, NULL
-//          where it does not say; version 2).
+//          since version 2: anonymous (1 or 0 as the rating says whether the buyer chose to be
+//          anonymous, NULL where it does not say) and updated (when grade, follow_up, credit
+//          or variant last changed, NULL while they never did); the keys of ratings without an
+//          id are those of ratingKeys().
 // runs     one row per collection run: id, item, started, ended (NULL while it goes on, or
 //          when the program died during it), first_page and last_page (the pages saved, NULL
 //          while none was), end_kind (the RunEnd kind's name, NULL until it ended),
@@ -20,10 +22,13 @@
 #include "library/Schema.h"
 
 #include <QCryptographicHash>
+#include <QHash>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QStringList>
 
 #include <array>
+#include <tuple>
 
 namespace library::schema {
 
@@ -51,35 +56,126 @@ const QStringList kVersion1 = {
 
 const QStringList kVersion2 = {
     QStringLiteral("ALTER TABLE ratings ADD COLUMN anonymous INTEGER"),
+    QStringLiteral("ALTER TABLE ratings ADD COLUMN updated INTEGER"),
+    // A day before the marketplaces existed or still to come is no day.
+    QStringLiteral("UPDATE ratings SET date = NULL "
+                   "WHERE date < '2003-01-01' OR date > date('now', '+8 hours')"),
+    // Out of the way of the keys given anew below.
+    QStringLiteral("UPDATE ratings SET key = 'old:' || rowid WHERE rating_id = ''"),
 };
 
-// Step n brings a file of version n to version n + 1.
+// The ratings without an id take the keys of ratingKeys(), each page's in the list's order.
+// Version 1 told them apart by the date text as written: two copies of one rating, one from
+// each date form, become one, the first seen kept.
+std::optional<QSqlError> rekey(QSqlDatabase& db) {
+    QSqlQuery rows(db);
+    rows.setForwardOnly(true);
+    if (!rows.exec(QStringLiteral(
+            "SELECT rowid, item, run, page, nickname, date_text, date, comment, variant "
+            "FROM ratings WHERE rating_id = '' ORDER BY item, run, page, place")))
+        return rows.lastError();
+    struct Row {
+        qint64 rowid;
+        Rating rating;
+    };
+    QList<QList<Row>> pages;
+    std::tuple<qint64, qint64, qint64> pageOf{-1, -1, -1};
+    while (rows.next()) {
+        const std::tuple<qint64, qint64, qint64> here{
+            rows.value(1).toLongLong(), rows.value(2).toLongLong(), rows.value(3).toLongLong()};
+        if (here != pageOf || pages.isEmpty())
+            pages.append(QList<Row>());
+        pageOf = here;
+        Rating r;
+        r.nickname = rows.value(4).toString();
+        r.dateText = rows.value(5).toString();
+        r.date = dateFrom(rows.value(6));
+        r.comment = rows.value(7).toString();
+        r.variant = rows.value(8).toString();
+        pages.last().append({rows.value(0).toLongLong(), std::move(r)});
+    }
+    rows.finish();
+    QSqlQuery change(db);
+    for (const QList<Row>& page : pages) {
+        QList<Rating> ratings;
+        for (const Row& row : page)
+            ratings.append(row.rating);
+        const QStringList keys = ratingKeys(ratings);
+        for (qsizetype i = 0; i < page.size(); ++i) {
+            change.prepare(QStringLiteral("UPDATE OR IGNORE ratings SET key = ? WHERE rowid = ?"));
+            change.addBindValue(keys[i]);
+            change.addBindValue(page[i].rowid);
+            if (!change.exec())
+                return change.lastError();
+            if (change.numRowsAffected() > 0)
+                continue;
+            change.prepare(QStringLiteral("DELETE FROM ratings WHERE rowid = ?"));
+            change.addBindValue(page[i].rowid);
+            if (!change.exec())
+                return change.lastError();
+        }
+    }
+    return std::nullopt;
+}
+
+// Step n brings a file of version n to version n + 1; what SQL alone cannot do follows it.
 const std::array<QStringList, Version> kSteps = {kVersion1, kVersion2};
+const std::array<std::optional<QSqlError> (*)(QSqlDatabase&), Version> kAfterSteps = {nullptr,
+                                                                                      rekey};
+
+// The day a date names and its time as written ("20:13" or "20:13:05"), else the text itself.
+QString whenOf(const Rating& rating) {
+    if (!rating.date.isValid())
+        return rating.dateText;
+    static const QRegularExpression time(QStringLiteral("(\\d{1,2}):(\\d{2})(:\\d{2})?"));
+    const QRegularExpressionMatch found = time.match(rating.dateText);
+    const QString day = rating.date.toString(Qt::ISODate);
+    if (!found.hasMatch())
+        return day;
+    return day + u' ' + found.captured(1).rightJustified(2, u'0') + u':' + found.captured(2) +
+           found.captured(3);
+}
 
 } // namespace
 
 std::optional<QSqlError> upgrade(QSqlDatabase& db, int from) {
     QSqlQuery query(db);
-    for (std::size_t step = std::size_t(from); step < kSteps.size(); ++step)
+    for (std::size_t step = std::size_t(from); step < kSteps.size(); ++step) {
         for (const QString& statement : kSteps[step])
             if (!query.exec(statement))
                 return query.lastError();
+        if (kAfterSteps[step])
+            if (std::optional<QSqlError> failed = kAfterSteps[step](db))
+                return failed;
+    }
     // PRAGMA takes no bound value; the number is ours.
     if (!query.exec(QStringLiteral("PRAGMA user_version = ") + QString::number(Version)))
         return query.lastError();
     return std::nullopt;
 }
 
-QString ratingKey(const Rating& rating) {
-    if (!rating.id.isEmpty())
-        return rating.id;
-    QCryptographicHash hash(QCryptographicHash::Sha1);
-    for (const QString* field :
-         {&rating.nickname, &rating.dateText, &rating.comment, &rating.variant}) {
-        hash.addData(field->toUtf8());
-        hash.addData(QByteArrayView("\0", 1));
+QStringList ratingKeys(const QList<Rating>& ratings) {
+    QStringList keys;
+    keys.reserve(ratings.size());
+    QHash<QString, int> times; // how often the page listed each digest so far
+    for (const Rating& rating : ratings) {
+        if (!rating.id.isEmpty()) {
+            keys.append(rating.id);
+            continue;
+        }
+        QCryptographicHash hash(QCryptographicHash::Sha1);
+        const QString when = whenOf(rating);
+        for (const QString* field : {&rating.nickname, &when, &rating.comment, &rating.variant}) {
+            hash.addData(field->toUtf8());
+            hash.addData(QByteArrayView("\0", 1));
+        }
+        QString key = QStringLiteral("sha1:") + QString::fromLatin1(hash.result().toHex());
+        const int time = ++times[key];
+        if (time > 1)
+            key += u'#' + QString::number(time);
+        keys.append(key);
     }
-    return QStringLiteral("sha1:") + QString::fromLatin1(hash.result().toHex());
+    return keys;
 }
 
 QString marketName(Market market) {

@@ -8,6 +8,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <optional>
@@ -21,9 +22,11 @@ inline constexpr int Version = 2;
 // transaction around it, so that an upgrade happens whole or not at all.
 std::optional<QSqlError> upgrade(QSqlDatabase& db, int from);
 
-// A rating's key among its item's ratings: the page's rating id, else a digest of what the
-// buyer wrote and when.
-QString ratingKey(const Rating& rating);
+// The keys of a page's ratings (given in page order) among their item's ratings: the page's
+// rating id, else a digest of who wrote what on which variant and when, numbered from the
+// second time the page lists the same. When is the day the date names and its time as written
+// (so that "2026-11-10 20:13" and "2026年11月10日 20:13" agree), else the date text.
+QStringList ratingKeys(const QList<Rating>& ratings);
 
 QString marketName(Market market);
 // A text column: Qt SQL binds a null QString as NULL, and the text columns hold text.

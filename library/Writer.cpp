@@ -197,10 +197,18 @@ std::optional<LibraryWriter::Fault> LibraryWriter::tryOpen(std::chrono::millisec
             "follow_up, nickname, credit, variant, page, run, place, first_seen, last_seen, "
             "anonymous) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
             "ON CONFLICT (item, key) DO NOTHING")) ||
-        !statements->touchRating.prepare(
-            // A flag the rating gives now replaces none stored before it.
-            QStringLiteral("UPDATE ratings SET last_seen = ?, anonymous = coalesce(?, anonymous) "
-                           "WHERE item = ? AND key = ?")) ||
+        // Seen again: what the buyer or the marketplace may have changed since is taken, a
+        // field the page leaves empty kept.
+        !statements->touchRating.prepare(QStringLiteral(
+            "UPDATE ratings SET updated = CASE WHEN (:grade IS NOT NULL AND grade IS NOT :grade) "
+            "OR (:follow_up <> '' AND follow_up <> :follow_up) "
+            "OR (:credit <> '' AND credit <> :credit) OR (:variant <> '' AND variant <> :variant) "
+            "THEN :now ELSE updated END, grade = coalesce(:grade, grade), "
+            "follow_up = CASE :follow_up WHEN '' THEN follow_up ELSE :follow_up END, "
+            "credit = CASE :credit WHEN '' THEN credit ELSE :credit END, "
+            "variant = CASE :variant WHEN '' THEN variant ELSE :variant END, "
+            "last_seen = :now, anonymous = coalesce(:anonymous, anonymous) "
+            "WHERE item = :item AND key = :key")) ||
         !statements->coverPage.prepare(QStringLiteral(
             "UPDATE runs SET first_page = min(coalesce(first_page, ?), ?), "
             "last_page = max(coalesce(last_page, ?), ?), new_ratings = new_ratings + ? "
@@ -305,9 +313,10 @@ void LibraryWriter::savePage(Library::RunId id, qint64 page, const QList<Rating>
     const std::optional<Fault> fault = transaction([&]() -> std::optional<Fault> {
         QSqlQuery& insert = statements_->insertRating;
         QSqlQuery& touch = statements_->touchRating;
+        const QStringList keys = schema::ratingKeys(ratings);
         for (qsizetype place = 0; place < ratings.size(); ++place) {
             const Rating& r = ratings[place];
-            const QString key = schema::ratingKey(r);
+            const QString& key = keys[place];
             insert.bindValue(0, run.item);
             insert.bindValue(1, key);
             insert.bindValue(2, schema::textValue(r.id));
@@ -331,10 +340,14 @@ void LibraryWriter::savePage(Library::RunId id, qint64 page, const QList<Rating>
                 ++added;
                 continue;
             }
-            touch.bindValue(0, now);
-            touch.bindValue(1, schema::anonymityValue(r.anonymous));
-            touch.bindValue(2, run.item);
-            touch.bindValue(3, key);
+            touch.bindValue(QStringLiteral(":grade"), schema::gradeValue(r.grade));
+            touch.bindValue(QStringLiteral(":follow_up"), schema::textValue(r.followUp));
+            touch.bindValue(QStringLiteral(":credit"), schema::textValue(r.credit));
+            touch.bindValue(QStringLiteral(":variant"), schema::textValue(r.variant));
+            touch.bindValue(QStringLiteral(":now"), now);
+            touch.bindValue(QStringLiteral(":anonymous"), schema::anonymityValue(r.anonymous));
+            touch.bindValue(QStringLiteral(":item"), run.item);
+            touch.bindValue(QStringLiteral(":key"), key);
             if (!exec(touch))
                 return faultOf(error_);
         }

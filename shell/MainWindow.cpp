@@ -255,9 +255,9 @@ void MainWindow::showLibrary() {
 void MainWindow::listStored(const Library::StoredRatings& stored) {
     resetCollection();
     collection_.setItem(stored.item);
-    // The library gives them top first; a page is added in page order.
+    // The library gives them top first; they are added in page order.
     QList<Rating> pageOrder(stored.ratings.crbegin(), stored.ratings.crend());
-    collection_.addPage(1, std::move(pageOrder), !dropAnonymousBox_->isChecked());
+    collection_.addStored(std::move(pageOrder), !dropAnonymousBox_->isChecked());
     collection_.setLastPageReached(stored.whole);
     resultPanel_->showNewRows();
 }

@@ -12,6 +12,9 @@ private Q_SLOTS:
     void pagesGoOnTopNumberedOverAllPages();
     void idsListedBeforeGo();
     void samePageAgainAddsNothing();
+    void lookAlikePages_data();
+    void lookAlikePages();
+    void storedRatingsAllAdded();
     void clearingKeepsWhatARunNeeds();
     void lastPageAdded();
     void advice_data();
@@ -84,6 +87,60 @@ void TestCollection::samePageAgainAddsNothing() {
     c.clearList();
     QVERIFY(c.addPage(3, {rating("a"), rating("b", Grade::Bad)}, true).samePageAgain);
     QCOMPARE(c.addPage(3, {rating("a")}, true).ratings, 1);
+}
+
+void TestCollection::lookAlikePages_data() {
+    QTest::addColumn<QString>("otherId");   // the next page's id of the rating, or none
+    QTest::addColumn<QString>("otherDate"); // the next page's date of the rating
+    QTest::addColumn<bool>("again");
+    // Default ratings by anonymous buyers: the same buyer, words and grade on every page.
+    QTest::newRow("no ids, the same day") << QString() << "2026-11-10 20:13:05" << true;
+    QTest::newRow("no ids, another day") << QString() << "2026-11-09 20:13:05" << false;
+    QTest::newRow("no ids, another time") << QString() << "2026-11-10 08:00:00" << false;
+    QTest::newRow("other ids") << "2"
+                               << "2026-11-10 20:13:05" << false;
+}
+
+void TestCollection::lookAlikePages() {
+    QFETCH(QString, otherId);
+    QFETCH(QString, otherDate);
+    QFETCH(bool, again);
+    const auto page = [](const QString& id, const QString& date) {
+        Rating r = rating(QStringLiteral("t***1"));
+        r.comment = QStringLiteral("此用户没有填写评价。");
+        r.id = id;
+        r.dateText = date;
+        Rating second = r;
+        if (!id.isEmpty())
+            second.id = id + u'0';
+        return QList<Rating>{r, second};
+    };
+    Collection c;
+    c.addPage(1,
+              page(otherId.isEmpty() ? QString() : QStringLiteral("1"),
+                   QStringLiteral("2026-11-10 20:13:05")),
+              true);
+    const Collection::Added next = c.addPage(2, page(otherId, otherDate), true);
+    QCOMPARE(next.samePageAgain, again);
+    QCOMPARE(next.ratings, again ? 0 : 2);
+}
+
+void TestCollection::storedRatingsAllAdded() {
+    // Read back from the library: pages that look alike are all kept, each with its page.
+    QList<Rating> stored;
+    for (const qint64 page : {1, 2, 2, 3}) {
+        Rating r = rating(QStringLiteral("t***1"));
+        r.page = page;
+        stored.append(r);
+    }
+    Collection c;
+    c.addStored(stored, true);
+    QCOMPARE(c.records(), 4);
+    QCOMPARE(c.rowCount(), 4);
+    QCOMPARE(c.row(0).page, 3);
+    QCOMPARE(c.row(3).page, 1);
+    QCOMPARE(c.firstPage(), 1);
+    QCOMPARE(c.lastPage(), 3);
 }
 
 void TestCollection::clearingKeepsWhatARunNeeds() {

@@ -34,6 +34,9 @@ private Q_SLOTS:
     void versionOneFileUpgraded();
     void ratingSeenAgain_data();
     void ratingSeenAgain();
+    void repeatsWithinAPage();
+    void seenAgainTakesWhatChanged_data();
+    void seenAgainTakesWhatChanged();
     void seeingAgainMarksOnlyWhenLastSeen();
     void listOrderAcrossRuns();
     void pagesFromFirstToLast_data();
@@ -265,11 +268,18 @@ void TestLibrary::versionOneFileUpgraded() {
         const auto library = openLibrary();
         QVERIFY(library);
         saveRun(*library, kItem, {ratings({"1", "2"})});
+        saveRun(*library, kItem, {{rating({}, "x"), rating({}, "y")}}, 2);
     }
     {
-        // The file as the program before the anonymity flag wrote it.
+        // The file as the program before the anonymity flag wrote it: the ratings without an
+        // id keyed by their date text as written, one of them twice in two date forms.
         RawFile raw(path());
         raw.value("ALTER TABLE ratings DROP COLUMN anonymous");
+        raw.value("ALTER TABLE ratings DROP COLUMN updated");
+        raw.value("UPDATE ratings SET key = 'sha1:v1-' || rowid WHERE rating_id = ''");
+        raw.value("INSERT INTO ratings SELECT item, 'sha1:v1-copy', rating_id, grade, "
+                  "'2026年11月10日 08:30:00', date, comment, follow_up, nickname, credit, variant, "
+                  "page, run + 1, place, first_seen, last_seen FROM ratings WHERE nickname = 'x'");
         raw.value("PRAGMA user_version = 1");
     }
     const auto library = openLibrary();
@@ -277,8 +287,12 @@ void TestLibrary::versionOneFileUpgraded() {
     RawFile raw(path());
     QCOMPARE(raw.value("PRAGMA user_version").toInt(), 2);
     const auto before = library->loadItem(kItem.market, kItem.itemId);
-    QCOMPARE(idsOf(before->ratings), QStringList({"2", "1"}));
-    QVERIFY(!before->ratings.first().anonymous.has_value());
+    QCOMPARE(before->ratings.size(), 4);
+    QCOMPARE(idsOf(before->ratings).mid(2), QStringList({"2", "1"}));
+    QVERIFY(!before->ratings.last().anonymous.has_value());
+    // Keyed anew, the ratings without an id are held as a run sees them.
+    const QList<Rating> noIds{rating({}, "x"), rating({}, "y")};
+    QCOMPARE(library->held(kItem.market, kItem.itemId, noIds), QList<bool>({true, true}));
     // Seen again with a flag, a stored rating takes it; seen without one, it keeps it.
     QList<Rating> page = ratings({"1", "2"});
     page[0].anonymous = true;
@@ -286,9 +300,9 @@ void TestLibrary::versionOneFileUpgraded() {
     saveRun(*library, kItem, {page});
     saveRun(*library, kItem, {ratings({"1", "2"})});
     const auto after = library->loadItem(kItem.market, kItem.itemId);
-    QCOMPARE(idsOf(after->ratings), QStringList({"2", "1"}));
-    QCOMPARE(after->ratings[0].anonymous, std::optional<bool>(false));
-    QCOMPARE(after->ratings[1].anonymous, std::optional<bool>(true));
+    QCOMPARE(after->ratings.size(), 4);
+    QCOMPARE(after->ratings[2].anonymous, std::optional<bool>(false));
+    QCOMPARE(after->ratings[3].anonymous, std::optional<bool>(true));
 }
 
 void TestLibrary::ratingSeenAgain_data() {
@@ -324,6 +338,15 @@ void TestLibrary::ratingSeenAgain_data() {
         r.nickname = QStringLiteral("a");
         r.comment = QStringLiteral("bc");
     }) << false << true;
+    // One rating as two sources date it: the day and the time it names decide.
+    QTest::newRow("no id, the same date in another form")
+        << with([](Rating& r) { r.dateText = QStringLiteral("2026-11-10 08:30:00"); })
+        << with([](Rating& r) { r.dateText = QStringLiteral("2026年11月10日 08:30:00"); }) << false
+        << false;
+    QTest::newRow("no id, the same day at another time")
+        << with([](Rating& r) { r.dateText = QStringLiteral("2026-11-10 08:30:00"); })
+        << with([](Rating& r) { r.dateText = QStringLiteral("2026.11.10 09:30:00"); }) << false
+        << true;
     QTest::newRow("id against none, same texts")
         << plain << with([](Rating& r) { r.id = QStringLiteral("5"); }) << false << true;
 }
@@ -346,6 +369,84 @@ void TestLibrary::ratingSeenAgain() {
     if (!secondIsNew)
         QCOMPARE(library->loadItem(kItem.market, kItem.itemId)->ratings.first().comment,
                  first.comment);
+}
+
+void TestLibrary::repeatsWithinAPage() {
+    // Two buyers the page lists apart are two ratings, whatever they share.
+    const auto library = openLibrary();
+    QVERIFY(library);
+    Rating same = rating({}, "t***1", "此用户没有填写评价。");
+    const QList<Rating> page{same, rating({}, "b"), same, same};
+    QSignalSpy saved(library.get(), &Library::pageSaved);
+    QCOMPARE(library->held(kItem.market, kItem.itemId, page).count(true), 0);
+    saveRun(*library, kItem, {page});
+    QCOMPARE(saved.last()[2].toLongLong(), 4);
+    QCOMPARE(library->loadItem(kItem.market, kItem.itemId)->ratings.size(), 4);
+    // The same page again adds nothing; a page with one more adds that one.
+    QCOMPARE(library->held(kItem.market, kItem.itemId, page).count(true), 4);
+    saveRun(*library, kItem, {page});
+    QCOMPARE(saved.last()[2].toLongLong(), 0);
+    QCOMPARE(library->held(kItem.market, kItem.itemId, page + QList<Rating>{same}),
+             QList<bool>({true, true, true, true, false}));
+    saveRun(*library, kItem, {page + QList<Rating>{same}});
+    QCOMPARE(saved.last()[2].toLongLong(), 1);
+    QCOMPARE(library->loadItem(kItem.market, kItem.itemId)->ratings.size(), 5);
+}
+
+void TestLibrary::seenAgainTakesWhatChanged_data() {
+    QTest::addColumn<Rating>("first");
+    QTest::addColumn<Rating>("second");
+    QTest::addColumn<Rating>("stored");
+    QTest::addColumn<bool>("changed");
+    const Rating bad = rating("5", "buyer", "很差", Grade::Bad);
+    const auto with = [](Rating r, auto change) {
+        change(r);
+        return r;
+    };
+    const Rating good = with(bad, [](Rating& r) {
+        r.grade = Grade::Good;
+        r.followUp = QStringLiteral("卖家换了新的,好评");
+        r.credit = QStringLiteral("120");
+        r.variant = QStringLiteral("颜色分类:黑色");
+    });
+    QTest::newRow("follow-up, class, credit and variant") << bad << good << good << true;
+    // A page that leaves a field empty does not take what was stored.
+    const Rating bare = with(bad, [](Rating& r) {
+        r.grade = Grade::None;
+        r.followUp.clear();
+        r.credit.clear();
+        r.variant.clear();
+    });
+    QTest::newRow("empty fields kept") << good << bare << good << false;
+    QTest::newRow("nothing changed") << bad << bad << bad << false;
+    const Rating noId = rating({}, "t***1", "一般", Grade::Neutral);
+    QTest::newRow("no id, follow-up added")
+        << noId << with(noId, [](Rating& r) { r.followUp = QStringLiteral("追评"); })
+        << with(noId, [](Rating& r) { r.followUp = QStringLiteral("追评"); }) << true;
+}
+
+void TestLibrary::seenAgainTakesWhatChanged() {
+    QFETCH(Rating, first);
+    QFETCH(Rating, second);
+    QFETCH(Rating, stored);
+    QFETCH(bool, changed);
+    const auto library = openLibrary();
+    QVERIFY(library);
+    saveRun(*library, kItem, {{first}});
+    saveRun(*library, kItem, {{second}});
+    const auto loaded = library->loadItem(kItem.market, kItem.itemId);
+    QCOMPARE(loaded->ratings.size(), 1);
+    const Rating& r = loaded->ratings.first();
+    QCOMPARE(r.grade, stored.grade);
+    QCOMPARE(r.followUp, stored.followUp);
+    QCOMPARE(r.credit, stored.credit);
+    QCOMPARE(r.variant, stored.variant);
+    QCOMPARE(r.comment, first.comment);
+    RawFile raw(path());
+    QCOMPARE(!raw.value("SELECT updated FROM ratings").isNull(), changed);
+    // The library dialog's counts follow the class as it is now.
+    const QList<Library::StoredItem> items = library->items();
+    QCOMPARE(items.first().good, stored.grade == Grade::Good ? 1 : 0);
 }
 
 void TestLibrary::seeingAgainMarksOnlyWhenLastSeen() {
