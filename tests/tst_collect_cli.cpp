@@ -57,6 +57,8 @@ private Q_SLOTS:
     void brokenLibraryMovedAside();
     void fromLibrary_data();
     void fromLibrary();
+    void fromLibraryGivesTheRunsTexts_data();
+    void fromLibraryGivesTheRunsTexts();
     void fromLibraryRefused_data();
     void fromLibraryRefused();
     void analysisBesideTheOutput_data();
@@ -144,6 +146,18 @@ void TestCollectCli::initTestCase() {
     longComment.form = SampleItem::Form::TaobaoJson;
     longComment.markedComment = QString(40'000, u'长');
     market.addItem(longComment);
+    // Texts a file or the library could change: a lone surrogate, a leading byte-order mark,
+    // a noncharacter.
+    SampleItem oddTexts = refusing;
+    oddTexts.id = QStringLiteral("610000000041");
+    oddTexts.ratingFault = SampleItem::Fault::None;
+    oddTexts.ratingText = QStringLiteral(
+        R"(jsonp1({"currentPageNum":1,"maxPage":1,"comments":[)"
+        R"({"rateId":1,"content":"x\ud83dA","rate":1,"date":"2026-11-10","user":{"nick":"a"}},)"
+        R"({"rateId":2,"content":"\ufeff开头","rate":1,"date":"2026-11-10","user":{"nick":"b"}},)"
+        R"({"rateId":3,"content":"a\uffffb","rate":-1,"date":"2026-11-10",)"
+        R"("user":{"nick":"\ud83d"}}]}))");
+    market.addItem(oddTexts);
     SampleItem errorPage = refusing;
     errorPage.id = QStringLiteral("610000000013");
     errorPage.ratingFault = SampleItem::Fault::ErrorStatus;
@@ -671,6 +685,35 @@ void TestCollectCli::analysisNotWritten() {
     // The rows were written all the same.
     QCOMPARE(QJsonDocument::fromJson(run.out.toUtf8())["buyer_names"].toArray().size(), 20);
     QCOMPARE(collect({"--no-db", "--analysis=", link("520000000001")}).status, 2);
+}
+
+void TestCollectCli::fromLibraryGivesTheRunsTexts_data() {
+    QTest::addColumn<QString>("format");
+    QTest::newRow("json") << "json";
+    QTest::newRow("csv") << "csv";
+    QTest::newRow("tsv") << "tsv";
+}
+
+void TestCollectCli::fromLibraryGivesTheRunsTexts() {
+    QFETCH(QString, format);
+    QTemporaryDir dir;
+    const QString db = dir.filePath(QStringLiteral("ratings.sqlite"));
+    const QStringList common{"--db", db, "--keep-anonymous", "--format", format};
+    const Outcome run = collect(common + QStringList{link("610000000041")});
+    QCOMPARE(run.status, 0);
+    QVERIFY(run.out.contains(u"开头"));
+    const Outcome stored = collect(common + QStringList{"--from-db", link("610000000041")});
+    QCOMPARE(stored.status, 0);
+    if (format == u"json") {
+        // What only a fetch can tell differs; every rating's text is the same.
+        const auto rows = [](const Outcome& o) {
+            return QJsonDocument::fromJson(o.out.toUtf8()).object()["rows"].toArray();
+        };
+        QCOMPARE(rows(stored), rows(run));
+        QVERIFY(!run.out.contains(u"\\ud83d"));
+        return;
+    }
+    QCOMPARE(stored.out, run.out);
 }
 
 void TestCollectCli::fromLibraryRefused_data() {

@@ -25,6 +25,8 @@ private Q_SLOTS:
     void dates();
     void datesOnTheRunsDay_data();
     void datesOnTheRunsDay();
+    void textsCleaned_data();
+    void textsCleaned();
 };
 
 // Every record of a page, as a run reads the loose key form.
@@ -274,6 +276,34 @@ void TestHarvest::datesOnTheRunsDay() {
     QFETCH(QString, text);
     QFETCH(QDate, day);
     QCOMPARE(dateOf(text, marketDay(run)), day);
+}
+
+void TestHarvest::textsCleaned_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("clean");
+    const QChar high(0xD83D), low(0xDC41), replacement(QChar::ReplacementCharacter);
+    QTest::newRow("a pair kept") << QString(u'x') + high + low << QString(u'x') + high + low;
+    QTest::newRow("a lone high half")
+        << QString(u'x') + high + u'A' << QString(u'x') + replacement + u'A';
+    QTest::newRow("a lone low half") << QString(low) + u'A' << QString(replacement) + u'A';
+    QTest::newRow("two high halves")
+        << QString(high) + high + low << QString(replacement) + high + low;
+    QTest::newRow("noncharacters")
+        << QStringLiteral("a\uFFFFb\uFFFE") << QString(u'a') + replacement + u'b' + replacement;
+    QTest::newRow("a leading byte-order mark")
+        << QStringLiteral("\uFEFF开头\uFEFF") << QStringLiteral("开头\uFEFF");
+    QTest::newRow("plain") << QStringLiteral("质量很好") << QStringLiteral("质量很好");
+}
+
+void TestHarvest::textsCleaned() {
+    QFETCH(QString, text);
+    QFETCH(QString, clean);
+    Rating r;
+    r.comment = r.followUp = r.nickname = r.credit = r.variant = r.dateText = r.id = text;
+    cleanTexts(r);
+    for (const QString& field :
+         {r.comment, r.followUp, r.nickname, r.credit, r.variant, r.dateText, r.id})
+        QCOMPARE(field, clean);
 }
 
 QTEST_APPLESS_MAIN(TestHarvest)
