@@ -189,9 +189,12 @@ void CollectionRun::itemPageArrived(const fetch::Result& reply) {
 void CollectionRun::requestRatingPage() {
     requestedPage_ = page_;
     if (request_.source == RatingSource::Api) {
+        // An only-new run needs the newest first.
+        const ratingapi::Order order =
+            request_.countNotKept ? ratingapi::Order::NewestFirst : ratingapi::Order::Default;
         ratingAddress_ = ratingapi::pageAddress(
             fetcher_.hosts().api, item_.itemId, page_, QDateTime::currentMSecsSinceEpoch(),
-            request_.appKey, ratingapi::tokenOf(QString::fromUtf8(request_.cookie)));
+            request_.appKey, ratingapi::tokenOf(QString::fromUtf8(request_.cookie)), order);
         reply_ = fetcher_.get({ratingAddress_, {}, request_.cookie}, this);
         connect(reply_, &fetch::Reply::finished, this, &CollectionRun::apiPageArrived);
     } else {
@@ -224,8 +227,10 @@ void CollectionRun::apiPageArrived(const fetch::Result& reply) {
         return;
     ratingapi::Answer answer =
         ratingapi::readAnswer(reply.body, marketDay(QDateTime::currentDateTimeUtc()));
-    const QString reason = QStringLiteral("rating API answered ") +
-                           (answer.code.isEmpty() ? QStringLiteral("no code") : answer.code);
+    const QString reason =
+        QStringLiteral("rating API answered ") +
+        (answer.code.isEmpty() ? QStringLiteral("no code") : answer.code) +
+        (answer.fault.isEmpty() ? QString() : QStringLiteral(": ") + answer.fault);
     using Kind = ratingapi::Answer::Kind;
     if (answer.kind != Kind::TokenFailure)
         tokenFailures_ = 0;
@@ -330,7 +335,7 @@ void CollectionRun::harvest(ratingpage::Reading& reading) {
         collection_->addPage(page_, std::move(reading.ratings), !request_.dropAnonymous);
     if (added.ratings == 0 && !request_.singlePage) {
         // A page that gives nothing new: the list ran out, or the page before came again.
-        if (knownLastPage_ > page_)
+        if (knownLastPage_ > page_ || reading.lastPage == ratingforms::LastPage::No)
             retryOrEnd(RunEnd::Kind::NoNewRatings,
                        QStringLiteral("no new ratings before the last page"));
         else if (atStart && firstPage_ > 1 && empty)

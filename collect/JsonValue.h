@@ -50,7 +50,10 @@ public:
     FastValue first() const { return FastValue(found_.at(0)); }
     bool isNull() const { return found_.is_null(); }
     bool exists() const { return found_.error() == simdjson::SUCCESS; }
-    bool isObject() const { return found_.is<simdjson::dom::object>(); }
+    bool isObject() const {
+        simdjson::dom::object members;
+        return found_.get(members) == simdjson::SUCCESS;
+    }
 
     QString text() const {
         using simdjson::dom::element_type;

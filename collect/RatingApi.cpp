@@ -45,8 +45,19 @@ template <typename Value> Rating ratingOf(const Value& item, const QDate& today)
     r.followUp = item["appendedFeed"]["appendedFeedback"].text();
     r.id = item["id"].text();
     r.credit = item["userStar"].text();
-    r.anonymous = anonymityOf(item["annoy"].text());
+    r.anonymous = flagOf(item["annoy"].text());
     return r;
+}
+
+// A rating object: an object with at least one of a rating's fields.
+template <typename Value> bool isRating(const Value& item) {
+    if (!item.isObject())
+        return false;
+    for (const char* field : {"id", "userNick", "feedback", "rateType", "feedbackDate", "userStar",
+                              "skuValueStr", "skuMap", "appendedFeed"})
+        if (item[field].exists())
+            return true;
+    return false;
 }
 
 template <typename Value> Answer answerOf(const Value& top, const QDate& today) {
@@ -74,11 +85,20 @@ template <typename Value> Answer answerOf(const Value& top, const QDate& today) 
         return answer;
     const Value list = data["rateList"];
     // An item without ratings may leave the list out.
-    if (list.exists() && !list.isNull() &&
-        !list.forEachItem([&](const Value& item) { answer.ratings << ratingOf(item, today); }))
+    if (list.exists() && !list.isNull() && !list.forEachItem([&](const Value& item) {
+            if (answer.fault.isEmpty() && !isRating(item))
+                answer.fault =
+                    QStringLiteral("entry %1 is not a rating").arg(answer.ratings.size() + 1);
+            answer.ratings << ratingOf(item, today);
+        }))
         return answer;
+    if (!answer.fault.isEmpty()) {
+        answer.ratings.clear();
+        return answer;
+    }
     answer.kind = Kind::Page;
-    answer.listEnded = answer.ratings.size() < PageSize || data["hasNext"].text() == u"false";
+    const std::optional<bool> more = flagOf(data["hasNext"].text());
+    answer.listEnded = more ? !*more : answer.ratings.size() < PageSize;
     return answer;
 }
 
@@ -88,12 +108,13 @@ QString configuredAppKey() {
     return QSettings().value(AppKeySetting, PublishedAppKey).toString();
 }
 
-QString dataText(QStringView itemId, qint64 page) {
+QString dataText(QStringView itemId, qint64 page, Order order) {
     return QStringLiteral("{\"showTrueCount\":false,\"auctionNumId\":") + jsonString(itemId) +
            QStringLiteral(",\"pageNo\":") + QString::number(page) +
            QStringLiteral(",\"pageSize\":") + QString::number(PageSize) +
-           QStringLiteral(",\"rateType\":\"\",\"searchImpr\":\"-8\",\"orderType\":\"\","
-                          "\"expression\":\"\",\"rateSrc\":\"pc_rate_list\"}");
+           QStringLiteral(",\"rateType\":\"\",\"searchImpr\":\"-8\",\"orderType\":\"") +
+           (order == Order::NewestFirst ? QStringLiteral("feedbackdate") : QString()) +
+           QStringLiteral("\",\"expression\":\"\",\"rateSrc\":\"pc_rate_list\"}");
 }
 
 QString tokenOf(QStringView cookieHeader) {
@@ -116,8 +137,8 @@ QString sign(QStringView token, qint64 t, QStringView appKey, QStringView data) 
 }
 
 QString pageAddress(QStringView apiHost, QStringView itemId, qint64 page, qint64 t,
-                    QStringView appKey, QStringView token) {
-    const QString data = dataText(itemId, page);
+                    QStringView appKey, QStringView token, Order order) {
+    const QString data = dataText(itemId, page, order);
     const QList<std::pair<QString, QString>> query = {
         {QStringLiteral("jsv"), QStringLiteral("2.7.4")},
         {QStringLiteral("appKey"), appKey.toString()},
@@ -127,7 +148,7 @@ QString pageAddress(QStringView apiHost, QStringView itemId, qint64 page, qint64
         {QStringLiteral("v"), ApiVersion},
         {QStringLiteral("type"), QStringLiteral("jsonp")},
         {QStringLiteral("dataType"), QStringLiteral("jsonp")},
-        {QStringLiteral("callback"), QStringLiteral("mtopjsonp1")},
+        {QStringLiteral("callback"), Callback},
         {QStringLiteral("data"), data},
     };
     QString address = QStringLiteral("http://") + apiHost + QStringLiteral("/h5/") + ApiName +
@@ -141,7 +162,14 @@ QString pageAddress(QStringView apiHost, QStringView itemId, qint64 page, qint64
 }
 
 Answer readAnswer(QStringView text, const QDate& today) {
-    // mtopjsonp1({...}): the object inside the call.
+    // mtopjsonp1({...}): the object inside the call asked for.
+    const QStringView call = text.trimmed();
+    if (!call.startsWith(u'{') &&
+        !(call.startsWith(Callback) && call.sliced(Callback.size()).trimmed().startsWith(u'('))) {
+        Answer other;
+        other.fault = QStringLiteral("not an answer to ") + Callback;
+        return other;
+    }
     const std::optional<QByteArray> object = jsonvalue::objectText(text);
     if (!object)
         return {};

@@ -23,8 +23,15 @@ inline constexpr qint64 PageSize = 20;
 inline const QString TokenCookie = QStringLiteral("_m_h5_tk");
 inline const QString TokenCheckCookie = QStringLiteral("_m_h5_tk_enc");
 
+// The JSONP callback the answers are asked under.
+inline const QString Callback = QStringLiteral("mtopjsonp1");
+
+// How the ratings are asked to be ordered: the marketplace's own order, or the newest first
+// (which an only-new run needs: its own order is not by time).
+enum class Order { Default, NewestFirst };
+
 // The compact JSON that asks for page `page` of item `itemId`.
-QString dataText(QStringView itemId, qint64 page);
+QString dataText(QStringView itemId, qint64 page, Order order = Order::Default);
 
 // The token in a Cookie header: the value of _m_h5_tk up to its first "_"; empty without one.
 QString tokenOf(QStringView cookieHeader);
@@ -36,7 +43,7 @@ QString sign(QStringView token, qint64 t, QStringView appKey, QStringView data);
 // with `token` at time `t` (ms since the epoch). Every value is percent-encoded, so none can
 // change the address beyond its own value; a real marketplace host is asked over https.
 QString pageAddress(QStringView apiHost, QStringView itemId, qint64 page, qint64 t,
-                    QStringView appKey, QStringView token);
+                    QStringView appKey, QStringView token, Order order = Order::Default);
 
 struct Answer {
     enum class Kind {
@@ -48,12 +55,15 @@ struct Answer {
     };
     Kind kind = Kind::NotUnderstood;
     QString code;           // the code in front of "::" in ret[0]; empty when there is none
+    QString fault;          // what made a successful answer not understood; empty otherwise
     QList<Rating> ratings;  // in page order
     bool listEnded = false; // the page is the list's last
 };
 
-// What a JSONP answer of the API says. A date is read as of `today`, the day of the run (see
-// dateOf()).
+// What a JSONP answer of the API says. An answer under another callback than Callback, or a
+// list with an entry that is not a rating, is not understood. Where the answer says whether
+// another page follows (hasNext), that decides the list's end; else a page short of PageSize. A
+// date is read as of `today`, the day of the run (see dateOf()).
 Answer readAnswer(QStringView text, const QDate& today);
 
 } // namespace ratingapi

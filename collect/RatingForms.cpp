@@ -50,9 +50,9 @@ template <typename Value> void takeLooseKeys(const Value& item, Rating& r, QStri
 
 // The buyer's own anonymity flag, on the rating or on its user.
 template <typename Value> std::optional<bool> anonymityIn(const Value& item) {
-    if (const std::optional<bool> flag = anonymityOf(item["anony"].text()))
+    if (const std::optional<bool> flag = flagOf(item["anony"].text()))
         return flag;
-    return anonymityOf(item["user"]["anony"].text());
+    return flagOf(item["user"]["anony"].text());
 }
 
 template <typename Value> Rating taobaoRating(const Value& item, const QDate& today) {

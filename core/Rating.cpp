@@ -90,7 +90,7 @@ void cleanTexts(Rating& rating) {
         clean(*text);
 }
 
-std::optional<bool> anonymityOf(QStringView value) {
+std::optional<bool> flagOf(QStringView value) {
     if (value == u"true" || value == u"1")
         return true;
     if (value == u"false" || value == u"0")

@@ -39,8 +39,9 @@ QString shownVariant(const QString& variant);
 // byte-order mark and drops it).
 void cleanTexts(Rating& rating);
 
-// An anonymity flag as the lists write it: true or 1, false or 0; none for any other value.
-std::optional<bool> anonymityOf(QStringView value);
+// A yes-or-no flag (whether a buyer is anonymous, whether a page follows) as the lists write
+// it: true or 1, false or 0; none for any other value.
+std::optional<bool> flagOf(QStringView value);
 
 // Older pages show anonymous buyers with stars in their nicknames.
 bool isMaskedNickname(QStringView nickname);

@@ -48,6 +48,8 @@ vantor_demo() {
     echo "  http://127.0.0.1:$port/item.htm?id=570000000016   (page 3 always repeats page 2)"
     echo "  http://127.0.0.1:$port/item.htm?id=570000000017   (page 2 answers an empty list once)"
     echo "  http://localhost:$port/item.htm?id=580000000018   (Tmall, rating ids of 19 digits)"
+    echo "  http://127.0.0.1:$port/item.htm?id=570000000026   (pages of look-alike anonymous default ratings)"
+    echo "  http://127.0.0.1:$port/item.htm?id=570000000027   (run twice: a 差评 on page 1 gains a 追评 and turns 好评)"
     echo "  With 4 in the page box, 570000000010 starts past its last page."
     echo "With 评价来源 set to 评价接口(需登录) and any 登录信息 saved (the sample takes any):"
     echo "  http://127.0.0.1:$port/item.htm?id=590000000020   (30 pages through the rating API)"
@@ -56,5 +58,7 @@ vantor_demo() {
     echo "  http://127.0.0.1:$port/item.htm?id=590000000023   (the API: the token keeps failing)"
     echo "  http://127.0.0.1:$port/item.htm?id=590000000024   (the API: no item page, title from the id)"
     echo "  http://localhost:$port/item.htm?id=550000000025   (the API as today: every nickname masked)"
+    echo "  http://127.0.0.1:$port/item.htm?id=590000000028   (the API: page 2 of 3 holds 19, hasNext true)"
+    echo "  http://127.0.0.1:$port/item.htm?id=590000000029   (the API: page 3 always repeats page 2)"
     "$build/shell/vantor" "$@"
 }

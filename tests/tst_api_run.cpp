@@ -29,6 +29,8 @@ private Q_SLOTS:
     void everyPage();
     void ends_data();
     void ends();
+    void overPages_data();
+    void overPages();
     void refusalKeepsTheRows();
     void titleWithoutItemPage();
     void pagesSourceUnchanged();
@@ -270,6 +272,49 @@ void TestApiRun::ends() {
     // Without a session nothing at all is fetched.
     if (kind == Kind::NoSession)
         QVERIFY(market.requests.isEmpty());
+}
+
+void TestApiRun::overPages_data() {
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<bool>("onlyNew");
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<qint64>("records");
+    QTest::addColumn<qint64>("resumePage");
+    // hasNext true on a page short of 20: the run goes on to the end the answer names.
+    QTest::newRow("a short page with more to come")
+        << "590000000028" << false << Kind::ItemEnd << qint64(59) << qint64(0);
+    // The page before again, before the end: nothing new, tried twice more, then stopped.
+    QTest::newRow("the page before again")
+        << "590000000029" << false << Kind::NoNewRatings << qint64(40) << qint64(3);
+    QTest::newRow("only new ratings")
+        << "590000000028" << true << Kind::ItemEnd << qint64(59) << qint64(0);
+}
+
+void TestApiRun::overPages() {
+    QFETCH(QString, id);
+    QFETCH(bool, onlyNew);
+    QFETCH(Kind, kind);
+    QFETCH(qint64, records);
+    QFETCH(qint64, resumePage);
+    CollectionRun::Request request = apiRequest(id);
+    request.singlePage = false;
+    request.minPause = request.maxPause = 0ms;
+    if (onlyNew)
+        request.countNotKept = [](const QList<Rating>& ratings) { return ratings.size(); };
+    CollectionRun run(*fetcher);
+    run.setWaitScale(0.001);
+    connect(&run, &CollectionRun::ended, &run, [this](const RunEnd& e) { end = e; });
+    run.start(request, collection);
+    QTRY_VERIFY_WITH_TIMEOUT(end.has_value(), 20000);
+    QCOMPARE(end->kind, kind);
+    QCOMPARE(end->lastPageReached, kind == Kind::ItemEnd);
+    QCOMPARE(collection.records(), records);
+    QCOMPARE(collection.resumePage(), resumePage);
+    // An only-new run asks for the newest first; another for the marketplace's own order.
+    const QList<SampleMarket::Request> asked = apiRequests();
+    QVERIFY(!asked.isEmpty());
+    for (const SampleMarket::Request& r : asked)
+        QCOMPARE(queryValue(r, "data").contains(u"\"orderType\":\"feedbackdate\""), onlyNew);
 }
 
 void TestApiRun::refusalKeepsTheRows() {

@@ -57,6 +57,9 @@ private Q_SLOTS:
     void brokenLibraryMovedAside();
     void fromLibrary_data();
     void fromLibrary();
+    void everyRatingKept_data();
+    void everyRatingKept();
+    void seenAgainAsItIsNow();
     void fromLibraryGivesTheRunsTexts_data();
     void fromLibraryGivesTheRunsTexts();
     void fromLibraryRefused_data();
@@ -685,6 +688,56 @@ void TestCollectCli::analysisNotWritten() {
     // The rows were written all the same.
     QCOMPARE(QJsonDocument::fromJson(run.out.toUtf8())["buyer_names"].toArray().size(), 20);
     QCOMPARE(collect({"--no-db", "--analysis=", link("520000000001")}).status, 2);
+}
+
+void TestCollectCli::everyRatingKept_data() {
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<int>("ratings");
+    // Ratings without ids that share buyer, words and day, on one page and on look-alike pages.
+    QTest::newRow("look-alike pages of default ratings") << "570000000026" << 60;
+    QTest::newRow("five thousand on one page") << "520000000005" << 5000;
+}
+
+void TestCollectCli::everyRatingKept() {
+    QFETCH(QString, id);
+    QFETCH(int, ratings);
+    QTemporaryDir dir;
+    const QString db = dir.filePath(QStringLiteral("ratings.sqlite"));
+    const QStringList common{"--db", db, "--keep-anonymous", "--format", "json"};
+    const auto rowsOf = [](const Outcome& o) {
+        return QJsonDocument::fromJson(o.out.toUtf8()).object()["rows"].toArray();
+    };
+    const QStringList run{"--pages", "1-", "--delay", "0", link(id)};
+    const Outcome first = collect(common + run);
+    QCOMPARE(first.status, 0);
+    QCOMPARE(rowsOf(first).size(), ratings);
+    QCOMPARE(QJsonDocument::fromJson(first.out.toUtf8()).object()["new_ratings"].toInt(), ratings);
+    const Outcome stored = collect(common + QStringList{"--from-db", link(id)});
+    QCOMPARE(rowsOf(stored).size(), ratings);
+    // The same pages again add nothing.
+    const Outcome again = collect(common + run);
+    QCOMPARE(QJsonDocument::fromJson(again.out.toUtf8()).object()["new_ratings"].toInt(), 0);
+    QCOMPARE(rowsOf(collect(common + QStringList{"--from-db", link(id)})).size(), ratings);
+}
+
+void TestCollectCli::seenAgainAsItIsNow() {
+    // Between two runs a buyer added a follow-up to a 差评 and turned it into a 好评.
+    QTemporaryDir dir;
+    const QString db = dir.filePath(QStringLiteral("ratings.sqlite"));
+    const QStringList common{"--db", db, "--keep-anonymous", "--format", "json"};
+    const QString item = link(QStringLiteral("570000000027"));
+    QCOMPARE(collect(common + QStringList{item}).status, 0);
+    QCOMPARE(collect(common + QStringList{item}).status, 0);
+    const Outcome stored =
+        collect(common + QStringList{"--from-db", "--analysis",
+                                     dir.filePath(QStringLiteral("a.json")), item});
+    QCOMPARE(stored.status, 0);
+    const QJsonArray rows = QJsonDocument::fromJson(stored.out.toUtf8()).object()["rows"].toArray();
+    QCOMPARE(rows.size(), 20);
+    const QJsonObject revised = rows.last().toObject();
+    QCOMPARE(revised["comment"].toString(), "收到时杯盖是坏的");
+    QCOMPARE(revised["rating"].toString(), "好评");
+    QCOMPARE(revised["follow_up"].toString(), "追评：卖家补发了新杯盖,改成好评");
 }
 
 void TestCollectCli::fromLibraryGivesTheRunsTexts_data() {

@@ -28,6 +28,9 @@ private Q_SLOTS:
     void listEnd_data();
     void listEnd();
     void todaysAnswer();
+    void notARatingList_data();
+    void notARatingList();
+    void newestFirst();
 };
 
 static const QString kData = QStringLiteral(
@@ -298,7 +301,10 @@ void TestRatingApi::listEnd_data() {
     QTest::newRow("a full page, hasNext \"true\"") << 20 << "\"hasNext\":\"true\"," << false;
     QTest::newRow("hasNext false") << 20 << "\"hasNext\":false," << true;
     QTest::newRow("hasNext \"false\"") << 20 << "\"hasNext\":\"false\"," << true;
-    QTest::newRow("shorter than a page") << 19 << "\"hasNext\":true," << true;
+    // hasNext decides where the answer gives it; the page size only where it does not.
+    QTest::newRow("shorter than a page, hasNext true") << 19 << "\"hasNext\":true," << false;
+    QTest::newRow("shorter than a page") << 19 << "" << true;
+    QTest::newRow("hasNext of another kind") << 19 << "\"hasNext\":\"maybe\"," << true;
     QTest::newRow("empty") << 0 << "" << true;
 }
 
@@ -336,6 +342,51 @@ void TestRatingApi::todaysAnswer() {
     QCOMPARE(read.ratings[1].anonymous, std::optional<bool>(true));
     QVERIFY(isAnonymous(read.ratings[1]));
     QVERIFY(read.listEnded);
+}
+
+void TestRatingApi::notARatingList_data() {
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QString>("fault");
+    const auto page = [](const QString& list) -> QString {
+        return QStringLiteral("mtopjsonp1({\"data\":{\"rateList\":[") + list +
+               QStringLiteral("]},\"ret\":[\"SUCCESS::调用成功\"]})");
+    };
+    QTest::newRow("entries of other kinds") << page(R"(1,"x",null,[],{})") << "entry 1";
+    QTest::newRow("an object without a rating's fields")
+        << page(R"({"id":1,"userNick":"a"},{"x":1})") << "entry 2";
+    QTest::newRow("another callback")
+        << QStringLiteral("other1({\"data\":{},\"ret\":[\"SUCCESS::调用成功\"]})")
+        << "not an answer to mtopjsonp1";
+    QTest::newRow("a call inside a page")
+        << QStringLiteral(
+               "<script>mtopjsonp1({\"data\":{},\"ret\":[\"SUCCESS::调用成功\"]})</script>")
+        << "not an answer to mtopjsonp1";
+}
+
+void TestRatingApi::notARatingList() {
+    QFETCH(QString, answer);
+    QFETCH(QString, fault);
+    const Answer read = ratingapi::readAnswer(answer, QDate(2026, 12, 31));
+    QCOMPARE(read.kind, Answer::Kind::NotUnderstood);
+    QVERIFY(read.ratings.isEmpty());
+    QVERIFY2(read.fault.startsWith(fault), qPrintable(read.fault));
+    // The call asked for, with blanks, or a bare object, is read.
+    for (const char* fine : {" mtopjsonp1 ({\"data\":{},\"ret\":[\"SUCCESS::ok\"]})",
+                             "{\"data\":{},\"ret\":[\"SUCCESS::ok\"]}"})
+        QCOMPARE(ratingapi::readAnswer(QString::fromUtf8(fine), QDate(2026, 12, 31)).kind,
+                 Answer::Kind::Page);
+}
+
+void TestRatingApi::newestFirst() {
+    // An only-new run asks for the newest first; any other run for the marketplace's own order.
+    QVERIFY(ratingapi::dataText(u"1", 2, ratingapi::Order::NewestFirst)
+                .contains(u"\"orderType\":\"feedbackdate\""));
+    QVERIFY(ratingapi::dataText(u"1", 2).contains(u"\"orderType\":\"\""));
+    const QUrl url(ratingapi::pageAddress(u"h5api.m.taobao.com", u"1", 2, 5, u"k", u"t",
+                                          ratingapi::Order::NewestFirst));
+    QVERIFY(QUrlQuery(url)
+                .queryItemValue(QStringLiteral("data"), QUrl::FullyDecoded)
+                .contains(u"feedbackdate"));
 }
 
 QTEST_GUILESS_MAIN(TestRatingApi)

@@ -262,10 +262,37 @@ QList<SampleItem> SampleMarket::catalogue() {
     today.pages = 3;
     today.masked = true;
 
-    return {taobao,       tmall,         untitled,      unrated,  large,     huge,     taobaoJson,
-            tmallJson,    manyPages,     nullEnd,       emptyEnd, repeating, refusing, failing,
-            refusalWords, repeatingPage, emptyOnce,     longIds,  runOut,    api,      apiExpired,
-            apiRefusing,  apiTokenFails, apiNoItemPage, today};
+    // Every page lists the same anonymous buyer's default rating twenty times, on a day of
+    // its own.
+    SampleItem lookAlike = taobao;
+    lookAlike.id = QStringLiteral("570000000026");
+    lookAlike.sellerId = QStringLiteral("2200000026");
+    lookAlike.title = QStringLiteral("三页评价 匿名买家的默认评价");
+    lookAlike.lookAlike = true;
+
+    SampleItem revising = taobaoJson;
+    revising.id = QStringLiteral("570000000027");
+    revising.sellerId = QStringLiteral("2200000027");
+    revising.title = QStringLiteral("三页评价 第1页的差评再采集时已追评并改为好评");
+    revising.revisedAfterFirstRead = true;
+
+    SampleItem apiShort = api;
+    apiShort.id = QStringLiteral("590000000028");
+    apiShort.title = QStringLiteral("评价接口 三页评价 第2页只有19条 仍有下一页");
+    apiShort.pages = 3;
+    apiShort.apiShortPage = 2;
+
+    SampleItem apiRepeating = api;
+    apiRepeating.id = QStringLiteral("590000000029");
+    apiRepeating.title = QStringLiteral("评价接口 五页评价 第3页总是重复第2页");
+    apiRepeating.pages = 5;
+    apiRepeating.apiRepeatingPage = 3;
+
+    return {taobao,     tmall,     untitled,     unrated,       large,         huge,
+            taobaoJson, tmallJson, manyPages,    nullEnd,       emptyEnd,      repeating,
+            refusing,   failing,   refusalWords, repeatingPage, emptyOnce,     longIds,
+            runOut,     api,       apiExpired,   apiRefusing,   apiTokenFails, apiNoItemPage,
+            today,      lookAlike, revising,     apiShort,      apiRepeating};
 }
 
 void SampleMarket::addItem(const SampleItem& item) {
@@ -339,9 +366,27 @@ SampleMarket::Answer SampleMarket::ratingPage(const SampleItem& item, const QStr
     // A repeating page gives the page before's ratings, ids and all.
     const int listed = current == item.repeatingPage ? current - 1 : current;
     const QString key = item.id + u'/' + QString::number(listed);
-    auto cached = ratingCache_.constFind(item.id + u'/' + QString::number(current));
+    const bool revised =
+        item.revisedAfterFirstRead && current == 1 && firstPagesServed_[item.id]++ > 0;
+    const QString cacheKey = item.id + u'/' + QString::number(current) +
+                             (revised ? QStringLiteral("/revised") : QString());
+    auto cached = ratingCache_.constFind(cacheKey);
     if (cached == ratingCache_.cend()) {
         QList<SampleRating> ratings = generatedRatings(item.ratingsPerPage, unsigned(qHash(key)));
+        if (item.lookAlike) {
+            for (SampleRating& r : ratings) {
+                r = SampleRating(QStringLiteral("此用户没有填写评价。"), QStringLiteral("t***1"),
+                                 QStringLiteral("1"), QStringLiteral("0"), true);
+                r.date = QStringLiteral("2026-10-%1").arg(28 - listed, 2, 10, QLatin1Char('0'));
+            }
+        }
+        if (item.revisedAfterFirstRead && listed == 1 && !ratings.isEmpty()) {
+            SampleRating& first = ratings.first();
+            first.comment = QStringLiteral("收到时杯盖是坏的");
+            first.rating = revised ? QStringLiteral("1") : QStringLiteral("-1");
+            first.followUp =
+                revised ? QStringLiteral("追评：卖家补发了新杯盖,改成好评") : QString();
+        }
         const double base = item.form == Form::TaobaoJson ? 1300000000000.0 : 3100000000000.0;
         for (qsizetype i = 0; i < ratings.size(); ++i) {
             if (item.idBase > 0)
@@ -370,7 +415,7 @@ SampleMarket::Answer SampleMarket::ratingPage(const SampleItem& item, const QStr
                              : item.form == Form::TmallJson
                                  ? tmallJsonPage(ratings, current, named, item.masked)
                                  : ::ratingPage(ratings, current, item.pages);
-        cached = ratingCache_.insert(item.id + u'/' + QString::number(current), gbk(text));
+        cached = ratingCache_.insert(cacheKey, gbk(text));
     }
     return {200, type, *cached, {}};
 }
@@ -592,11 +637,17 @@ SampleMarket::Answer SampleMarket::apiAnswer(const QHttpServerRequest& request,
         return failure(QStringLiteral("FAIL_SYS_USER_VALIDATE::请验证身份"));
     if (item->refusedFromPage > 0 && page >= item->refusedFromPage)
         return failure(QStringLiteral("RGV587_ERROR::SM::哎哟喂,被挤爆啦,请稍后重试"));
+    // A repeating page gives the page before's ratings, ids and all.
+    const int listed = page == item->apiRepeatingPage ? page - 1 : page;
     QList<SampleRating> ratings =
         page > item->pages
             ? QList<SampleRating>()
-            : generatedRatings(item->ratingsPerPage,
-                               unsigned(qHash(item->id + u"/api/" + QString::number(page))));
+            : generatedRatings(item->ratingsPerPage - (page == item->apiShortPage ? 1 : 0),
+                               unsigned(qHash(item->id + u"/api/" + QString::number(listed))));
+    if (listed != page) {
+        for (qsizetype i = 0; i < ratings.size(); ++i)
+            ratings[i].id = QString::number(4100000000000 + listed * 100000 + i);
+    }
     if (item->masked)
         maskNicknames(ratings);
     return {200, type, apiJsonPage(ratings, page, page < item->pages).toUtf8(), {}};

@@ -66,6 +66,12 @@ struct SampleItem {
     // Today's lists: every nickname masked, a flag saying who chose to be anonymous, and in the
     // Tmall list the buyer's credit points beside the level.
     bool masked = false;
+    // Pages of default ratings by anonymous buyers: each page lists the same buyer, words and
+    // grade many times on one day, another day on each page.
+    bool lookAlike = false;
+    // From the second time page 1 is asked for, its first rating has a follow-up and its buyer
+    // changed 差评 into 好评.
+    bool revisedAfterFirstRead = false;
 
     // How the rating API answers a signed request for the item; refusedFromPage counts too.
     enum class ApiFault {
@@ -76,6 +82,10 @@ struct SampleItem {
         Elsewhere,      // redirected to the same request on downgradeHost, answered there
     };
     ApiFault apiFault = ApiFault::None;
+    // This API page holds one rating fewer than a full page while hasNext still says more follow.
+    int apiShortPage = 0;
+    // This API page always answers the page before it again, hasNext true.
+    int apiRepeatingPage = 0;
 };
 
 class SampleMarket : public QAbstractHttpServer {
@@ -143,6 +153,7 @@ private:
     QHash<QString, QByteArray> ratingCache_;
     QHash<QString, int> failuresServed_;
     QHash<QString, int> emptyListsServed_;
+    QHash<QString, int> firstPagesServed_;
     QSet<QString> apiTokens_; // the tokens the rating API set
     QList<QPair<QPointer<QTcpSocket>, Answer>> held_;
 };
