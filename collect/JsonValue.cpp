@@ -23,27 +23,45 @@ std::optional<QByteArray> objectText(QStringView text) {
     return text.sliced(first, last - first + 1).toUtf8();
 }
 
-QByteArray controlsEscaped(const QByteArray& json) {
+namespace {
+
+// `json` rewritten a character at a time: `inString` writes each character inside a string
+// (the quote that may close it included) and says whether the string goes on. Escapes are
+// copied as they stand.
+template <typename InString> QByteArray rewritten(const QByteArray& json, InString&& inString) {
     QByteArray out;
-    out.reserve(json.size());
-    bool inString = false;
+    out.reserve(json.size() + 16);
+    bool within = false;
     for (qsizetype i = 0; i < json.size(); ++i) {
         const char c = json[i];
-        if (inString && c == '\\' && i + 1 < json.size()) {
+        if (within && c == '\\' && i + 1 < json.size()) {
             out += c;
             out += json[++i];
             continue;
         }
-        if (c == '"')
-            inString = !inString;
-        if (inString && static_cast<unsigned char>(c) < 0x20) {
-            out += "\\u00";
-            out += QByteArray::number(static_cast<unsigned char>(c), 16).rightJustified(2, '0');
+        if (within) {
+            within = inString(out, i);
             continue;
         }
+        within = c == '"';
         out += c;
     }
     return out;
+}
+
+} // namespace
+
+QByteArray controlsEscaped(const QByteArray& json) {
+    return rewritten(json, [&json](QByteArray& out, qsizetype at) {
+        const auto c = static_cast<unsigned char>(json[at]);
+        if (c < 0x20) {
+            out += "\\u00";
+            out += QByteArray::number(c, 16).rightJustified(2, '0');
+            return true;
+        }
+        out += char(c);
+        return c != '"';
+    });
 }
 
 QByteArray straysEscaped(const QByteArray& json) {
@@ -54,25 +72,18 @@ QByteArray straysEscaped(const QByteArray& json) {
         return next == json.size() || json[next] == ',' || json[next] == '}' || json[next] == ']' ||
                json[next] == ':';
     };
-    QByteArray out;
-    out.reserve(json.size() + 16);
-    bool inString = false;
-    for (qsizetype i = 0; i < json.size(); ++i) {
-        const char c = json[i];
-        if (inString && c == '\\' && i + 1 < json.size()) {
-            out += c;
-            out += json[++i];
-            continue;
+    return rewritten(json, [&](QByteArray& out, qsizetype at) {
+        if (json[at] != '"') {
+            out += json[at];
+            return true;
         }
-        if (c == '"' && inString && !closes(i + 1)) {
-            out += "\\\"";
-            continue;
+        if (closes(at + 1)) {
+            out += '"';
+            return false;
         }
-        if (c == '"')
-            inString = !inString;
-        out += c;
-    }
-    return out;
+        out += "\\\"";
+        return true;
+    });
 }
 
 } // namespace jsonvalue
