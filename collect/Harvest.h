@@ -34,11 +34,6 @@ struct Delimiters {
     bool nullMarker = false;
     // A "comments" or "rateDetail" key: the page may hold a JSON rating list.
     bool jsonListKey = false;
-
-    // Whether the page holds any of the four record keys.
-    bool anyRecordKey() const {
-        return !nick.empty() || !comment.empty() || !credit.empty() || !rating.empty();
-    }
 };
 Delimiters findDelimiters(QStringView page);
 

@@ -30,7 +30,9 @@ Reading read(QStringView page, const QDate& today) {
         reading.kind = Reading::Kind::NoRatings;
         return reading;
     }
-    if (!found.anyRecordKey())
+    // Each record starts with its buyer: a page without that key, whatever other keys it
+    // holds, lists no rating the run could show.
+    if (found.nick.empty())
         return reading;
     reading.kind = Reading::Kind::Records;
     reading.ratings = harvest::harvestPage(page, found, qint64(found.nick.size()), today);

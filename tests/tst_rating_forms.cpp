@@ -312,6 +312,10 @@ void TestRatingForms::readingOfAPage_data() {
                                 << Kind::Records << qint64(2) << false;
     QTest::newRow("error page") << fixture("busy.html") << Kind::NotUnderstood << qint64(0)
                                 << false;
+    // Record keys without the buyer's, which starts each record: no rating to list.
+    QTest::newRow("loose keys without the buyer's")
+        << R"(x = {"rateList":[{"rateContent":"a","dispalyRateSum":3,"rateResult":1}]})"
+        << Kind::NotUnderstood << qint64(0) << false;
 }
 
 void TestRatingForms::readingOfAPage() {
