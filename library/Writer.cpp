@@ -107,7 +107,12 @@ LibraryWriter::transaction(const std::function<std::optional<Fault>()>& work) {
 }
 
 void LibraryWriter::close() {
-    statements_.reset();
+    if (statements_) {
+        statements_.reset();
+        // Every page into the file itself, so that a copy of it alone holds them.
+        QSqlQuery query(QSqlDatabase::database(connection_, false));
+        exec(query, QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    }
     if (QSqlDatabase::contains(connection_))
         QSqlDatabase::database(connection_, false).close();
 }

@@ -53,6 +53,7 @@ private Q_SLOTS:
     void startPastTheLastPage();
     void unclassifiedItem();
     void runsSavedToTheLibrary();
+    void libraryFileAloneHoldsTheRun();
     void noLibrary();
     void brokenLibraryMovedAside();
     void fromLibrary_data();
@@ -482,6 +483,19 @@ void TestCollectCli::runsSavedToTheLibrary() {
     const Library library(path);
     QCOMPARE(library.items().size(), 1);
     QVERIFY(library.loadItem(Market::Taobao, "540000000007")->whole);
+}
+
+void TestCollectCli::libraryFileAloneHoldsTheRun() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("ratings.sqlite"));
+    const Outcome run = collect(
+        {"--db", path, "--pages", "1-", "--delay", "0", "--format", "json", link("540000000007")});
+    QCOMPARE(run.status, 0);
+    // Once the collector has ended, the file is copied without its journal.
+    QTemporaryDir elsewhere;
+    const QString copy = elsewhere.filePath(QStringLiteral("ratings.sqlite"));
+    QVERIFY(QFile::copy(path, copy));
+    QCOMPARE(storedRatings(copy, "540000000007"), 60);
 }
 
 void TestCollectCli::noLibrary() {
