@@ -191,6 +191,11 @@ QString endText(const RunEnd& end) {
 } // namespace
 
 int main(int argc, char** argv) {
+#ifdef SIGXFSZ
+    // Past a file-size limit a write then fails as on a full disk, and is told as such, instead
+    // of the signal ending the collector without a word.
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
     QCoreApplication app(argc, argv);
     // The same names as the window's, so that the session it keeps is found.
     QCoreApplication::setOrganizationName(QStringLiteral("Mavro"));

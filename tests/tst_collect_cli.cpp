@@ -866,14 +866,18 @@ void TestCollectCli::killedRunLeavesTheLibrarySound() {
 void TestCollectCli::lateLibraryFailureToldOnce_data() {
     QTest::addColumn<QStringList>("options");
     QTest::addColumn<int>("names");
+    QTest::addColumn<bool>("signalIgnored"); // the caller ignores SIGXFSZ for the collector
     // The write fails after the run's end was reached.
-    QTest::newRow("one page") << QStringList{} << 20;
-    QTest::newRow("over pages") << QStringList{"--pages", "1-", "--delay", "0"} << 60;
+    QTest::newRow("one page") << QStringList{} << 20 << true;
+    QTest::newRow("over pages") << QStringList{"--pages", "1-", "--delay", "0"} << 60 << true;
+    QTest::newRow("over pages, file-size signal not ignored")
+        << QStringList{"--pages", "1-", "--delay", "0"} << 60 << false;
 }
 
 void TestCollectCli::lateLibraryFailureToldOnce() {
     QFETCH(QStringList, options);
     QFETCH(int, names);
+    QFETCH(bool, signalIgnored);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("ratings.sqlite"));
     QCOMPARE(collect({"--db", path, link("540000000007")}).status, 0);
@@ -885,8 +889,8 @@ void TestCollectCli::lateLibraryFailureToldOnce() {
     // comment of 120 KB does not fit.
     const Outcome run = collect(QStringList{"--db", path, "--format", "json"} + options +
                                     QStringList{link("610000000031")},
-                                [] {
-                                    std::signal(SIGXFSZ, SIG_IGN);
+                                [signalIgnored] {
+                                    std::signal(SIGXFSZ, signalIgnored ? SIG_IGN : SIG_DFL);
                                     const rlimit small{kLimit, kLimit};
                                     setrlimit(RLIMIT_FSIZE, &small);
                                 });
