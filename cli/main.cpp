@@ -4,6 +4,7 @@
 #include "collect/CollectionRun.h"
 #include "collect/Messages.h"
 #include "library/Library.h"
+#include "library/Lookup.h"
 #include "net/Fetch.h"
 #include "net/Hosts.h"
 #include "net/SessionStore.h"
@@ -146,10 +147,15 @@ int writeOutput(const Collection& collection, const RunReport& report, const Out
     return Failed;
 }
 
-// Writes the ratings the library holds for `item` as a run over all their pages would have.
-int writeStored(const Library& library, const Item& item, bool listAnonymous,
-                const OutputFiles& to) {
-    const std::optional<Library::StoredRatings> stored = library.loadItem(item.market, item.itemId);
+// Writes the ratings the library at `path` holds for `item` as a run over all their pages
+// would have, leaving the file as it is.
+int writeStored(const QString& path, const Item& item, bool listAnonymous, const OutputFiles& to) {
+    const library::Lookup found = library::lookUp(path, item.market, item.itemId);
+    if (!found.fault.isEmpty()) {
+        write(stderr, found.fault + u'\n');
+        return Failed;
+    }
+    const std::optional<Library::StoredRatings>& stored = found.stored;
     if (!stored || stored->ratings.isEmpty()) {
         write(stderr, QStringLiteral("评价库中没有该商品!\n"));
         return NoRatings;
@@ -313,11 +319,12 @@ int main(int argc, char** argv) {
     Collection collection;
     RunReport report;
     int status = Finished;
-    // Gone before the application, once the writes asked for are done.
-    const std::unique_ptr<Library> library =
-        parser.isSet(noDb) ? nullptr
-                           : std::make_unique<Library>(parser.isSet(db) ? parser.value(db)
-                                                                        : Library::defaultPath());
+    const QString libraryPath = parser.isSet(db) ? parser.value(db) : Library::defaultPath();
+    // Gone before the application, once the writes asked for are done. Reading the library
+    // alone opens none for writing.
+    const std::unique_ptr<Library> library = parser.isSet(noDb) || parser.isSet(fromDb)
+                                                 ? nullptr
+                                                 : std::make_unique<Library>(libraryPath);
     bool saving = false;
     std::optional<Library::RunId> savedRun;
     // A new token of the session is kept before the collector ends: the credential store
@@ -419,15 +426,7 @@ int main(int argc, char** argv) {
             write(stderr, endText(refused));
             return exitStatus(refused.kind);
         }
-        QObject::connect(
-            library.get(), &Library::opened, &app, [&](const Library::Opening& opening) {
-                if (!opening.message.isEmpty())
-                    write(stderr, opening.message + u'\n');
-                QCoreApplication::exit(
-                    writeStored(*library, reading.item, parser.isSet(keepAnonymous), outputFiles));
-            });
-        library->open();
-        return QCoreApplication::exec();
+        return writeStored(libraryPath, reading.item, parser.isSet(keepAnonymous), outputFiles);
     }
     SessionStore store;
     const auto startRun = [&] {

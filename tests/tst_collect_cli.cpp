@@ -60,6 +60,8 @@ private Q_SLOTS:
     void fromLibrary();
     void fromLibraryRefused_data();
     void fromLibraryRefused();
+    void fromLibraryLeavesTheFileAsItIs_data();
+    void fromLibraryLeavesTheFileAsItIs();
     void analysisBesideTheOutput_data();
     void analysisBesideTheOutput();
     void analysisNotWritten();
@@ -723,6 +725,102 @@ void TestCollectCli::fromLibraryRefused() {
     QVERIFY(market.requests.isEmpty());
     if (!message.isEmpty())
         QCOMPARE(run.err.trimmed(), message);
+}
+
+void TestCollectCli::fromLibraryLeavesTheFileAsItIs_data() {
+    QTest::addColumn<QString>("file"); // in the test's folder
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("message"); // FILE: the file's name as the user gave it
+    QTest::newRow("in a folder that is not there") << "no-folder/ratings.sqlite"
+                                                   << "missing" << 4 << "评价库文件不存在:FILE";
+    QTest::newRow("an export, not a library") << "export.csv"
+                                              << "csv" << 4 << "评价库文件已损坏或不是评价库:FILE";
+    QTest::newRow("an empty file") << "ratings.sqlite"
+                                   << "empty" << 4 << "评价库文件已损坏或不是评价库:FILE";
+    QTest::newRow("of a newer program") << "ratings.sqlite"
+                                        << "newer" << 4 << "评价库版本较新,请升级本程序";
+    QTest::newRow("held by another program") << "ratings.sqlite"
+                                             << "locked" << 4 << "评价库被其他程序占用,请稍后再试!";
+    QTest::newRow("of version 1") << "ratings.sqlite"
+                                  << "version 1" << 0 << "";
+}
+
+void TestCollectCli::fromLibraryLeavesTheFileAsItIs() {
+    QFETCH(QString, file);
+    QFETCH(QString, kind);
+    QFETCH(int, status);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(file);
+    const QString item = link("540000000007");
+    const auto onFile = [&path](const QString& name, const QStringList& statements) {
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            db.setDatabaseName(path);
+            QVERIFY(db.open());
+            QSqlQuery query(db);
+            for (const QString& statement : statements)
+                QVERIFY2(query.exec(statement), qPrintable(statement));
+        }
+        // The locker keeps its lock while the collector runs.
+        if (name != u"locker")
+            QSqlDatabase::removeDatabase(name);
+    };
+    if (kind == u"csv" || kind == u"empty") {
+        QFile export_(path);
+        QVERIFY(export_.open(QIODevice::WriteOnly));
+        if (kind == u"csv")
+            export_.write("\xEF\xBB\xBF序号,评价,用户评论\r\n1,好评,不错\r\n");
+    } else if (kind == u"newer") {
+        onFile("newer", {"CREATE TABLE later (x)", "PRAGMA user_version = 3"});
+    } else if (kind != u"missing") {
+        QCOMPARE(collect({"--db", path, item}).status, 0);
+        if (kind == u"version 1")
+            onFile("older",
+                   {"ALTER TABLE ratings DROP COLUMN anonymous", "PRAGMA user_version = 1"});
+    }
+    const QByteArray before = [&path] {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(none)");
+    }();
+    // Taken after the file was read: closing a file drops the process's locks on it.
+    if (kind == u"locked")
+        // Held so that no other program reads it either.
+        onFile("locker", {"PRAGMA locking_mode = EXCLUSIVE", "BEGIN EXCLUSIVE",
+                          "SELECT count(*) FROM ratings"});
+    const auto release = qScopeGuard([] {
+        if (QSqlDatabase::contains("locker")) {
+            QSqlDatabase::database("locker", false).close();
+            QSqlDatabase::removeDatabase("locker");
+        }
+    });
+
+    market.requests.clear();
+    const Outcome run = collect({"--db", path, "--from-db", "--format", "json", item});
+    QCOMPARE(run.status, status);
+    QVERIFY(market.requests.isEmpty());
+    QCOMPARE(run.err.trimmed(), message.replace("FILE", QDir::toNativeSeparators(path)));
+    if (status == 0)
+        QCOMPARE(QJsonDocument::fromJson(run.out.toUtf8())["buyer_names"].toArray().size(), 20);
+    else
+        QCOMPARE(run.out, QString());
+
+    // Nothing made, renamed or written: beside the file at most SQLite's own journal files.
+    const QFileInfo info(path);
+    if (kind == u"missing") {
+        QVERIFY(!QFileInfo::exists(info.absolutePath()));
+        return;
+    }
+    QFile after(path);
+    QVERIFY(after.open(QIODevice::ReadOnly));
+    QVERIFY(after.readAll() == before);
+    const QStringList beside =
+        QDir(info.absolutePath()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    for (const QString& name : beside)
+        QVERIFY2(QStringList({info.fileName(), info.fileName() + "-wal", info.fileName() + "-shm"})
+                     .contains(name),
+                 qPrintable(name));
 }
 
 void TestCollectCli::newOnly_data() {
