@@ -327,6 +327,7 @@ int main(int argc, char** argv) {
                                                  : std::make_unique<Library>(libraryPath);
     bool saving = false;
     std::optional<Library::RunId> savedRun;
+    bool anyPageSaved = false;
     // A new token of the session is kept before the collector ends: the credential store
     // writes it later.
     int sessionSaves = 0;
@@ -353,7 +354,6 @@ int main(int argc, char** argv) {
             if (!savedRun)
                 return;
             const QList<Rating> added = ratings > 0 ? collection.lastPageAdded() : QList<Rating>();
-            *report.newRatings += countNotHeld(added);
             library->savePage(*savedRun, harvested, added);
         });
     QObject::connect(&run, &CollectionRun::ended, &app, [&](const RunEnd& end) {
@@ -364,18 +364,23 @@ int main(int argc, char** argv) {
         report.ratingAddress = run.ratingAddress();
         if (end.isResumable())
             report.stoppedAt = end.page;
-        if (writesOutput(end) && writeOutput(collection, report, outputFiles) != Finished)
-            status = Failed;
-        if (end.kind != RunEnd::Kind::Finished && end.kind != RunEnd::Kind::ItemEnd)
-            write(stderr, endText(end));
-        if (end.isResumable())
-            write(stderr, QStringLiteral("resume with --pages %1-\n").arg(end.page));
-        if (!library) {
+        const auto writeAll = [&, end] {
+            if (writesOutput(end) && writeOutput(collection, report, outputFiles) != Finished)
+                status = Failed;
+            if (end.kind != RunEnd::Kind::Finished && end.kind != RunEnd::Kind::ItemEnd)
+                write(stderr, endText(end));
+            if (end.isResumable())
+                write(stderr, QStringLiteral("resume with --pages %1-\n").arg(end.page));
             endOnceSaved();
+        };
+        if (!library) {
+            writeAll();
             return;
         }
-        // The last writes may still fail: that is told before the collector ends.
-        QObject::connect(library.get(), &Library::flushed, &app, endOnceSaved);
+        // Once the last writes are done, the library has counted what the run added, and a
+        // failure among them has been told.
+        QObject::connect(library.get(), &Library::flushed, &app, writeAll,
+                         Qt::SingleShotConnection);
         library->flush();
     });
 
@@ -462,10 +467,22 @@ int main(int argc, char** argv) {
         if (status != Finished)
             return status;
     } else {
+        report.library = true;
+        // What the library added for the run, as it saved each page.
+        QObject::connect(library.get(), &Library::pageSaved, &app,
+                         [&](Library::RunId saved, qint64, qint64 added) {
+                             if (saved != savedRun || !report.newRatings)
+                                 return;
+                             anyPageSaved = true;
+                             *report.newRatings += added;
+                         });
         // The run goes on without saving; its later pages are dropped.
-        QObject::connect(
-            library.get(), &Library::savingStopped, &app,
-            [&](Library::RunId, const QString& message) { write(stderr, message + u'\n'); });
+        QObject::connect(library.get(), &Library::savingStopped, &app,
+                         [&](Library::RunId stopped, const QString& message) {
+                             if (stopped == savedRun && !anyPageSaved)
+                                 report.newRatings.reset();
+                             write(stderr, message + u'\n');
+                         });
         // The run starts once the library is open, so that it knows whether it saves.
         QObject::connect(library.get(), &Library::opened, &app,
                          [&](const Library::Opening& opening) {

@@ -56,6 +56,7 @@ private Q_SLOTS:
     void libraryFileAloneHoldsTheRun();
     void noLibrary();
     void brokenLibraryMovedAside();
+    void newerLibraryAddsNothing();
     void fromLibrary_data();
     void fromLibrary();
     void fromLibraryRefused_data();
@@ -69,6 +70,7 @@ private Q_SLOTS:
     void newOnly();
     void newOnlyRefused_data();
     void newOnlyRefused();
+    void twoCollectorsCountEachRatingOnce();
 #ifdef Q_OS_UNIX
     void interruptWritesWhatWasCollected_data();
     void interruptWritesWhatWasCollected();
@@ -538,6 +540,26 @@ void TestCollectCli::brokenLibraryMovedAside() {
     QCOMPARE(storedRatings(path, "520000000001"), 20);
 }
 
+void TestCollectCli::newerLibraryAddsNothing() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("ratings.sqlite"));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "newer");
+        db.setDatabaseName(path);
+        QVERIFY(db.open());
+        QSqlQuery query(db);
+        QVERIFY(query.exec(QStringLiteral("PRAGMA user_version = 3")));
+    }
+    QSqlDatabase::removeDatabase("newer");
+    const Outcome run = collect({"--db", path, "--format", "json", link("520000000001")});
+    QCOMPARE(run.status, 0);
+    QCOMPARE(run.err.trimmed(), "评价库版本较新,请升级本程序");
+    // A library in use, to which the run could add nothing.
+    const QJsonObject json = QJsonDocument::fromJson(run.out.toUtf8()).object();
+    QCOMPARE(json["buyer_names"].toArray().size(), 20);
+    QVERIFY(json.contains(u"new_ratings") && json["new_ratings"].isNull());
+}
+
 void TestCollectCli::fromLibrary_data() {
     QTest::addColumn<QString>("format");
     QTest::addColumn<QString>("id");
@@ -994,8 +1016,10 @@ void TestCollectCli::lateLibraryFailureToldOnce() {
                                 });
     QCOMPARE(run.status, 0);
     QCOMPARE(run.err.count(u"评价库无法写入,本次采集不保存到评价库\n"), 1);
-    // The run went on.
-    QCOMPARE(QJsonDocument::fromJson(run.out.toUtf8())["buyer_names"].toArray().size(), names);
+    // The run went on; the library added none of it, its first page being too large.
+    const QJsonObject json = QJsonDocument::fromJson(run.out.toUtf8()).object();
+    QCOMPARE(json["buyer_names"].toArray().size(), names);
+    QVERIFY(json.contains(u"new_ratings") && json["new_ratings"].isNull());
     // Nothing already stored was lost.
     QCOMPARE(storedRatings(path, "540000000007"), 20);
     QVERIFY(storedRatings(path, "610000000031") <= 0);
@@ -1047,8 +1071,59 @@ void TestCollectCli::libraryLockedMidRunToldOnce() {
     const QJsonObject json = QJsonDocument::fromJson(process.readAllStandardOutput()).object();
     QCOMPARE(json["buyer_names"].toArray().size(), 60);
     QCOMPARE(storedRatings(path, "610000000022"), 20);
+    // Only page 1 was saved.
+    QCOMPARE(json["new_ratings"].toInt(-1), 20);
 }
 #endif
+
+void TestCollectCli::twoCollectorsCountEachRatingOnce() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("ratings.sqlite"));
+    const auto asked = [this](int page) {
+        const QString query = QStringLiteral("currentPage=%1&").arg(page);
+        return std::count_if(
+            market.requests.cbegin(), market.requests.cend(),
+            [&query](const SampleMarket::Request& r) { return r.target.contains(query); });
+    };
+    market.requests.clear();
+    QProcess first, second;
+    for (QProcess* process : {&first, &second}) {
+        process->setProcessEnvironment(environment());
+        process->start(QStringLiteral(VANTOR_COLLECT_PATH),
+                       {"--db", path, "--pages", "2-3", "--delay", "0", "--format", "json",
+                        link("610000000022")});
+        QVERIFY(process->waitForStarted());
+    }
+    // Pages from 2 on are held back: both collectors wait for page 2.
+    QTRY_COMPARE(asked(2), 2);
+    {
+        // Both read page 2 while another program holds the library, and save it after.
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "locker");
+        db.setDatabaseName(path);
+        QVERIFY(db.open());
+        QSqlQuery lock(db);
+        QVERIFY(lock.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+        market.releaseHeld();
+        QTRY_COMPARE(asked(3), 2);
+        QVERIFY(lock.exec(QStringLiteral("ROLLBACK")));
+    }
+    QSqlDatabase::removeDatabase("locker");
+    const auto ended = [&] {
+        market.releaseHeld();
+        return first.state() == QProcess::NotRunning && second.state() == QProcess::NotRunning;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(ended(), 30000);
+    int added = 0;
+    for (QProcess* process : {&first, &second}) {
+        QCOMPARE(process->exitCode(), 0);
+        const QJsonObject json = QJsonDocument::fromJson(process->readAllStandardOutput()).object();
+        QCOMPARE(json["buyer_names"].toArray().size(), 40);
+        added += json["new_ratings"].toInt(-100);
+    }
+    // Each rating added once, by one of them.
+    QCOMPARE(storedRatings(path, "610000000022"), 40);
+    QCOMPARE(added, 40);
+}
 
 TestCollectCli::Outcome TestCollectCli::collect(const QStringList& arguments,
                                                 const std::function<void()>& inChild) {
