@@ -7,6 +7,7 @@
 #include "library/Lookup.h"
 #include "net/Fetch.h"
 #include "net/Hosts.h"
+#include "net/SessionFile.h"
 #include "net/SessionStore.h"
 #include "results/ResultTexts.h"
 #include "results/TableExport.h"
@@ -15,7 +16,6 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
-#include <QFile>
 #include <QSaveFile>
 #include <QSettings>
 #include <QTimer>
@@ -411,14 +411,21 @@ int main(int argc, char** argv) {
         interruptCheck.start(100);
     }
     if (parser.isSet(cookies)) {
-        QFile file(parser.value(cookies));
+        const QString shownPath = QDir::toNativeSeparators(parser.value(cookies));
+        const session::FileReading reading = session::readFile(parser.value(cookies));
+        if (reading.tooLarge) {
+            write(stderr, session::TooLargeText + shownPath + u'\n');
+            return Refused;
+        }
         const std::optional<session::Session> given =
-            file.open(QIODevice::ReadOnly) ? session::fromText(QString::fromUtf8(file.readAll()))
-                                           : std::nullopt;
+            reading.text ? session::fromText(*reading.text) : std::nullopt;
         if (!given) {
             write(stderr, QStringLiteral("no login session in ") + parser.value(cookies) + u'\n');
             return Refused;
         }
+        // The user's own file: told, and left as it is.
+        if (reading.exposed)
+            write(stderr, session::ExposedText + shownPath + u'\n');
         request.cookie = given->cookie.toUtf8();
     }
     if (parser.isSet(fromDb)) {
@@ -443,6 +450,14 @@ int main(int argc, char** argv) {
         QObject::connect(
             &store, &SessionStore::loaded, &app,
             [&](const std::optional<session::Session>& stored) {
+                const SessionStore::Notice notice = store.notice();
+                if (!notice.text.isEmpty())
+                    write(stderr, notice.text + u'\n');
+                if (notice.refused) {
+                    status = Refused;
+                    QCoreApplication::exit(status);
+                    return;
+                }
                 if (stored) {
                     request.cookie = stored->cookie.toUtf8();
                     // The rating API's new token is kept with the session it belongs to.

@@ -22,6 +22,7 @@
 #ifdef Q_OS_UNIX
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #endif
 
@@ -78,6 +79,10 @@ private Q_SLOTS:
     void lateLibraryFailureToldOnce_data();
     void lateLibraryFailureToldOnce();
     void libraryLockedMidRunToldOnce();
+    void sessionFileTooLarge_data();
+    void sessionFileTooLarge();
+    void sessionFileReadableByOthers_data();
+    void sessionFileReadableByOthers();
     void ratingApiWholeItem();
     void ratingApiEnds_data();
     void ratingApiEnds();
@@ -1073,6 +1078,80 @@ void TestCollectCli::libraryLockedMidRunToldOnce() {
     QCOMPARE(storedRatings(path, "610000000022"), 20);
     // Only page 1 was saved.
     QCOMPARE(json["new_ratings"].toInt(-1), 20);
+}
+
+void TestCollectCli::sessionFileTooLarge_data() {
+    QTest::addColumn<bool>("given");     // with --cookies, else the window's stored session
+    QTest::addColumn<QString>("target"); // what the file links to; empty: a file of its own
+    QTest::newRow("given, just over 1 MiB") << true << "";
+    QTest::newRow("given, /dev/zero") << true << "/dev/zero";
+    QTest::newRow("stored, a link to /dev/zero") << false << "/dev/zero";
+}
+
+void TestCollectCli::sessionFileTooLarge() {
+    QFETCH(bool, given);
+    QFETCH(QString, target);
+    QTemporaryDir dir;
+    const QString path = given ? dir.filePath(QStringLiteral("cookie.txt"))
+                               : configHome.filePath(QStringLiteral("Mavro/Vantor/session"));
+    storeSession(!given);
+    const auto cleanup = qScopeGuard([this] { storeSession(false); });
+    QFile::remove(path);
+    if (target.isEmpty()) {
+        // A header that reads as a session, one byte past the limit.
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        const QByteArray header = "t=" + QByteArray(1024 * 1024 - 1, 'a');
+        QCOMPARE(header.size(), 1024 * 1024 + 1);
+        file.write(header);
+    } else {
+        QVERIFY(QFile::link(target, path));
+    }
+    market.requests.clear();
+    const Outcome run = collect((given ? QStringList{"--cookies", path} : QStringList{}) +
+                                QStringList{link("520000000001")});
+    QCOMPARE(run.status, 2);
+    QCOMPARE(run.err.trimmed(), "登录信息文件过大(超过1MB),无法使用:" + path);
+    QCOMPARE(run.out, QString());
+    QVERIFY(market.requests.isEmpty());
+}
+
+void TestCollectCli::sessionFileReadableByOthers_data() {
+    QTest::addColumn<bool>("given"); // with --cookies, else the window's stored session
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("modeAfter");
+    QTest::newRow("given: told, left as it is")
+        << true << "登录信息文件可被其他用户读取,建议改为仅本用户可读:" << 0644;
+    QTest::newRow("stored: made the user's alone")
+        << false << "登录信息文件曾可被其他用户读取,已改为仅本用户可读:" << 0600;
+}
+
+void TestCollectCli::sessionFileReadableByOthers() {
+    QFETCH(bool, given);
+    QFETCH(QString, message);
+    QFETCH(int, modeAfter);
+    QTemporaryDir dir;
+    storeSession(!given);
+    const auto cleanup = qScopeGuard([this] { storeSession(false); });
+    const QString path =
+        given ? cookieFile(dir) : configHome.filePath(QStringLiteral("Mavro/Vantor/session"));
+    const auto mode = [&path] {
+        struct stat status {};
+        return ::stat(QFile::encodeName(path).constData(), &status) == 0
+                   ? int(status.st_mode & 0777)
+                   : -1;
+    };
+    QVERIFY(::chmod(QFile::encodeName(path).constData(), 0644) == 0);
+    market.requests.clear();
+    const Outcome run = collect((given ? QStringList{"--cookies", path} : QStringList{}) +
+                                QStringList{link("520000000001")});
+    QCOMPARE(run.status, 0);
+    QCOMPARE(run.err.trimmed(), message + path);
+    QCOMPARE(mode(), modeAfter);
+    // The session was used all the same.
+    QCOMPARE(market.requests.size(), 2);
+    for (const SampleMarket::Request& r : market.requests)
+        QCOMPARE(r.header("Cookie"), kSecret);
 }
 #endif
 
