@@ -98,8 +98,9 @@ QString jsonDocument(const Collection& collection, const RunReport& report) {
         members.append({"stopped_at", report.stoppedAt ? QString::number(*report.stoppedAt)
                                                        : QStringLiteral("null")});
     }
-    if (report.newRatings)
-        members.append({"new_ratings", QString::number(*report.newRatings)});
+    if (report.library)
+        members.append({"new_ratings", report.newRatings ? QString::number(*report.newRatings)
+                                                         : QStringLiteral("null")});
     return jsonObject(members) + u'\n';
 }
 

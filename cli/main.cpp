@@ -4,8 +4,10 @@
 #include "collect/CollectionRun.h"
 #include "collect/Messages.h"
 #include "library/Library.h"
+#include "library/Lookup.h"
 #include "net/Fetch.h"
 #include "net/Hosts.h"
+#include "net/SessionFile.h"
 #include "net/SessionStore.h"
 #include "results/ResultTexts.h"
 #include "results/TableExport.h"
@@ -14,7 +16,6 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
-#include <QFile>
 #include <QSaveFile>
 #include <QSettings>
 #include <QTimer>
@@ -146,10 +147,15 @@ int writeOutput(const Collection& collection, const RunReport& report, const Out
     return Failed;
 }
 
-// Writes the ratings the library holds for `item` as a run over all their pages would have.
-int writeStored(const Library& library, const Item& item, bool listAnonymous,
-                const OutputFiles& to) {
-    const std::optional<Library::StoredRatings> stored = library.loadItem(item.market, item.itemId);
+// Writes the ratings the library at `path` holds for `item` as a run over all their pages
+// would have, leaving the file as it is.
+int writeStored(const QString& path, const Item& item, bool listAnonymous, const OutputFiles& to) {
+    const library::Lookup found = library::lookUp(path, item.market, item.itemId);
+    if (!found.fault.isEmpty()) {
+        write(stderr, found.fault + u'\n');
+        return Failed;
+    }
+    const std::optional<Library::StoredRatings>& stored = found.stored;
     if (!stored || stored->ratings.isEmpty()) {
         write(stderr, QStringLiteral("评价库中没有该商品!\n"));
         return NoRatings;
@@ -185,6 +191,11 @@ QString endText(const RunEnd& end) {
 } // namespace
 
 int main(int argc, char** argv) {
+#ifdef SIGXFSZ
+    // Past a file-size limit a write then fails as on a full disk, and is told as such, instead
+    // of the signal ending the collector without a word.
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
     QCoreApplication app(argc, argv);
     // The same names as the window's, so that the session it keeps is found.
     QCoreApplication::setOrganizationName(QStringLiteral("Mavro"));
@@ -302,13 +313,15 @@ int main(int argc, char** argv) {
     Collection collection;
     RunReport report;
     int status = Finished;
-    // Gone before the application, once the writes asked for are done.
-    const std::unique_ptr<Library> library =
-        parser.isSet(noDb) ? nullptr
-                           : std::make_unique<Library>(parser.isSet(db) ? parser.value(db)
-                                                                        : Library::defaultPath());
+    const QString libraryPath = parser.isSet(db) ? parser.value(db) : Library::defaultPath();
+    // Gone before the application, once the writes asked for are done. Reading the library
+    // alone opens none for writing.
+    const std::unique_ptr<Library> library = parser.isSet(noDb) || parser.isSet(fromDb)
+                                                 ? nullptr
+                                                 : std::make_unique<Library>(libraryPath);
     bool saving = false;
     std::optional<Library::RunId> savedRun;
+    bool anyPageSaved = false;
     // A new token of the session is kept before the collector ends: the credential store
     // writes it later.
     int sessionSaves = 0;
@@ -335,7 +348,6 @@ int main(int argc, char** argv) {
             if (!savedRun)
                 return;
             const QList<Rating> added = ratings > 0 ? collection.lastPageAdded() : QList<Rating>();
-            *report.newRatings += countNotHeld(added);
             library->savePage(*savedRun, harvested, added);
         });
     QObject::connect(&run, &CollectionRun::ended, &app, [&](const RunEnd& end) {
@@ -346,18 +358,23 @@ int main(int argc, char** argv) {
         report.ratingAddress = run.ratingAddress();
         if (end.isResumable())
             report.stoppedAt = end.page;
-        if (writesOutput(end) && writeOutput(collection, report, outputFiles) != Finished)
-            status = Failed;
-        if (end.kind != RunEnd::Kind::Finished && end.kind != RunEnd::Kind::ItemEnd)
-            write(stderr, endText(end));
-        if (end.isResumable())
-            write(stderr, QStringLiteral("resume with --pages %1-\n").arg(end.page));
-        if (!library) {
+        const auto writeAll = [&, end] {
+            if (writesOutput(end) && writeOutput(collection, report, outputFiles) != Finished)
+                status = Failed;
+            if (end.kind != RunEnd::Kind::Finished && end.kind != RunEnd::Kind::ItemEnd)
+                write(stderr, endText(end));
+            if (end.isResumable())
+                write(stderr, QStringLiteral("resume with --pages %1-\n").arg(end.page));
             endOnceSaved();
+        };
+        if (!library) {
+            writeAll();
             return;
         }
-        // The last writes may still fail: that is told before the collector ends.
-        QObject::connect(library.get(), &Library::flushed, &app, endOnceSaved);
+        // Once the last writes are done, the library has counted what the run added, and a
+        // failure among them has been told.
+        QObject::connect(library.get(), &Library::flushed, &app, writeAll,
+                         Qt::SingleShotConnection);
         library->flush();
     });
 
@@ -388,14 +405,21 @@ int main(int argc, char** argv) {
         interruptCheck.start(100);
     }
     if (parser.isSet(cookies)) {
-        QFile file(parser.value(cookies));
+        const QString shownPath = QDir::toNativeSeparators(parser.value(cookies));
+        const session::FileReading reading = session::readFile(parser.value(cookies));
+        if (reading.tooLarge) {
+            write(stderr, session::TooLargeText + shownPath + u'\n');
+            return Refused;
+        }
         const std::optional<session::Session> given =
-            file.open(QIODevice::ReadOnly) ? session::fromText(QString::fromUtf8(file.readAll()))
-                                           : std::nullopt;
+            reading.text ? session::fromText(*reading.text) : std::nullopt;
         if (!given) {
             write(stderr, QStringLiteral("no login session in ") + parser.value(cookies) + u'\n');
             return Refused;
         }
+        // The user's own file: told, and left as it is.
+        if (reading.exposed)
+            write(stderr, session::ExposedText + shownPath + u'\n');
         request.cookie = given->cookie.toUtf8();
     }
     if (parser.isSet(fromDb)) {
@@ -408,15 +432,7 @@ int main(int argc, char** argv) {
             write(stderr, endText(refused));
             return exitStatus(refused.kind);
         }
-        QObject::connect(
-            library.get(), &Library::opened, &app, [&](const Library::Opening& opening) {
-                if (!opening.message.isEmpty())
-                    write(stderr, opening.message + u'\n');
-                QCoreApplication::exit(
-                    writeStored(*library, reading.item, parser.isSet(keepAnonymous), outputFiles));
-            });
-        library->open();
-        return QCoreApplication::exec();
+        return writeStored(libraryPath, reading.item, parser.isSet(keepAnonymous), outputFiles);
     }
     SessionStore store;
     const auto startRun = [&] {
@@ -428,6 +444,14 @@ int main(int argc, char** argv) {
         QObject::connect(
             &store, &SessionStore::loaded, &app,
             [&](const std::optional<session::Session>& stored) {
+                const SessionStore::Notice notice = store.notice();
+                if (!notice.text.isEmpty())
+                    write(stderr, notice.text + u'\n');
+                if (notice.refused) {
+                    status = Refused;
+                    QCoreApplication::exit(status);
+                    return;
+                }
                 if (stored) {
                     request.cookie = stored->cookie.toUtf8();
                     // The rating API's new token is kept with the session it belongs to.
@@ -452,10 +476,22 @@ int main(int argc, char** argv) {
         if (status != Finished)
             return status;
     } else {
+        report.library = true;
+        // What the library added for the run, as it saved each page.
+        QObject::connect(library.get(), &Library::pageSaved, &app,
+                         [&](Library::RunId saved, qint64, qint64 added) {
+                             if (saved != savedRun || !report.newRatings)
+                                 return;
+                             anyPageSaved = true;
+                             *report.newRatings += added;
+                         });
         // The run goes on without saving; its later pages are dropped.
-        QObject::connect(
-            library.get(), &Library::savingStopped, &app,
-            [&](Library::RunId, const QString& message) { write(stderr, message + u'\n'); });
+        QObject::connect(library.get(), &Library::savingStopped, &app,
+                         [&](Library::RunId stopped, const QString& message) {
+                             if (stopped == savedRun && !anyPageSaved)
+                                 report.newRatings.reset();
+                             write(stderr, message + u'\n');
+                         });
         // The run starts once the library is open, so that it knows whether it saves.
         QObject::connect(library.get(), &Library::opened, &app,
                          [&](const Library::Opening& opening) {

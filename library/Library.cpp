@@ -52,6 +52,10 @@ Library::Library(const QString& path, QObject* parent)
 }
 
 Library::~Library() {
+    // The reader goes first: a read-only connection closed last leaves the journal beside the
+    // file, and a copy of the file alone would lack what is in it.
+    QSqlDatabase::database(readConnection_, false).close();
+    QSqlDatabase::removeDatabase(readConnection_);
     // Queued after every write asked for, so those are done first.
     QMetaObject::invokeMethod(
         writer_,
@@ -61,8 +65,6 @@ Library::~Library() {
         },
         Qt::QueuedConnection);
     thread_.wait();
-    QSqlDatabase::database(readConnection_, false).close();
-    QSqlDatabase::removeDatabase(readConnection_);
 }
 
 void Library::open() {

@@ -54,10 +54,18 @@ std::optional<Library::StoredRatings> readItem(QSqlDatabase db, Market market,
     stored.item = {market, itemId, query.value(1).toString(), query.value(2).toString()};
     query.finish();
 
-    query.prepare(QStringLiteral(
-        "SELECT rating_id, grade, date_text, date, comment, follow_up, nickname, credit, "
-        "variant, page, anonymous FROM ratings WHERE item = ? "
-        "ORDER BY run DESC, page DESC, place DESC"));
+    // A file of version 1, read where it may not be upgraded, keeps no anonymity flag.
+    if (!query.exec(QStringLiteral("PRAGMA user_version")) || !query.next())
+        return std::nullopt;
+    const QString anonymous =
+        query.value(0).toInt() >= 2 ? QStringLiteral("anonymous") : QStringLiteral("NULL");
+    query.finish();
+    query.prepare(
+        QStringLiteral("SELECT rating_id, grade, date_text, date, comment, follow_up, nickname, "
+                       "credit, variant, page, ") +
+        anonymous +
+        QStringLiteral(" FROM ratings WHERE item = ? "
+                       "ORDER BY run DESC, page DESC, place DESC"));
     query.addBindValue(row);
     if (!query.exec())
         return std::nullopt;

@@ -1,5 +1,6 @@
 #include "library/Writer.h"
 
+#include "library/Faults.h"
 #include "library/Schema.h"
 #include "library/Stored.h"
 
@@ -11,17 +12,7 @@
 
 Q_LOGGING_CATEGORY(lcLibrary, "vantor.library", QtWarningMsg)
 
-namespace {
-
-const QString kBrokenText = QStringLiteral("评价库文件已损坏,已另存为:");
-const QString kLockedText = QStringLiteral("评价库正被其他程序使用,本次采集不保存到评价库");
-const QString kUnwritableText = QStringLiteral("评价库无法写入,本次采集不保存到评价库");
-const QString kNewerText = QStringLiteral("评价库版本较新,请升级本程序");
-
-// SQLite's primary result codes, as Qt SQL reports them.
-constexpr int kBusy = 5, kLocked = 6, kCorrupt = 11, kNotADatabase = 26;
-
-} // namespace
+using library::faultOf;
 
 struct LibraryWriter::Statements {
     explicit Statements(const QSqlDatabase& db)
@@ -38,30 +29,17 @@ LibraryWriter::~LibraryWriter() {
     QSqlDatabase::removeDatabase(connection_);
 }
 
-LibraryWriter::Fault LibraryWriter::faultOf(const QSqlError& error) {
-    switch (error.nativeErrorCode().toInt() & 0xff) {
-    case kBusy:
-    case kLocked:
-        return Fault::Locked;
-    case kCorrupt:
-    case kNotADatabase:
-        return Fault::Broken;
-    default:
-        return Fault::Unwritable;
-    }
-}
-
 QString LibraryWriter::textOf(Fault fault) {
     switch (fault) {
     case Fault::Locked:
-        return kLockedText;
+        return library::LockedText;
     case Fault::Newer:
-        return kNewerText;
+        return library::NewerText;
     case Fault::Broken:
     case Fault::Unwritable:
         break;
     }
-    return kUnwritableText;
+    return library::UnwritableText;
 }
 
 bool LibraryWriter::failed(const QSqlQuery& query) {
@@ -107,7 +85,12 @@ LibraryWriter::transaction(const std::function<std::optional<Fault>()>& work) {
 }
 
 void LibraryWriter::close() {
-    statements_.reset();
+    if (statements_) {
+        statements_.reset();
+        // Every page into the file itself, so that a copy of it alone holds them.
+        QSqlQuery query(QSqlDatabase::database(connection_, false));
+        exec(query, QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    }
     if (QSqlDatabase::contains(connection_))
         QSqlDatabase::database(connection_, false).close();
 }
@@ -245,7 +228,7 @@ void LibraryWriter::open(std::chrono::milliseconds lockWait) {
         if (aside) {
             qCWarning(lcLibrary) << "broken library moved to" << *aside;
             if (!fault)
-                message = kBrokenText + QDir::toNativeSeparators(*aside);
+                message = library::BrokenText + QDir::toNativeSeparators(*aside);
         }
     }
     if (fault) {

@@ -2,6 +2,7 @@
 // every write of the library there, each in one transaction.
 #pragma once
 
+#include "library/Faults.h"
 #include "library/Library.h"
 
 #include <QHash>
@@ -39,7 +40,7 @@ Q_SIGNALS:
     void flushed();
 
 private:
-    enum class Fault { Broken, Locked, Unwritable, Newer };
+    using Fault = library::Fault;
     struct Run {
         qint64 row = 0;  // runs.id
         qint64 item = 0; // items.id
@@ -47,7 +48,6 @@ private:
     };
     struct Statements;
 
-    static Fault faultOf(const QSqlError& error);
     static QString textOf(Fault fault);
 
     // Whether the file is broken or newer, found without writing to it.

@@ -1,5 +1,7 @@
 #include "net/SessionStore.h"
 
+#include "net/SessionFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QLoggingCategory>
@@ -50,6 +52,7 @@ SessionStore::Info SessionStore::info() {
 }
 
 void SessionStore::load() {
+    notice_ = {};
     const Info stored = info();
     if (stored.place != Place::CredentialStore) {
         // Reported after load() returns, as the credential store's answer would be.
@@ -70,6 +73,7 @@ void SessionStore::load() {
 }
 
 void SessionStore::save(const session::Session& session) {
+    notice_ = {};
     if (!credentialStoreWanted()) {
         saveToFile(session);
         return;
@@ -111,17 +115,29 @@ void SessionStore::saveToFile(const session::Session& session) {
     Q_EMIT loaded(session);
 }
 
-std::optional<session::Session> SessionStore::readFile() const {
-    QFile file(filePath());
-    if (!file.open(QIODevice::ReadOnly))
+std::optional<session::Session> SessionStore::readFile() {
+    const QString path = filePath();
+    const QString shownPath = QDir::toNativeSeparators(path);
+    const session::FileReading reading = session::readFile(path);
+    if (reading.tooLarge) {
+        notice_ = {session::TooLargeText + shownPath, true};
         return std::nullopt;
-    const QString cookie = QString::fromUtf8(file.readAll());
-    if (cookie.isEmpty())
+    }
+    if (!reading.text || reading.text->isEmpty())
         return std::nullopt;
-    return session::Session{cookie, info().domains};
+    if (reading.exposed) {
+        // Back to what saveToFile() makes; through a link it would change another file.
+        const bool madePrivate =
+            !QFileInfo(path).isSymLink() &&
+            QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        notice_ = {(madePrivate ? session::MadePrivateText : session::ExposedText) + shownPath,
+                   false};
+    }
+    return session::Session{*reading.text, info().domains};
 }
 
 void SessionStore::clear() {
+    notice_ = {};
     QFile::remove(filePath());
     QSettings settings;
     const bool inCredentialStore = info().place == Place::CredentialStore;

@@ -35,6 +35,14 @@ public:
     // The private file's path.
     static QString filePath();
 
+    // What the last load() found wrong with the private file, to tell the user; empty text:
+    // nothing. A file too large to hold a session is refused: no session is loaded from it.
+    struct Notice {
+        QString text;
+        bool refused = false;
+    };
+    Notice notice() const { return notice_; }
+
 Q_SIGNALS:
     void loaded(const std::optional<session::Session>& session);
     void saved(SessionStore::Place place);
@@ -42,5 +50,8 @@ Q_SIGNALS:
 
 private:
     void saveToFile(const session::Session& session);
-    std::optional<session::Session> readFile() const;
+    // Also sets the notice; a file others may read is made the user's alone.
+    std::optional<session::Session> readFile();
+
+    Notice notice_;
 };

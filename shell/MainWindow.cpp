@@ -104,7 +104,8 @@ MainWindow::MainWindow(fetch::Fetcher& fetcher, Library* library, QWidget* paren
         titlePiece_ = run_->titlePiece();
         if (library_) {
             savedRun_ = library_->beginRun(item, QDateTime::currentDateTime());
-            runSaving_ = true;
+            if (newOnly_)
+                newOnly_->run = savedRun_;
         }
     });
     connect(run_, &CollectionRun::pageHarvested, this, &MainWindow::pageHarvested);
@@ -142,13 +143,15 @@ MainWindow::MainWindow(fetch::Fetcher& fetcher, Library* library, QWidget* paren
             librarySaving_ = opening.saving;
             showLibraryMessage(opening.message);
         });
+        connect(library_, &Library::pageSaved, this,
+                [this](Library::RunId run, qint64, qint64 added) {
+                    if (newOnly_ && run == newOnly_->run)
+                        newOnly_->added = newOnly_->added.value_or(0) + added;
+                });
         connect(library_, &Library::savingStopped, this,
                 [this](Library::RunId run, const QString& message) {
-                    if (run == savedRun_)
-                        runSaving_ = false;
-                    // The library lacks some of the run's ratings: the list stays as it is.
-                    if (run == newFirstRun_)
-                        newFirstRun_.reset();
+                    if (newOnly_ && run == newOnly_->run)
+                        newOnly_->stopped = true;
                     showLibraryMessage(message);
                 });
         connect(library_, &Library::itemRead, this, &MainWindow::showNewFirst);
@@ -212,7 +215,9 @@ QString MainWindow::startPage() {
 void MainWindow::startCollection() {
     resumable_.reset();
     continuing_ = false;
-    newRatings_.reset();
+    // Another run asked for: an only-new run's read back is no longer awaited.
+    newFirstRun_.reset();
+    newOnly_.reset();
     CollectionRun::Request request{linkPanel_->link(), startPage(), dropAnonymousBox_->isChecked(),
                                    titlePiece_};
     request.cookie = sessionCookie_;
@@ -283,10 +288,11 @@ void MainWindow::startAllPages() {
     request.continuing = continuing_;
     request.cookie = sessionCookie_;
     chooseSource(request);
-    newRatings_.reset();
+    newFirstRun_.reset();
+    newOnly_.reset();
     // Only a library that saves the run knows afterwards what it holds.
     if (librarySaving_ && linkPanel_->isNewOnly()) {
-        newRatings_ = 0;
+        newOnly_ = NewOnly{};
         request.countNotKept = [this](const QList<Rating>& ratings) {
             return countNotHeld(ratings);
         };
@@ -323,8 +329,6 @@ qint64 MainWindow::countNotHeld(const QList<Rating>& ratings) const {
 void MainWindow::pageHarvested(qint64 page, qint64 ratings) {
     if (savedRun_) {
         const QList<Rating> added = ratings > 0 ? collection_.lastPageAdded() : QList<Rating>();
-        if (newRatings_)
-            *newRatings_ += countNotHeld(added);
         library_->savePage(*savedRun_, page, added);
     }
     resultPanel_->showNewRows();
@@ -351,10 +355,14 @@ void MainWindow::showAdviceIfWhole() {
 void MainWindow::showNewFirst(Market market, const QString& itemId,
                               const std::optional<Library::StoredRatings>& stored) {
     const Item item = collection_.item();
-    if (!newFirstRun_ || item.market != market || item.itemId != itemId)
+    if (!newFirstRun_ || !newOnly_ || item.market != market || item.itemId != itemId)
         return;
     newFirstRun_.reset();
-    if (!stored)
+    // The library's count is whole now: its signals of the run's pages came before.
+    if (newOnly_->added)
+        setStatusText(QStringLiteral("已采集全部新评价,新增%1条..").arg(*newOnly_->added));
+    // The library lacks some of the run's ratings: the list stays as it is.
+    if (!stored || newOnly_->stopped)
         return;
     // The pages this run read, though the list now holds the item's earlier ones too.
     const QString pages = pagesText();
@@ -398,10 +406,10 @@ void MainWindow::showLibraryMessage(const QString& message) {
 }
 
 void MainWindow::runEnded(const RunEnd& end) {
-    // An only-new run that reached the ratings the library holds lists the item from the
-    // library once its pages are in: this run's new ratings above the ones held before.
-    const bool readBack =
-        newRatings_ && end.kind == RunEnd::Kind::ItemEnd && savedRun_ && runSaving_;
+    // An only-new run that reached the ratings the library holds reads the item back once its
+    // pages are in: the status then tells what the library added, and the list shows this
+    // run's new ratings above the ones held before.
+    const bool readBack = newOnly_ && end.kind == RunEnd::Kind::ItemEnd && savedRun_;
     if (readBack)
         newFirstRun_ = savedRun_;
     endSavedRun(end);
@@ -416,8 +424,6 @@ void MainWindow::runEnded(const RunEnd& end) {
         showPagesSummary(pagesText());
     if (!shown.status.isEmpty())
         setStatusText(shown.status);
-    if (newRatings_ && end.kind == RunEnd::Kind::ItemEnd)
-        setStatusText(QStringLiteral("已采集全部新评价,新增%1条..").arg(*newRatings_));
     if (end.singlePage && end.kind == RunEnd::Kind::Finished)
         summaryPanel_->showRun(collection_.item().title, linkPanel_->pageText(),
                                resultPanel_->rowCount(), collection_.good(), collection_.neutral(),

@@ -98,15 +98,20 @@ private:
     fetch::Fetcher& fetcher_;
     Library* library_ = nullptr;
     bool libraryAsked_ = false; // the dialog opens once the library's writes are done
-    // The library's record of the run under way, and whether it is still being saved.
+    // The library's record of the run under way.
     std::optional<qint64> savedRun_;
-    bool runSaving_ = false;
     // An only-new run whose item is being read back from the library for the list.
     std::optional<qint64> newFirstRun_;
     // Whether the library opened for saving.
     bool librarySaving_ = false;
-    // A run of only new ratings: those the library did not hold before it.
-    std::optional<qint64> newRatings_;
+    // A run of only new ratings: its record in the library, what the library added for it as
+    // it saved each page (none until it saved one), and whether its saving stopped.
+    struct NewOnly {
+        std::optional<qint64> run;
+        std::optional<qint64> added;
+        bool stopped = false;
+    };
+    std::optional<NewOnly> newOnly_;
     QStringList libraryMessagesShown_;
     // What the runs gathered for the item in the list.
     Collection collection_;

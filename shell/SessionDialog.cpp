@@ -1,9 +1,10 @@
 #include "shell/SessionDialog.h"
 
 #include "collect/Messages.h"
+#include "net/SessionFile.h"
 #include "shell/MessageBox.h"
 
-#include <QFile>
+#include <QDir>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -48,16 +49,18 @@ SessionDialog::SessionDialog(SessionStore* store, QWidget* parent)
 
 void SessionDialog::showState() {
     const SessionStore::Info info = SessionStore::info();
-    if (info.place == SessionStore::Place::None) {
-        state_->setText(QStringLiteral("未保存登录信息。"));
-        return;
+    QString text = QStringLiteral("未保存登录信息。");
+    if (info.place != SessionStore::Place::None) {
+        const QString place = info.place == SessionStore::Place::CredentialStore
+                                  ? QStringLiteral("系统凭据存储")
+                                  : QStringLiteral("仅本用户可读的文件(系统凭据存储不可用)");
+        text = QStringLiteral("已保存登录信息:%1\n保存时间:%2\n保存位置:%3")
+                   .arg(info.domains.join(QStringLiteral(", ")),
+                        info.since.toString(QStringLiteral("yyyy-MM-dd HH:mm")), place);
     }
-    const QString place = info.place == SessionStore::Place::CredentialStore
-                              ? QStringLiteral("系统凭据存储")
-                              : QStringLiteral("仅本用户可读的文件(系统凭据存储不可用)");
-    state_->setText(QStringLiteral("已保存登录信息:%1\n保存时间:%2\n保存位置:%3")
-                        .arg(info.domains.join(QStringLiteral(", ")),
-                             info.since.toString(QStringLiteral("yyyy-MM-dd HH:mm")), place));
+    // What loading the kept session found wrong with its file.
+    const QString notice = store_->notice().text;
+    state_->setText(notice.isEmpty() ? text : text + u'\n' + notice);
 }
 
 void SessionDialog::saveGiven() {
@@ -76,9 +79,17 @@ void SessionDialog::pickCookiesFile() {
     const QString path =
         QFileDialog::getOpenFileName(this, QStringLiteral("选择cookies.txt文件"), QString(),
                                      QStringLiteral("cookies.txt (*.txt);;所有文件 (*)"));
-    QFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
+    if (path.isEmpty())
         return;
-    input_->setPlainText(QString::fromUtf8(file.readAll()));
+    const session::FileReading reading = session::readFile(path);
+    if (reading.tooLarge) {
+        MessageBox::show(this, texts::MessageTitle,
+                         session::TooLargeText + QDir::toNativeSeparators(path),
+                         MessageBox::Icon::Warning);
+        return;
+    }
+    if (!reading.text)
+        return;
+    input_->setPlainText(*reading.text);
     saveGiven();
 }

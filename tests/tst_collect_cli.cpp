@@ -22,6 +22,7 @@
 #ifdef Q_OS_UNIX
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #endif
 
@@ -53,8 +54,10 @@ private Q_SLOTS:
     void startPastTheLastPage();
     void unclassifiedItem();
     void runsSavedToTheLibrary();
+    void libraryFileAloneHoldsTheRun();
     void noLibrary();
     void brokenLibraryMovedAside();
+    void newerLibraryAddsNothing();
     void fromLibrary_data();
     void fromLibrary();
     void everyRatingKept_data();
@@ -64,6 +67,8 @@ private Q_SLOTS:
     void fromLibraryGivesTheRunsTexts();
     void fromLibraryRefused_data();
     void fromLibraryRefused();
+    void fromLibraryLeavesTheFileAsItIs_data();
+    void fromLibraryLeavesTheFileAsItIs();
     void analysisBesideTheOutput_data();
     void analysisBesideTheOutput();
     void analysisNotWritten();
@@ -71,6 +76,7 @@ private Q_SLOTS:
     void newOnly();
     void newOnlyRefused_data();
     void newOnlyRefused();
+    void twoCollectorsCountEachRatingOnce();
 #ifdef Q_OS_UNIX
     void interruptWritesWhatWasCollected_data();
     void interruptWritesWhatWasCollected();
@@ -78,6 +84,10 @@ private Q_SLOTS:
     void lateLibraryFailureToldOnce_data();
     void lateLibraryFailureToldOnce();
     void libraryLockedMidRunToldOnce();
+    void sessionFileTooLarge_data();
+    void sessionFileTooLarge();
+    void sessionFileReadableByOthers_data();
+    void sessionFileReadableByOthers();
     void ratingApiWholeItem();
     void ratingApiEnds_data();
     void ratingApiEnds();
@@ -501,6 +511,19 @@ void TestCollectCli::runsSavedToTheLibrary() {
     QVERIFY(library.loadItem(Market::Taobao, "540000000007")->whole);
 }
 
+void TestCollectCli::libraryFileAloneHoldsTheRun() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("ratings.sqlite"));
+    const Outcome run = collect(
+        {"--db", path, "--pages", "1-", "--delay", "0", "--format", "json", link("540000000007")});
+    QCOMPARE(run.status, 0);
+    // Once the collector has ended, the file is copied without its journal.
+    QTemporaryDir elsewhere;
+    const QString copy = elsewhere.filePath(QStringLiteral("ratings.sqlite"));
+    QVERIFY(QFile::copy(path, copy));
+    QCOMPARE(storedRatings(copy, "540000000007"), 60);
+}
+
 void TestCollectCli::noLibrary() {
     const QString defaultFile = dataHome.filePath(QStringLiteral("Mavro/Vantor/ratings.sqlite"));
     QFile::remove(defaultFile);
@@ -537,6 +560,26 @@ void TestCollectCli::brokenLibraryMovedAside() {
     // The run went on into a fresh library.
     QCOMPARE(QJsonDocument::fromJson(run.out.toUtf8())["buyer_names"].toArray().size(), 20);
     QCOMPARE(storedRatings(path, "520000000001"), 20);
+}
+
+void TestCollectCli::newerLibraryAddsNothing() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("ratings.sqlite"));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "newer");
+        db.setDatabaseName(path);
+        QVERIFY(db.open());
+        QSqlQuery query(db);
+        QVERIFY(query.exec(QStringLiteral("PRAGMA user_version = 3")));
+    }
+    QSqlDatabase::removeDatabase("newer");
+    const Outcome run = collect({"--db", path, "--format", "json", link("520000000001")});
+    QCOMPARE(run.status, 0);
+    QCOMPARE(run.err.trimmed(), "评价库版本较新,请升级本程序");
+    // A library in use, to which the run could add nothing.
+    const QJsonObject json = QJsonDocument::fromJson(run.out.toUtf8()).object();
+    QCOMPARE(json["buyer_names"].toArray().size(), 20);
+    QVERIFY(json.contains(u"new_ratings") && json["new_ratings"].isNull());
 }
 
 void TestCollectCli::fromLibrary_data() {
@@ -807,6 +850,102 @@ void TestCollectCli::fromLibraryRefused() {
         QCOMPARE(run.err.trimmed(), message);
 }
 
+void TestCollectCli::fromLibraryLeavesTheFileAsItIs_data() {
+    QTest::addColumn<QString>("file"); // in the test's folder
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("message"); // FILE: the file's name as the user gave it
+    QTest::newRow("in a folder that is not there") << "no-folder/ratings.sqlite"
+                                                   << "missing" << 4 << "评价库文件不存在:FILE";
+    QTest::newRow("an export, not a library") << "export.csv"
+                                              << "csv" << 4 << "评价库文件已损坏或不是评价库:FILE";
+    QTest::newRow("an empty file") << "ratings.sqlite"
+                                   << "empty" << 4 << "评价库文件已损坏或不是评价库:FILE";
+    QTest::newRow("of a newer program") << "ratings.sqlite"
+                                        << "newer" << 4 << "评价库版本较新,请升级本程序";
+    QTest::newRow("held by another program") << "ratings.sqlite"
+                                             << "locked" << 4 << "评价库被其他程序占用,请稍后再试!";
+    QTest::newRow("of version 1") << "ratings.sqlite"
+                                  << "version 1" << 0 << "";
+}
+
+void TestCollectCli::fromLibraryLeavesTheFileAsItIs() {
+    QFETCH(QString, file);
+    QFETCH(QString, kind);
+    QFETCH(int, status);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(file);
+    const QString item = link("540000000007");
+    const auto onFile = [&path](const QString& name, const QStringList& statements) {
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            db.setDatabaseName(path);
+            QVERIFY(db.open());
+            QSqlQuery query(db);
+            for (const QString& statement : statements)
+                QVERIFY2(query.exec(statement), qPrintable(statement));
+        }
+        // The locker keeps its lock while the collector runs.
+        if (name != u"locker")
+            QSqlDatabase::removeDatabase(name);
+    };
+    if (kind == u"csv" || kind == u"empty") {
+        QFile export_(path);
+        QVERIFY(export_.open(QIODevice::WriteOnly));
+        if (kind == u"csv")
+            export_.write("\xEF\xBB\xBF序号,评价,用户评论\r\n1,好评,不错\r\n");
+    } else if (kind == u"newer") {
+        onFile("newer", {"CREATE TABLE later (x)", "PRAGMA user_version = 3"});
+    } else if (kind != u"missing") {
+        QCOMPARE(collect({"--db", path, item}).status, 0);
+        if (kind == u"version 1")
+            onFile("older",
+                   {"ALTER TABLE ratings DROP COLUMN anonymous", "PRAGMA user_version = 1"});
+    }
+    const QByteArray before = [&path] {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(none)");
+    }();
+    // Taken after the file was read: closing a file drops the process's locks on it.
+    if (kind == u"locked")
+        // Held so that no other program reads it either.
+        onFile("locker", {"PRAGMA locking_mode = EXCLUSIVE", "BEGIN EXCLUSIVE",
+                          "SELECT count(*) FROM ratings"});
+    const auto release = qScopeGuard([] {
+        if (QSqlDatabase::contains("locker")) {
+            QSqlDatabase::database("locker", false).close();
+            QSqlDatabase::removeDatabase("locker");
+        }
+    });
+
+    market.requests.clear();
+    const Outcome run = collect({"--db", path, "--from-db", "--format", "json", item});
+    QCOMPARE(run.status, status);
+    QVERIFY(market.requests.isEmpty());
+    QCOMPARE(run.err.trimmed(), message.replace("FILE", QDir::toNativeSeparators(path)));
+    if (status == 0)
+        QCOMPARE(QJsonDocument::fromJson(run.out.toUtf8())["buyer_names"].toArray().size(), 20);
+    else
+        QCOMPARE(run.out, QString());
+
+    // Nothing made, renamed or written: beside the file at most SQLite's own journal files.
+    const QFileInfo info(path);
+    if (kind == u"missing") {
+        QVERIFY(!QFileInfo::exists(info.absolutePath()));
+        return;
+    }
+    QFile after(path);
+    QVERIFY(after.open(QIODevice::ReadOnly));
+    QVERIFY(after.readAll() == before);
+    const QStringList beside =
+        QDir(info.absolutePath()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    for (const QString& name : beside)
+        QVERIFY2(QStringList({info.fileName(), info.fileName() + "-wal", info.fileName() + "-shm"})
+                     .contains(name),
+                 qPrintable(name));
+}
+
 void TestCollectCli::newOnly_data() {
     QTest::addColumn<QString>("held");
     QTest::addColumn<int>("heldRatings");
@@ -948,14 +1087,18 @@ void TestCollectCli::killedRunLeavesTheLibrarySound() {
 void TestCollectCli::lateLibraryFailureToldOnce_data() {
     QTest::addColumn<QStringList>("options");
     QTest::addColumn<int>("names");
+    QTest::addColumn<bool>("signalIgnored"); // the caller ignores SIGXFSZ for the collector
     // The write fails after the run's end was reached.
-    QTest::newRow("one page") << QStringList{} << 20;
-    QTest::newRow("over pages") << QStringList{"--pages", "1-", "--delay", "0"} << 60;
+    QTest::newRow("one page") << QStringList{} << 20 << true;
+    QTest::newRow("over pages") << QStringList{"--pages", "1-", "--delay", "0"} << 60 << true;
+    QTest::newRow("over pages, file-size signal not ignored")
+        << QStringList{"--pages", "1-", "--delay", "0"} << 60 << false;
 }
 
 void TestCollectCli::lateLibraryFailureToldOnce() {
     QFETCH(QStringList, options);
     QFETCH(int, names);
+    QFETCH(bool, signalIgnored);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("ratings.sqlite"));
     QCOMPARE(collect({"--db", path, link("540000000007")}).status, 0);
@@ -967,15 +1110,17 @@ void TestCollectCli::lateLibraryFailureToldOnce() {
     // comment of 120 KB does not fit.
     const Outcome run = collect(QStringList{"--db", path, "--format", "json"} + options +
                                     QStringList{link("610000000031")},
-                                [] {
-                                    std::signal(SIGXFSZ, SIG_IGN);
+                                [signalIgnored] {
+                                    std::signal(SIGXFSZ, signalIgnored ? SIG_IGN : SIG_DFL);
                                     const rlimit small{kLimit, kLimit};
                                     setrlimit(RLIMIT_FSIZE, &small);
                                 });
     QCOMPARE(run.status, 0);
     QCOMPARE(run.err.count(u"评价库无法写入,本次采集不保存到评价库\n"), 1);
-    // The run went on.
-    QCOMPARE(QJsonDocument::fromJson(run.out.toUtf8())["buyer_names"].toArray().size(), names);
+    // The run went on; the library added none of it, its first page being too large.
+    const QJsonObject json = QJsonDocument::fromJson(run.out.toUtf8()).object();
+    QCOMPARE(json["buyer_names"].toArray().size(), names);
+    QVERIFY(json.contains(u"new_ratings") && json["new_ratings"].isNull());
     // Nothing already stored was lost.
     QCOMPARE(storedRatings(path, "540000000007"), 20);
     QVERIFY(storedRatings(path, "610000000031") <= 0);
@@ -1027,8 +1172,133 @@ void TestCollectCli::libraryLockedMidRunToldOnce() {
     const QJsonObject json = QJsonDocument::fromJson(process.readAllStandardOutput()).object();
     QCOMPARE(json["buyer_names"].toArray().size(), 60);
     QCOMPARE(storedRatings(path, "610000000022"), 20);
+    // Only page 1 was saved.
+    QCOMPARE(json["new_ratings"].toInt(-1), 20);
+}
+
+void TestCollectCli::sessionFileTooLarge_data() {
+    QTest::addColumn<bool>("given");     // with --cookies, else the window's stored session
+    QTest::addColumn<QString>("target"); // what the file links to; empty: a file of its own
+    QTest::newRow("given, just over 1 MiB") << true << "";
+    QTest::newRow("given, /dev/zero") << true << "/dev/zero";
+    QTest::newRow("stored, a link to /dev/zero") << false << "/dev/zero";
+}
+
+void TestCollectCli::sessionFileTooLarge() {
+    QFETCH(bool, given);
+    QFETCH(QString, target);
+    QTemporaryDir dir;
+    const QString path = given ? dir.filePath(QStringLiteral("cookie.txt"))
+                               : configHome.filePath(QStringLiteral("Mavro/Vantor/session"));
+    storeSession(!given);
+    const auto cleanup = qScopeGuard([this] { storeSession(false); });
+    QFile::remove(path);
+    if (target.isEmpty()) {
+        // A header that reads as a session, one byte past the limit.
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        const QByteArray header = "t=" + QByteArray(1024 * 1024 - 1, 'a');
+        QCOMPARE(header.size(), 1024 * 1024 + 1);
+        file.write(header);
+    } else {
+        QVERIFY(QFile::link(target, path));
+    }
+    market.requests.clear();
+    const Outcome run = collect((given ? QStringList{"--cookies", path} : QStringList{}) +
+                                QStringList{link("520000000001")});
+    QCOMPARE(run.status, 2);
+    QCOMPARE(run.err.trimmed(), "登录信息文件过大(超过1MB),无法使用:" + path);
+    QCOMPARE(run.out, QString());
+    QVERIFY(market.requests.isEmpty());
+}
+
+void TestCollectCli::sessionFileReadableByOthers_data() {
+    QTest::addColumn<bool>("given"); // with --cookies, else the window's stored session
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("modeAfter");
+    QTest::newRow("given: told, left as it is")
+        << true << "登录信息文件可被其他用户读取,建议改为仅本用户可读:" << 0644;
+    QTest::newRow("stored: made the user's alone")
+        << false << "登录信息文件曾可被其他用户读取,已改为仅本用户可读:" << 0600;
+}
+
+void TestCollectCli::sessionFileReadableByOthers() {
+    QFETCH(bool, given);
+    QFETCH(QString, message);
+    QFETCH(int, modeAfter);
+    QTemporaryDir dir;
+    storeSession(!given);
+    const auto cleanup = qScopeGuard([this] { storeSession(false); });
+    const QString path =
+        given ? cookieFile(dir) : configHome.filePath(QStringLiteral("Mavro/Vantor/session"));
+    const auto mode = [&path] {
+        struct stat status {};
+        return ::stat(QFile::encodeName(path).constData(), &status) == 0
+                   ? int(status.st_mode & 0777)
+                   : -1;
+    };
+    QVERIFY(::chmod(QFile::encodeName(path).constData(), 0644) == 0);
+    market.requests.clear();
+    const Outcome run = collect((given ? QStringList{"--cookies", path} : QStringList{}) +
+                                QStringList{link("520000000001")});
+    QCOMPARE(run.status, 0);
+    QCOMPARE(run.err.trimmed(), message + path);
+    QCOMPARE(mode(), modeAfter);
+    // The session was used all the same.
+    QCOMPARE(market.requests.size(), 2);
+    for (const SampleMarket::Request& r : market.requests)
+        QCOMPARE(r.header("Cookie"), kSecret);
 }
 #endif
+
+void TestCollectCli::twoCollectorsCountEachRatingOnce() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("ratings.sqlite"));
+    const auto asked = [this](int page) {
+        const QString query = QStringLiteral("currentPage=%1&").arg(page);
+        return std::count_if(
+            market.requests.cbegin(), market.requests.cend(),
+            [&query](const SampleMarket::Request& r) { return r.target.contains(query); });
+    };
+    market.requests.clear();
+    QProcess first, second;
+    for (QProcess* process : {&first, &second}) {
+        process->setProcessEnvironment(environment());
+        process->start(QStringLiteral(VANTOR_COLLECT_PATH),
+                       {"--db", path, "--pages", "2-3", "--delay", "0", "--format", "json",
+                        link("610000000022")});
+        QVERIFY(process->waitForStarted());
+    }
+    // Pages from 2 on are held back: both collectors wait for page 2.
+    QTRY_COMPARE(asked(2), 2);
+    {
+        // Both read page 2 while another program holds the library, and save it after.
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "locker");
+        db.setDatabaseName(path);
+        QVERIFY(db.open());
+        QSqlQuery lock(db);
+        QVERIFY(lock.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+        market.releaseHeld();
+        QTRY_COMPARE(asked(3), 2);
+        QVERIFY(lock.exec(QStringLiteral("ROLLBACK")));
+    }
+    QSqlDatabase::removeDatabase("locker");
+    const auto ended = [&] {
+        market.releaseHeld();
+        return first.state() == QProcess::NotRunning && second.state() == QProcess::NotRunning;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(ended(), 30000);
+    int added = 0;
+    for (QProcess* process : {&first, &second}) {
+        QCOMPARE(process->exitCode(), 0);
+        const QJsonObject json = QJsonDocument::fromJson(process->readAllStandardOutput()).object();
+        QCOMPARE(json["buyer_names"].toArray().size(), 40);
+        added += json["new_ratings"].toInt(-100);
+    }
+    // Each rating added once, by one of them.
+    QCOMPARE(storedRatings(path, "610000000022"), 40);
+    QCOMPARE(added, 40);
+}
 
 TestCollectCli::Outcome TestCollectCli::collect(const QStringList& arguments,
                                                 const std::function<void()>& inChild) {

@@ -41,6 +41,8 @@ private Q_SLOTS:
     void newOnlyStopsAtKnownRatings_data();
     void newOnlyStopsAtKnownRatings();
     void newOnlyListsNewRatingsFirst();
+    void newOnlyCountsWhatTheLibraryAdded_data();
+    void newOnlyCountsWhatTheLibraryAdded();
 
 private:
     // A window saving into the library at `path`, once the library has opened.
@@ -69,6 +71,7 @@ private:
 
     const QString itemId = QStringLiteral("730000000001");
     const QString laterId = QStringLiteral("730000000002");
+    const QString heldId = QStringLiteral("730000000003"); // pages from 2 on wait for the test
     static constexpr int pages = 3, ratingsPerPage = 10;
     WindowMarket market;
     std::unique_ptr<QTemporaryDir> dir;
@@ -94,6 +97,10 @@ void TestWindowLibrary::initTestCase() {
     market.market.addItem(item);
     item.id = laterId;
     item.title = QStringLiteral("后采商品");
+    market.market.addItem(item);
+    item.id = heldId;
+    item.title = QStringLiteral("慢商品");
+    item.heldFromPage = 2;
     market.market.addItem(item);
 }
 
@@ -388,8 +395,10 @@ void TestWindowLibrary::newOnlyStopsAtKnownRatings() {
     QCOMPARE(ui->rangeLabel->text(), lastRead == 1
                                          ? QStringLiteral("采集范围:第1页")
                                          : QStringLiteral("采集范围:第1-%1页").arg(lastRead));
-    QCOMPARE(w->statusText(),
-             newOnly ? QStringLiteral("已采集全部新评价,新增%1条..").arg(newPages * ratingsPerPage)
+    // An only-new run's count comes once the library has saved its last page.
+    QTRY_COMPARE(w->statusText(),
+                 newOnly
+                     ? QStringLiteral("已采集全部新评价,新增%1条..").arg(newPages * ratingsPerPage)
                      : QStringLiteral("采集完毕.."));
     const int stored = std::max(lastRead, storedPage) * ratingsPerPage;
     QTRY_COMPARE(storedCount(), qsizetype(stored));
@@ -412,7 +421,8 @@ void TestWindowLibrary::newOnlyListsNewRatingsFirst() {
         connect(ui->run, &CollectionRun::ended, this, [this, &atEnd] { atEnd = listed(); });
     runAllPages();
     disconnect(noteEnd);
-    QCOMPARE(w->statusText(), QStringLiteral("已采集全部新评价,新增%1条..").arg(ratingsPerPage));
+    QTRY_COMPARE(w->statusText(),
+                 QStringLiteral("已采集全部新评价,新增%1条..").arg(ratingsPerPage));
     // The run read page 1, new, and page 2, held: page 2 was listed on top of page 1.
     QStringList fresh = atEnd;
     fresh.removeIf([&held](const QString& row) { return held.contains(row); });
@@ -442,6 +452,61 @@ void TestWindowLibrary::newOnlyListsNewRatingsFirst() {
     QCOMPARE(ui->adviceLabel->text(), buyingAdvice(good, neutral, bad).value());
     QVERIFY(boxes->boxes.isEmpty());
     ui->find<QAction>("newOnly")->setChecked(false);
+}
+
+void TestWindowLibrary::newOnlyCountsWhatTheLibraryAdded_data() {
+    QTest::addColumn<int>("savedPages"); // saved before another program takes the library
+    QTest::addColumn<QString>("status");
+    QTest::newRow("taken before the first page") << 0 << "采集完毕..";
+    QTest::newRow("taken after the first page")
+        << 1 << QStringLiteral("已采集全部新评价,新增%1条..").arg(ratingsPerPage);
+}
+
+void TestWindowLibrary::newOnlyCountsWhatTheLibraryAdded() {
+    QFETCH(int, savedPages);
+    QFETCH(QString, status);
+    openWindow(libraryPath(), std::chrono::milliseconds(200));
+    ui->find<QAction>("newOnly")->setChecked(true);
+    const auto uncheck = qScopeGuard([this] { ui->find<QAction>("newOnly")->setChecked(false); });
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "other");
+        db.setDatabaseName(libraryPath());
+        QVERIFY(db.open());
+        QSqlQuery lock(db);
+        if (savedPages == 0)
+            QVERIFY(lock.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+        auto* all = ui->find<QPushButton>("CommandAll");
+        ui->linkBox->setEnabled(true);
+        all->setEnabled(true);
+        ui->linkBox->setText(QStringLiteral("http://%1/item.htm?id=%2").arg(market.host, heldId));
+        QTest::mouseClick(all, Qt::LeftButton);
+        if (savedPages > 0) {
+            // Another program takes the library once page 1 is in it, page 2 held back.
+            QTRY_VERIFY(std::any_of(market.market.requests.cbegin(), market.market.requests.cend(),
+                                    [](const SampleMarket::Request& r) {
+                                        return r.target.contains(u"currentPage=2&");
+                                    }));
+            QTRY_COMPARE(library->loadItem(Market::Taobao, heldId)->ratings.size(),
+                         qsizetype(ratingsPerPage));
+            QVERIFY(lock.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+        }
+        QTRY_VERIFY([this] {
+            market.market.releaseHeld();
+            return !ui->run->isRunning();
+        }());
+        // Let go once the library has given up saving the run.
+        QTRY_COMPARE(boxes->boxes.size(), 1);
+        QVERIFY(lock.exec(QStringLiteral("ROLLBACK")));
+    }
+    QSqlDatabase::removeDatabase("other");
+    // What the window asked of the library before is done.
+    QSignalSpy flushed(library.get(), &Library::flushed);
+    library->flush();
+    QVERIFY(flushed.wait());
+    // Every page was read; the library added only what it saved before it was taken.
+    QCOMPARE(ui->resultList->collection().records(), qsizetype(pages * ratingsPerPage));
+    QCOMPARE(w->statusText(), status);
+    QCOMPARE(boxes->texts(), QStringList{"评价库正被其他程序使用,本次采集不保存到评价库"});
 }
 
 QTEST_MAIN(TestWindowLibrary)

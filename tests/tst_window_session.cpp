@@ -7,9 +7,11 @@
 #include "tools/SamplePages.h"
 
 #include <QFile>
+#include <QFileDialog>
 #include <QPlainTextEdit>
 #include <QScopeGuard>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -27,6 +29,11 @@ private Q_SLOTS:
     void ratingApiChosenInTheMenu();
     void sessionChangedDuringApiRun_data();
     void sessionChangedDuringApiRun();
+#ifdef Q_OS_UNIX
+    void keptFileChecked_data();
+    void keptFileChecked();
+    void pickedFileTooLarge();
+#endif
 
 private:
     // Opens the dialog from the link frame's menu and runs `inside` while it shows.
@@ -227,6 +234,77 @@ void TestWindowSession::sessionChangedDuringApiRun() {
         QCOMPARE(QString::fromUtf8(kept.readAll()), given);
     }
 }
+
+#ifdef Q_OS_UNIX
+void TestWindowSession::keptFileChecked_data() {
+    QTest::addColumn<QString>("target"); // what the kept file links to; empty: a file of its own
+    QTest::addColumn<QString>("notice");
+    QTest::addColumn<QString>("sent");
+    QTest::newRow("readable by others") << ""
+                                        << "登录信息文件曾可被其他用户读取,已改为仅本用户可读:"
+                                        << "t=kept-secret";
+    QTest::newRow("a link to /dev/zero") << "/dev/zero"
+                                         << "登录信息文件过大(超过1MB),无法使用:"
+                                         << "";
+}
+
+void TestWindowSession::keptFileChecked() {
+    QFETCH(QString, target);
+    QFETCH(QString, notice);
+    QFETCH(QString, sent);
+    const QString path = SessionStore::filePath();
+    const auto forget = qScopeGuard([&path] {
+        QSettings().remove(QStringLiteral("session"));
+        QFile::remove(path);
+    });
+    // The session kept in the private file as an earlier window would, then changed outside.
+    {
+        SessionStore store;
+        store.save({QStringLiteral("t=kept-secret"), {QStringLiteral("taobao.com")}});
+    }
+    const auto everyone = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                          QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    if (target.isEmpty()) {
+        QVERIFY(QFile::setPermissions(path, everyone));
+    } else {
+        QVERIFY(QFile::remove(path));
+        QVERIFY(QFile::link(target, path));
+    }
+    ui.reset();
+    w = std::make_unique<MainWindow>(*market.fetcher);
+    ui = std::make_unique<MainWindowControls>(*w);
+    QSignalSpy loaded(w->findChild<SessionStore*>(), &SessionStore::loaded);
+    QTRY_COMPARE(loaded.size(), 1);
+
+    QString state;
+    inDialog([&state](QWidget* dialog) {
+        state = dialog->findChild<QLabel*>(QStringLiteral("sessionState"))->text();
+    });
+    QVERIFY2(state.endsWith(u'\n' + notice + path), qPrintable(state));
+    if (target.isEmpty())
+        QCOMPARE(QFile::permissions(path) & everyone,
+                 QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    market.market.requests.clear();
+    QVERIFY(market.collectText(*w, ratingPage({{"好", "甲", "1", "1"}})));
+    QCOMPARE(cookiesSent(), QStringList(2, sent));
+}
+
+void TestWindowSession::pickedFileTooLarge() {
+    inDialog([](QWidget* dialog) {
+        whenModalShows([](QWidget* picker) {
+            auto* files = qobject_cast<QFileDialog*>(picker);
+            QVERIFY2(files, picker->metaObject()->className());
+            files->selectFile(QStringLiteral("/dev/zero"));
+            static_cast<QDialog*>(files)->accept();
+        });
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("sessionFile")),
+                          Qt::LeftButton);
+    });
+    QCOMPARE(boxes->texts(), QStringList{"登录信息文件过大(超过1MB),无法使用:/dev/zero"});
+    QCOMPARE(boxes->boxes[0].icon, MessageBox::Icon::Warning);
+    QCOMPARE(SessionStore::info().place, SessionStore::Place::None);
+}
+#endif
 
 QTEST_MAIN(TestWindowSession)
 #include "tst_window_session.moc"

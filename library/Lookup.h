@@ -1,0 +1,24 @@
+// Reading an item from a library file that must stay as it is: nothing is made, upgraded or
+// moved aside, whatever the file holds.
+#pragma once
+
+#include "library/Library.h"
+
+#include <QString>
+
+#include <chrono>
+#include <optional>
+
+namespace library {
+
+struct Lookup {
+    std::optional<Library::StoredRatings> stored; // none: the library does not hold the item
+    QString fault; // why the file could not be read, to tell the user; empty: it was read
+};
+
+// Reads the item through a read-only connection of its own, waiting `lockWait` for another
+// program's lock. A file of an older version is read as it is.
+Lookup lookUp(const QString& path, Market market, const QString& itemId,
+              std::chrono::milliseconds lockWait = std::chrono::seconds(5));
+
+} // namespace library
