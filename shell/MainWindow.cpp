@@ -415,17 +415,27 @@ void MainWindow::runEnded(const RunEnd& end) {
     endSavedRun(end);
     if (readBack)
         library_->readItemLater(collection_.item().market, collection_.item().itemId);
+    const EndTexts shown = endTexts(end);
+    const auto showBox = [this, &shown] {
+        MessageBox::show(this, texts::MessageTitle, shown.message,
+                         shown.icon == EndTexts::Icon::Warning ? MessageBox::Icon::Warning
+                                                               : MessageBox::Icon::Information);
+    };
+    // An item without ratings is told first: the window unlocks and resets once the box closed.
+    const bool boxFirst = end.kind == RunEnd::Kind::NoRatings && !shown.message.isEmpty();
+    if (boxFirst)
+        showBox();
     showIdle();
     linkPanel_->setInputEnabled(true);
-    const EndTexts shown = endTexts(end);
     if (shown.resetsCollection)
         resetCollection();
     else if (!end.singlePage && collection_.firstPage() != 0)
         showPagesSummary(pagesText());
     if (!shown.status.isEmpty())
         setStatusText(shown.status);
+    // The page the run read, as the request and the rows have it: 7 for a box holding " 07".
     if (end.singlePage && end.kind == RunEnd::Kind::Finished)
-        summaryPanel_->showRun(collection_.item().title, linkPanel_->pageText(),
+        summaryPanel_->showRun(collection_.item().title, QString::number(end.page),
                                resultPanel_->rowCount(), collection_.good(), collection_.neutral(),
                                collection_.bad());
     if (end.isResumable()) {
@@ -438,10 +448,8 @@ void MainWindow::runEnded(const RunEnd& end) {
             linkPanel_->showRunPage(collection_.lastPage(), runItemId_);
         showAdviceIfWhole();
     }
-    if (!shown.message.isEmpty())
-        MessageBox::show(this, texts::MessageTitle, shown.message,
-                         shown.icon == EndTexts::Icon::Warning ? MessageBox::Icon::Warning
-                                                               : MessageBox::Icon::Information);
+    if (!shown.message.isEmpty() && !boxFirst)
+        showBox();
 }
 
 void MainWindow::cancelCollection() {

@@ -107,7 +107,16 @@ void TestMainWindowHarvest::nullMarkerEndsRunWithMessage_data() {
 
 void TestMainWindowHarvest::nullMarkerEndsRunWithMessage() {
     QFETCH(QString, page);
+    // The box comes first: the window unlocks and resets only once it is closed.
+    bool lockedAtTheBox = false;
+    QString statusAtTheBox;
+    boxes->onBox = [&](const MessageBox::Record&) {
+        lockedAtTheBox = !ui->collectButton->isEnabled() && !ui->linkBox->isEnabled();
+        statusAtTheBox = w->statusText();
+    };
     harvest(page, QStringLiteral("旧标题"));
+    QVERIFY(lockedAtTheBox);
+    QVERIFY(statusAtTheBox != u"采集完毕..");
 
     QCOMPARE(boxes->boxes.size(), 1);
     const MessageBox::Record box = boxes->boxes.first();
@@ -145,7 +154,8 @@ void TestMainWindowHarvest::threeRecords() {
     QCOMPARE(rowTexts(2), QStringList({"third", "second, with comma", "first"}));
     QCOMPARE(rowTexts(1), QStringList({"好评", "差评", "好评"}));
     QCOMPARE(ui->buyerNames(), "\r\n甲\r\n乙\r\n丙");
-    QCOMPARE(ui->rangeLabel->text(), "采集范围:第 7 页");
+    // The page the run read, as the request and the rows have it.
+    QCOMPARE(ui->rangeLabel->text(), "采集范围:第7页");
     QCOMPARE(ui->usersLabel->text(), "淘宝用户:3个");
     QCOMPARE(ui->goodCountLabel->text(), "好评数:2个");
     QCOMPARE(ui->badCountLabel->text(), "差评数:1个");
