@@ -264,7 +264,10 @@ void CollectionRun::apiPageArrived(const fetch::Result& reply) {
     reading.kind = answer.ratings.isEmpty() ? ratingpage::Reading::Kind::NoRatings
                                             : ratingpage::Reading::Kind::Records;
     reading.ratings = std::move(answer.ratings);
-    reading.lastPage = answer.listEnded ? ratingforms::LastPage::Yes : ratingforms::LastPage::No;
+    // Only an answer that says more follow makes a page without new ratings an early one.
+    reading.lastPage = answer.listEnded   ? ratingforms::LastPage::Yes
+                       : answer.moreNamed ? ratingforms::LastPage::No
+                                          : ratingforms::LastPage::Unknown;
     harvest(reading);
 }
 

@@ -99,6 +99,7 @@ template <typename Value> Answer answerOf(const Value& top, const QDate& today) 
     answer.kind = Kind::Page;
     const std::optional<bool> more = flagOf(data["hasNext"].text());
     answer.listEnded = more ? !*more : answer.ratings.size() < PageSize;
+    answer.moreNamed = more.value_or(false);
     return answer;
 }
 

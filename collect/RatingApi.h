@@ -58,6 +58,7 @@ struct Answer {
     QString fault;          // what made a successful answer not understood; empty otherwise
     QList<Rating> ratings;  // in page order
     bool listEnded = false; // the page is the list's last
+    bool moreNamed = false; // the answer's hasNext says another page follows
 };
 
 // What a JSONP answer of the API says. An answer under another callback than Callback, or a

@@ -69,7 +69,7 @@ void clean(QString& text) {
     };
     if (std::none_of(text.cbegin(), text.cend(), needsCleaning))
         return;
-    if (text.startsWith(QChar(0xFEFF)))
+    while (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];

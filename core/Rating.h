@@ -35,7 +35,7 @@ QString gradeWord(Grade grade);
 QString shownVariant(const QString& variant);
 
 // `rating` with texts every file and the library keep as they are: each lone surrogate and each
-// U+FFFE and U+FFFF becomes U+FFFD, and a text's leading U+FEFF goes (SQLite takes it for a
+// U+FFFE and U+FFFF becomes U+FFFD, and a text's leading U+FEFFs go (SQLite takes one for a
 // byte-order mark and drops it).
 void cleanTexts(Rating& rating);
 

@@ -45,6 +45,14 @@ Lookup read(QSqlDatabase& db, Market market, const QString& itemId, const QStrin
     if (query.value(0).toString() != u"ok")
         return {std::nullopt, NotALibraryText + shownPath};
     query.finish();
+    // Another program's database may carry a version too: the library's tables tell.
+    if (!query.exec(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' "
+                                   "AND name IN ('items', 'ratings', 'runs')")) ||
+        !query.next())
+        return {std::nullopt, textOf(query.lastError(), shownPath)};
+    if (query.value(0).toInt() != 3)
+        return {std::nullopt, NotALibraryText + shownPath};
+    query.finish();
     return {readItem(db, market, itemId), QString()};
 }
 

@@ -22,6 +22,7 @@
 #include "library/Schema.h"
 
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QHash>
 #include <QRegularExpression>
 #include <QSqlQuery>
@@ -57,12 +58,37 @@ const QStringList kVersion1 = {
 const QStringList kVersion2 = {
     QStringLiteral("ALTER TABLE ratings ADD COLUMN anonymous INTEGER"),
     QStringLiteral("ALTER TABLE ratings ADD COLUMN updated INTEGER"),
-    // A day before the marketplaces existed or still to come is no day.
-    QStringLiteral("UPDATE ratings SET date = NULL "
-                   "WHERE date < '2003-01-01' OR date > date('now', '+8 hours')"),
     // Out of the way of the keys given anew below.
     QStringLiteral("UPDATE ratings SET key = 'old:' || rowid WHERE rating_id = ''"),
 };
+
+// Every date read again as a run now reads it, on the day the rating was first seen: version 1
+// put a day without a year in the year of the run, and took any year for a day.
+std::optional<QSqlError> redate(QSqlDatabase& db) {
+    QSqlQuery rows(db);
+    rows.setForwardOnly(true);
+    if (!rows.exec(QStringLiteral("SELECT rowid, date_text, date, first_seen FROM ratings")))
+        return rows.lastError();
+    QList<std::pair<qint64, QVariant>> changed;
+    while (rows.next()) {
+        const QDate day =
+            dateOf(rows.value(1).toString(),
+                   marketDay(QDateTime::fromMSecsSinceEpoch(rows.value(3).toLongLong(), Qt::UTC)));
+        const QVariant date = dateValue(day);
+        if (date != rows.value(2))
+            changed.append({rows.value(0).toLongLong(), date});
+    }
+    rows.finish();
+    QSqlQuery change(db);
+    change.prepare(QStringLiteral("UPDATE ratings SET date = ? WHERE rowid = ?"));
+    for (const auto& [rowid, date] : changed) {
+        change.bindValue(0, date);
+        change.bindValue(1, rowid);
+        if (!change.exec())
+            return change.lastError();
+    }
+    return std::nullopt;
+}
 
 // The ratings without an id take the keys of ratingKeys(), each page's in the list's order.
 // Version 1 told them apart by the date text as written: two copies of one rating, one from
@@ -120,8 +146,14 @@ std::optional<QSqlError> rekey(QSqlDatabase& db) {
 
 // Step n brings a file of version n to version n + 1; what SQL alone cannot do follows it.
 const std::array<QStringList, Version> kSteps = {kVersion1, kVersion2};
+std::optional<QSqlError> toVersion2(QSqlDatabase& db) {
+    if (std::optional<QSqlError> failed = redate(db))
+        return failed;
+    return rekey(db);
+}
+
 const std::array<std::optional<QSqlError> (*)(QSqlDatabase&), Version> kAfterSteps = {nullptr,
-                                                                                      rekey};
+                                                                                      toVersion2};
 
 // The day a date names and its time as written ("20:13" or "20:13:05"), else the text itself.
 QString whenOf(const Rating& rating) {

@@ -867,6 +867,9 @@ void TestCollectCli::fromLibraryLeavesTheFileAsItIs_data() {
                                              << "locked" << 4 << "评价库被其他程序占用,请稍后再试!";
     QTest::newRow("of version 1") << "ratings.sqlite"
                                   << "version 1" << 0 << "";
+    QTest::newRow("another program's database")
+        << "ratings.sqlite"
+        << "foreign" << 4 << "评价库文件已损坏或不是评价库:FILE";
 }
 
 void TestCollectCli::fromLibraryLeavesTheFileAsItIs() {
@@ -897,11 +900,13 @@ void TestCollectCli::fromLibraryLeavesTheFileAsItIs() {
             export_.write("\xEF\xBB\xBF序号,评价,用户评论\r\n1,好评,不错\r\n");
     } else if (kind == u"newer") {
         onFile("newer", {"CREATE TABLE later (x)", "PRAGMA user_version = 3"});
+    } else if (kind == u"foreign") {
+        onFile("foreign", {"CREATE TABLE notes (x)", "PRAGMA user_version = 1"});
     } else if (kind != u"missing") {
         QCOMPARE(collect({"--db", path, item}).status, 0);
         if (kind == u"version 1")
-            onFile("older",
-                   {"ALTER TABLE ratings DROP COLUMN anonymous", "PRAGMA user_version = 1"});
+            onFile("older", {"ALTER TABLE ratings DROP COLUMN anonymous",
+                             "ALTER TABLE ratings DROP COLUMN updated", "PRAGMA user_version = 1"});
     }
     const QByteArray before = [&path] {
         QFile f(path);

@@ -292,6 +292,8 @@ void TestHarvest::textsCleaned_data() {
         << QStringLiteral("a\uFFFFb\uFFFE") << QString(u'a') + replacement + u'b' + replacement;
     QTest::newRow("a leading byte-order mark")
         << QStringLiteral("\uFEFF开头\uFEFF") << QStringLiteral("开头\uFEFF");
+    QTest::newRow("two leading byte-order marks")
+        << QStringLiteral("\uFEFF\uFEFF开头") << QStringLiteral("开头");
     QTest::newRow("plain") << QStringLiteral("质量很好") << QStringLiteral("质量很好");
 }
 

@@ -280,12 +280,24 @@ void TestLibrary::versionOneFileUpgraded() {
         raw.value("INSERT INTO ratings SELECT item, 'sha1:v1-copy', rating_id, grade, "
                   "'2026年11月10日 08:30:00', date, comment, follow_up, nickname, credit, variant, "
                   "page, run + 1, place, first_seen, last_seen FROM ratings WHERE nickname = 'x'");
+        // A day without a year put in the year of the run, and a year no rating has.
+        raw.value("UPDATE ratings SET date_text = '12.30', date = '2026-12-30', "
+                  "first_seen = ? WHERE key = '1'",
+                  {QDateTime(QDate(2026, 1, 3), QTime(8, 0), Qt::UTC).toMSecsSinceEpoch()});
+        raw.value("UPDATE ratings SET date_text = '0001-01-01', date = '0001-01-01' "
+                  "WHERE key = '2'");
         raw.value("PRAGMA user_version = 1");
     }
     const auto library = openLibrary();
     QVERIFY(library);
     RawFile raw(path());
     QCOMPARE(raw.value("PRAGMA user_version").toInt(), 2);
+    // Dates read again on the day each rating was first seen.
+    QCOMPARE(raw.value("SELECT date FROM ratings WHERE key = '1'").toString(), "2025-12-30");
+    QVERIFY(raw.value("SELECT date FROM ratings WHERE key = '2'").isNull());
+    // Of the two copies of one rating, the first seen stays.
+    QCOMPARE(raw.value("SELECT group_concat(run) FROM ratings WHERE nickname = 'x'").toString(),
+             "2");
     const auto before = library->loadItem(kItem.market, kItem.itemId);
     QCOMPARE(before->ratings.size(), 4);
     QCOMPARE(idsOf(before->ratings).mid(2), QStringList({"2", "1"}));

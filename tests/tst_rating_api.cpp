@@ -319,6 +319,8 @@ void TestRatingApi::listEnd() {
     QCOMPARE(read.kind, Answer::Kind::Page);
     QCOMPARE(read.ratings.size(), ratings);
     QCOMPARE(read.listEnded, ended);
+    // Only an answer that says more follow names an early page.
+    QCOMPARE(read.moreNamed, more.contains(u"true"));
 
     // A list left out altogether is an item without ratings.
     const Answer noList = ratingapi::readAnswer(
