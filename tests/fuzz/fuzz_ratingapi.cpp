@@ -13,8 +13,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using Kind = ratingapi::Answer::Kind;
     if (answer.kind != Kind::Page && (!answer.ratings.isEmpty() || answer.listEnded))
         std::abort();
+    // A short page ends the list unless the answer says more follow; never both.
     if (answer.kind == Kind::Page && answer.ratings.size() < ratingapi::PageSize &&
-        !answer.listEnded)
+        !answer.listEnded && !answer.moreNamed)
+        std::abort();
+    if (answer.listEnded && answer.moreNamed)
         std::abort();
     if (answer.code.contains(u"::"))
         std::abort();
