@@ -122,23 +122,25 @@ std::optional<QSqlError> rekey(QSqlDatabase& db) {
     }
     rows.finish();
     QSqlQuery change(db);
+    QSqlQuery drop(db);
+    if (!change.prepare(QStringLiteral("UPDATE OR IGNORE ratings SET key = ? WHERE rowid = ?")) ||
+        !drop.prepare(QStringLiteral("DELETE FROM ratings WHERE rowid = ?")))
+        return change.lastError().isValid() ? change.lastError() : drop.lastError();
     for (const QList<Row>& page : pages) {
         QList<Rating> ratings;
         for (const Row& row : page)
             ratings.append(row.rating);
         const QStringList keys = ratingKeys(ratings);
         for (qsizetype i = 0; i < page.size(); ++i) {
-            change.prepare(QStringLiteral("UPDATE OR IGNORE ratings SET key = ? WHERE rowid = ?"));
-            change.addBindValue(keys[i]);
-            change.addBindValue(page[i].rowid);
+            change.bindValue(0, keys[i]);
+            change.bindValue(1, page[i].rowid);
             if (!change.exec())
                 return change.lastError();
             if (change.numRowsAffected() > 0)
                 continue;
-            change.prepare(QStringLiteral("DELETE FROM ratings WHERE rowid = ?"));
-            change.addBindValue(page[i].rowid);
-            if (!change.exec())
-                return change.lastError();
+            drop.bindValue(0, page[i].rowid);
+            if (!drop.exec())
+                return drop.lastError();
         }
     }
     return std::nullopt;
