@@ -39,7 +39,7 @@ void BM_Harvest(benchmark::State& state) {
         benchmark::DoNotOptimize(collection.rowCount());
         // Emptying the collection belongs to the next run's reset, not to this harvest.
         state.PauseTiming();
-        collection = Collection{};
+        collection.clear();
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));

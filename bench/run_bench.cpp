@@ -58,12 +58,12 @@ void BM_Run(benchmark::State& state) {
         loop.quit();
     });
     for (auto _ : state) {
-        run.start({itemLink(records), QStringLiteral("1"), true, QString()}, kept);
+        run.start({itemLink(records), 1, true, QString()}, kept);
         loop.exec();
         state.PauseTiming();
         if (!finished || kept.buyerNames().count(u"\r\n") != records)
             state.SkipWithError("run did not finish");
-        kept = {};
+        kept.clear();
         state.ResumeTiming();
     }
 }
@@ -98,8 +98,7 @@ void BM_Pages(benchmark::State& state) {
     for (auto _ : state) {
         pages = 0;
         CollectionRun::Request request{
-            QStringLiteral("http://%1/item.htm?id=%2").arg(gHost, kManyPages), QStringLiteral("1"),
-            true, QString()};
+            QStringLiteral("http://%1/item.htm?id=%2").arg(gHost, kManyPages), 1, true, QString()};
         request.singlePage = false;
         request.minPause = request.maxPause = std::chrono::milliseconds(0);
         run.start(request, collection);
@@ -107,7 +106,7 @@ void BM_Pages(benchmark::State& state) {
         state.PauseTiming();
         if (!reached || pages != 50)
             state.SkipWithError("the run did not reach page 50");
-        collection = {};
+        collection.clear();
         state.ResumeTiming();
     }
 }

@@ -1,6 +1,8 @@
 // The collector's page and pause options.
 #pragma once
 
+#include "collect/PauseRange.h"
+
 #include <QString>
 
 #include <optional>
@@ -20,8 +22,8 @@ QString pageRefusal(const QString& text);
 QString pageRangeRefusal(const QString& text);
 
 struct PauseRange {
-    int minSeconds = 3;
-    int maxSeconds = 6;
+    int minSeconds = pauserange::DefaultMinSeconds;
+    int maxSeconds = pauserange::DefaultMaxSeconds;
 };
 
 // "MIN-MAX" in whole seconds with MIN <= MAX, or "0" for no pause.

@@ -95,8 +95,9 @@ QString jsonDocument(const Collection& collection, const RunReport& report) {
         // Some items' ratings carry no grade at all: no advice can be read from them.
         const bool ungraded = collection.records() > 0 && !collection.hasGrades();
         members.append({"classes", ungraded ? QStringLiteral("false") : QStringLiteral("true")});
-        members.append({"stopped_at", report.stoppedAt ? QString::number(*report.stoppedAt)
-                                                       : QStringLiteral("null")});
+        members.append({"stopped_at", collection.resumePage() != 0
+                                          ? QString::number(collection.resumePage())
+                                          : QStringLiteral("null")});
     }
     if (report.library)
         members.append({"new_ratings", report.newRatings ? QString::number(*report.newRatings)

@@ -13,8 +13,7 @@ struct RunReport {
     qint64 page = 0;       // the rating page asked for last
     QString ratingAddress; // and its address
     bool overPages = false;
-    std::optional<qint64> stoppedAt; // where a run over the pages stopped short of the end
-    bool library = false;            // a library is in use
+    bool library = false; // a library is in use
     // What the run added to the library, as it counted them; none where it saved nothing.
     std::optional<qint64> newRatings;
 };

@@ -95,6 +95,7 @@ void Collection::append(QList<Rating> ratings, bool listAnonymous) {
     else
         ratings_.append(std::move(ratings));
     records_ += added;
+    Q_EMIT ratingsAdded();
 }
 
 QList<Rating> Collection::lastPageAdded() const {
@@ -116,4 +117,19 @@ void Collection::clearList() {
     lastPageFrom_ = 0;
     ratings_.clear();
     listed_.clear();
+    Q_EMIT listReset();
+}
+
+void Collection::clear() {
+    item_ = Item{};
+    ratings_.clear();
+    listed_.clear();
+    ids_.clear();
+    lastPageFrom_ = lastPageCount_ = 0;
+    clearedLastPage_.clear();
+    buyerNames_.clear();
+    records_ = good_ = neutral_ = bad_ = 0;
+    firstPage_ = lastPage_ = resumePage_ = 0;
+    lastPageReached_ = false;
+    Q_EMIT listReset();
 }

@@ -1,18 +1,22 @@
 // Everything collected for one item: its ratings in list order, their counts and buyers, the
-// pages covered and where a run over its pages goes on.
+// pages covered and where a run over its pages goes on. Lists follow it through its signals.
 #pragma once
 
 #include "core/Item.h"
 #include "core/Rating.h"
 
 #include <QList>
+#include <QObject>
 #include <QSet>
 #include <QString>
 
 #include <optional>
 
-class Collection {
+class Collection : public QObject {
+    Q_OBJECT
 public:
+    using QObject::QObject;
+
     // What a page brought.
     struct Added {
         qint64 ratings = 0;         // new ratings, anonymous buyers' included
@@ -71,6 +75,14 @@ public:
     // Empties the list, keeping the buyers gathered for the export, the counts, the pages and
     // what a run that goes on needs to know.
     void clearList();
+    // Forgets everything: the collection is as new.
+    void clear();
+
+Q_SIGNALS:
+    // Ratings were added: listed rows on top, or unlisted ones that renumber the rows below.
+    void ratingsAdded();
+    // The list was emptied or made anew.
+    void listReset();
 
 private:
     qsizetype listedAt(qsizetype row) const { return listed_[listed_.size() - 1 - row]; }

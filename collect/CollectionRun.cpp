@@ -60,7 +60,7 @@ qint64 CollectionRun::scaled(std::chrono::milliseconds wait) const {
 }
 
 bool CollectionRun::isRunning() const {
-    return reply_ != nullptr || wait_->isActive();
+    return reply_ != nullptr || wait_->isActive() || awaitingCount_;
 }
 
 CollectionRun::LinkReading CollectionRun::readLink(const QString& link, const hosts::Hosts& hosts) {
@@ -94,12 +94,15 @@ void CollectionRun::start(const Request& request, Collection& collection) {
     knownLastPage_ = 0;
     addedAny_ = false;
     attempts_ = 0;
-    const std::optional<qint64> first = pagenumber::wholePage(request.page);
-    if (!first || (request.lastPageWanted != 0 && request.lastPageWanted < *first)) {
+    countsNew_ = request.newOnly && !request.singlePage;
+    awaitingCount_ = false;
+    pageCount_.reset();
+    if (request.page < 1 || request.page > pagenumber::LastPage ||
+        (request.lastPageWanted != 0 && request.lastPageWanted < request.page)) {
         end(RunEnd::Kind::PageRefused);
         return;
     }
-    firstPage_ = page_ = *first;
+    firstPage_ = page_ = request.page;
     const LinkReading reading = readLink(request.link, fetcher_.hosts());
     if (reading.refusal) {
         end(*reading.refusal);
@@ -137,6 +140,7 @@ void CollectionRun::cancel() {
     wait_->disconnect(this);
     countdown_->stop();
     retry_ = 0;
+    awaitingCount_ = false;
     if (running)
         qCInfo(lcCollect).noquote() << "run for item" << item_.itemId << "cancelled";
 }
@@ -191,7 +195,7 @@ void CollectionRun::requestRatingPage() {
     if (request_.source == RatingSource::Api) {
         // An only-new run needs the newest first.
         const ratingapi::Order order =
-            request_.countNotKept ? ratingapi::Order::NewestFirst : ratingapi::Order::Default;
+            request_.newOnly ? ratingapi::Order::NewestFirst : ratingapi::Order::Default;
         ratingAddress_ = ratingapi::pageAddress(
             fetcher_.hosts().api, item_.itemId, page_, QDateTime::currentMSecsSinceEpoch(),
             request_.appKey, ratingapi::tokenOf(QString::fromUtf8(request_.cookie)), order);
@@ -332,15 +336,15 @@ void CollectionRun::harvest(ratingpage::Reading& reading) {
     }
     if (reading.lastPageNumber > 0)
         knownLastPage_ = reading.lastPageNumber;
-    const bool allKept = !request_.singlePage && request_.countNotKept &&
-                         request_.countNotKept(reading.ratings) == 0;
     const Collection::Added added =
         collection_->addPage(page_, std::move(reading.ratings), !request_.dropAnonymous);
     if (added.ratings == 0 && !request_.singlePage) {
         // A page that gives nothing new: the list ran out, or the page before came again.
         if (knownLastPage_ > page_ || reading.lastPage == ratingforms::LastPage::No)
             retryOrEnd(RunEnd::Kind::NoNewRatings,
-                       QStringLiteral("no new ratings before the last page"));
+                       added.samePageAgain
+                           ? QStringLiteral("the page before came again before the last page")
+                           : QStringLiteral("no new ratings before the last page"));
         else if (atStart && firstPage_ > 1 && empty)
             end(RunEnd::Kind::PastItemEnd, {}, true);
         else
@@ -349,6 +353,7 @@ void CollectionRun::harvest(ratingpage::Reading& reading) {
     }
     attempts_ = 0;
     addedAny_ = addedAny_ || added.ratings > 0;
+    pageCount_.reset();
     // A receiver may cancel the run; nothing of it is reported after that.
     const quint64 generation = generation_;
     Q_EMIT pageHarvested(page_, added.ratings);
@@ -370,9 +375,33 @@ void CollectionRun::harvest(ratingpage::Reading& reading) {
         return;
     }
     ++page_;
-    if (allKept) {
-        end(RunEnd::Kind::ItemEnd, QStringLiteral("every rating of the page was kept before"));
+    // The library's count may have come while the page was reported.
+    if (countsNew_ && !pageCount_) {
+        awaitingCount_ = true;
         return;
+    }
+    goOn();
+}
+
+void CollectionRun::pageKept(std::optional<qint64> newRatings) {
+    if (!countsNew_)
+        return;
+    pageCount_ = newRatings;
+    if (!awaitingCount_)
+        return;
+    awaitingCount_ = false;
+    goOn();
+}
+
+void CollectionRun::goOn() {
+    if (pageCount_) {
+        const std::optional<qint64> count = *pageCount_;
+        pageCount_.reset();
+        countsNew_ = count.has_value();
+        if (count == 0) {
+            end(RunEnd::Kind::ItemEnd, QStringLiteral("every rating of the page was kept before"));
+            return;
+        }
     }
     if (request_.lastPageWanted != 0 && page_ > request_.lastPageWanted) {
         end(RunEnd::Kind::Finished);
@@ -430,6 +459,7 @@ void CollectionRun::reportProgress(int secondsToNext) {
 }
 
 void CollectionRun::end(RunEnd::Kind kind, const QString& reason, bool lastPageReached) {
+    awaitingCount_ = false;
     wait_->stop();
     wait_->disconnect(this);
     countdown_->stop();

@@ -4,6 +4,7 @@
 
 #include "collect/Collection.h"
 #include "collect/Links.h"
+#include "collect/PauseRange.h"
 #include "collect/RatingApi.h"
 #include "collect/RatingPage.h"
 #include "collect/RunEnd.h"
@@ -18,7 +19,6 @@
 #include <QString>
 
 #include <chrono>
-#include <functional>
 #include <optional>
 
 class QTimer;
@@ -32,7 +32,7 @@ class CollectionRun : public QObject {
 public:
     struct Request {
         QString link;
-        QString page = QStringLiteral("1"); // the page box text: the (first) page to read
+        qint64 page = 1; // the (first) page to read
         bool dropAnonymous = true;
         // The title piece of the last item page that had a title: a page without one keeps it.
         QString titlePiece;
@@ -42,8 +42,8 @@ public:
         bool singlePage = true;
         qint64 lastPageWanted = 0; // 0: no limit
         // The pause between two pages is drawn from this range.
-        std::chrono::milliseconds minPause{3000};
-        std::chrono::milliseconds maxPause{6000};
+        std::chrono::milliseconds minPause = std::chrono::seconds(pauserange::DefaultMinSeconds);
+        std::chrono::milliseconds maxPause = std::chrono::seconds(pauserange::DefaultMaxSeconds);
         // Continues a stopped run of the same item into the same collection: a first page
         // without ratings is then the item's normal end.
         bool continuing = false;
@@ -52,10 +52,10 @@ public:
         QByteArray cookie = {};
         RatingSource source = RatingSource::Pages;
         QString appKey = ratingapi::PublishedAppKey; // the rating API's app key
-        // Over many pages: counts the ratings of a page that are not kept yet. The run then ends
-        // as at the item's end after the first page whose ratings are all kept, without
-        // claiming the item's last page.
-        std::function<qint64(const QList<Rating>&)> countNotKept = {};
+        // Over many pages: after each page the run waits for pageKept() to say how many of its
+        // ratings are new to the library, and ends as at the item's end after the first page
+        // that brought none, without claiming the item's last page.
+        bool newOnly = false;
     };
 
     // Where a run over many pages stands.
@@ -95,9 +95,16 @@ public:
 
     // Whether anonymous buyers are listed when a rating page arrives.
     void setDropAnonymous(bool drop) { request_.dropAnonymous = drop; }
+    bool dropsAnonymous() const { return request_.dropAnonymous; }
 
+    // For a run of only new ratings: how many ratings of the page harvested last the library
+    // did not hold; none when it cannot tell, after which the run reads on as any other.
+    void pageKept(std::optional<qint64> newRatings);
+
+    // The item the run started last reads.
+    const Item& item() const { return item_; }
     // The rating page asked for last, and its address.
-    qint64 page() const { return requestedPage_; }
+    qint64 requestedPage() const { return requestedPage_; }
     const QString& ratingAddress() const { return ratingAddress_; }
     // The title piece the item page gave, or the one the request carried.
     const QString& titlePiece() const { return titlePiece_; }
@@ -128,6 +135,9 @@ private:
     void harvest(ratingpage::Reading& reading);
     // A page that could not be read or gave nothing new: tried again, or the run ends.
     void retryOrEnd(RunEnd::Kind kind, const QString& reason);
+    // After a page over many: the end the pages wanted or the library's count call for, else
+    // the pause before the next page.
+    void goOn();
     void pauseBeforeNextPage();
     // Asks for the page again after `wait` ms, counting the seconds down; `retry` is the try
     // waited for, 0 for the pause between two pages.
@@ -156,6 +166,11 @@ private:
     qint64 requestedPage_ = 0;
     qint64 knownLastPage_ = 0;
     bool addedAny_ = false;
+    // A run of only new ratings: whether it still asks the library, and what it was told of the
+    // page harvested last (nothing yet while it waits).
+    bool countsNew_ = false;
+    bool awaitingCount_ = false;
+    std::optional<std::optional<qint64>> pageCount_;
     int attempts_ = 0;
     int tokenFailures_ = 0;       // the API's token failures in a row
     int retry_ = 0;               // the try being waited for, during a wait before one

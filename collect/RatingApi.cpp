@@ -6,7 +6,6 @@
 #include <QCryptographicHash>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QSettings>
 #include <QStringList>
 #include <QUrl>
 
@@ -104,10 +103,6 @@ template <typename Value> Answer answerOf(const Value& top, const QDate& today) 
 }
 
 } // namespace
-
-QString configuredAppKey() {
-    return QSettings().value(AppKeySetting, PublishedAppKey).toString();
-}
 
 QString dataText(QStringView itemId, qint64 page, Order order) {
     return QStringLiteral("{\"showTrueCount\":false,\"auctionNumId\":") + jsonString(itemId) +

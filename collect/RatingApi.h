@@ -9,12 +9,8 @@
 
 namespace ratingapi {
 
-// The app key the marketplace's own web pages publish; the setting AppKeySetting may name
-// another.
+// The app key the marketplace's own web pages publish; the user's settings may name another.
 inline const QString PublishedAppKey = QStringLiteral("12574478");
-inline const QString AppKeySetting = QStringLiteral("ratingApi/appKey");
-// The app key the settings name, else the published one.
-QString configuredAppKey();
 inline const QString ApiName = QStringLiteral("mtop.taobao.rate.detaillist.get");
 inline const QString ApiVersion = QStringLiteral("6.0");
 inline constexpr qint64 PageSize = 20;

@@ -47,6 +47,7 @@ Library::Library(const QString& path, QObject* parent)
     connect(writer_, &LibraryWriter::itemRemoved, this, &Library::itemRemoved);
     connect(writer_, &LibraryWriter::itemRead, this, &Library::itemRead);
     connect(writer_, &LibraryWriter::flushed, this, &Library::flushed);
+    connect(writer_, &LibraryWriter::runEnded, this, &Library::runEnded);
     thread_.setObjectName(QStringLiteral("vantor.library"));
     thread_.start();
 }

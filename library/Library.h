@@ -96,6 +96,8 @@ Q_SIGNALS:
     void itemRead(Market market, const QString& itemId,
                   const std::optional<Library::StoredRatings>& stored);
     void flushed();
+    // endRun() is done: the run's pages were written or their failure told before.
+    void runEnded(Library::RunId run);
 
 private:
     // The reading connection, opened on first use; invalid where the file cannot be read.

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 
 Q_LOGGING_CATEGORY(lcLibrary, "vantor.library", QtWarningMsg)
@@ -350,6 +351,7 @@ void LibraryWriter::savePage(Library::RunId id, qint64 page, const QList<Rating>
 }
 
 void LibraryWriter::endRun(Library::RunId id, const RunEnd& end, const QDateTime& time) {
+    const auto told = qScopeGuard([this, id] { Q_EMIT runEnded(id); });
     Run run = runs_.take(id);
     if (!run.saving)
         return;

@@ -38,6 +38,7 @@ Q_SIGNALS:
     void itemRead(Market market, const QString& itemId,
                   const std::optional<Library::StoredRatings>& stored);
     void flushed();
+    void runEnded(Library::RunId run);
 
 private:
     using Fault = library::Fault;

@@ -1,5 +1,6 @@
 #include "shell/MainWindow.h"
 
+#include "app/ApiKeySetting.h"
 #include "collect/Links.h"
 #include "collect/Messages.h"
 #include "collect/PageNumber.h"
@@ -48,17 +49,6 @@ QString programFile() {
     return QDir::toNativeSeparators(self.absolutePath() + u'/' + name);
 }
 
-// The item a link names, as a run would read it; none for a link a run refuses.
-std::optional<QString> itemOf(const QString& link, const hosts::Hosts& hosts) {
-    const pastedlink::Reading pasted = pastedlink::read(link, hosts.taobao, hosts.tmall);
-    if (pasted.shortLink)
-        return std::nullopt;
-    const links::Intake intake = links::checkLink(pasted.link, hosts.taobao, hosts.tmall);
-    if (intake.refusal)
-        return std::nullopt;
-    return intake.itemId;
-}
-
 } // namespace
 
 MainWindow::MainWindow(fetch::Fetcher& fetcher, Library* library, QWidget* parent)
@@ -74,9 +64,10 @@ MainWindow::MainWindow(fetch::Fetcher& fetcher, Library* library, QWidget* paren
     banner->setPixmap(QPixmap(QStringLiteral(":/support/banner.png")));
     auto* infoFrame = place(new QGroupBox(QStringLiteral("信息显示"), this), "Frame2",
                             twipsRect(120, 2760, 11415, 6015));
+    collector_ = new ItemCollector(fetcher_, library_, this);
     linkPanel_ = new LinkPanel(this, infoFrame);
     buildOptions();
-    resultPanel_ = new ResultPanel(collection_, this, infoFrame);
+    resultPanel_ = new ResultPanel(collector_->collection(), this, infoFrame);
     buildCommandButtons();
     summaryPanel_ = new SummaryPanel(infoFrame);
     statusBar_ = new StatusBar(this);
@@ -93,70 +84,32 @@ MainWindow::MainWindow(fetch::Fetcher& fetcher, Library* library, QWidget* paren
         previous = next;
     }
 
-    run_ = new CollectionRun(fetcher_, this);
-    run_->setObjectName(QStringLiteral("CollectionRun"));
-    connect(linkPanel_, &LinkPanel::collectRequested, this, &MainWindow::startCollection);
-    connect(linkPanel_, &LinkPanel::collectAllRequested, this, &MainWindow::startAllPages);
-    connect(linkPanel_, &LinkPanel::stopRequested, run_, &CollectionRun::stopCollecting);
-    connect(dropAnonymousBox_, &QCheckBox::toggled, run_, &CollectionRun::setDropAnonymous);
-    connect(run_, &CollectionRun::started, this, &MainWindow::runStarted);
-    connect(run_, &CollectionRun::itemRead, this, [this](const Item& item) {
-        titlePiece_ = run_->titlePiece();
-        if (library_) {
-            savedRun_ = library_->beginRun(item, QDateTime::currentDateTime());
-            if (newOnly_)
-                newOnly_->run = savedRun_;
-        }
-    });
-    connect(run_, &CollectionRun::pageHarvested, this, &MainWindow::pageHarvested);
-    connect(run_, &CollectionRun::progress, this, &MainWindow::showProgress);
-    connect(run_, &CollectionRun::ended, this, &MainWindow::runEnded);
+    connect(linkPanel_, &LinkPanel::collectRequested, this, [this] { startRun(false); });
+    connect(linkPanel_, &LinkPanel::collectAllRequested, this, [this] { startRun(true); });
+    connect(linkPanel_, &LinkPanel::stopRequested, collector_, &ItemCollector::stop);
+    connect(dropAnonymousBox_, &QCheckBox::toggled, collector_, &ItemCollector::setDropAnonymous);
+    connect(collector_, &ItemCollector::started, this, &MainWindow::runStarted);
+    connect(collector_, &ItemCollector::pageAdded, this, &MainWindow::pageAdded);
+    connect(collector_, &ItemCollector::progress, this, &MainWindow::showProgress);
+    connect(collector_, &ItemCollector::ended, this, &MainWindow::runEnded);
 
     connect(exportLeavesOutBox_, &QCheckBox::toggled, resultPanel_,
             &ResultPanel::setExportLeavesOutGathered);
     connect(resultPanel_, &ResultPanel::statusTextChanged, this, &MainWindow::setStatusText);
     connect(resultPanel_, &ResultPanel::restartRequested, this, &MainWindow::restartProgram);
 
-    sessionStore_ = new SessionStore(this);
-    connect(sessionStore_, &SessionStore::loaded, this,
-            [this](const std::optional<session::Session>& stored) {
-                sessionCookie_ = stored ? stored->cookie.toUtf8() : QByteArray();
-            });
     connect(linkPanel_, &LinkPanel::sessionSettingsRequested, this, &MainWindow::editSession);
-    // The rating API's new token belongs to the session: kept where the session is, unless
-    // the shopper cleared it or gave another during the run.
-    connect(run_, &CollectionRun::sessionRefreshed, this,
-            [this](const QByteArray& cookie, const QByteArray& before) {
-                if (before != sessionCookie_)
-                    return;
-                sessionCookie_ = cookie;
-                sessionStore_->save({QString::fromUtf8(cookie), SessionStore::info().domains});
-            });
-    sessionStore_->load();
+    collector_->loadStoredSession();
 
     resultPanel_->setLibraryEntryShown(library_ != nullptr);
     linkPanel_->setNewOnlyShown(library_ != nullptr);
     connect(resultPanel_, &ResultPanel::libraryRequested, this, &MainWindow::openLibrary);
-    if (library_) {
-        // Opened here so that the window hears how the opening went.
-        connect(library_, &Library::opened, this, [this](const Library::Opening& opening) {
-            librarySaving_ = opening.saving;
-            showLibraryMessage(opening.message);
-        });
-        connect(library_, &Library::pageSaved, this,
-                [this](Library::RunId run, qint64, qint64 added) {
-                    if (newOnly_ && run == newOnly_->run)
-                        newOnly_->added = newOnly_->added.value_or(0) + added;
-                });
-        connect(library_, &Library::savingStopped, this,
-                [this](Library::RunId run, const QString& message) {
-                    if (newOnly_ && run == newOnly_->run)
-                        newOnly_->stopped = true;
-                    showLibraryMessage(message);
-                });
-        connect(library_, &Library::itemRead, this, &MainWindow::showNewFirst);
+    connect(collector_, &ItemCollector::libraryOpened, this,
+            [this](bool, const QString& message) { showLibraryMessage(message); });
+    connect(collector_, &ItemCollector::libraryFault, this, &MainWindow::showLibraryMessage);
+    // Opened here so that the window hears how the opening went.
+    if (library_)
         library_->open();
-    }
 
     updateChecker_ = new UpdateChecker(fetcher_, this);
     updateChecker_->setObjectName(QStringLiteral("UpdateChecker"));
@@ -205,33 +158,33 @@ QString MainWindow::startPage() {
     // A page where a run of another item stopped or ended is no page of this item.
     const QString pageItem = linkPanel_->pageItem();
     if (!pageItem.isEmpty()) {
-        const std::optional<QString> item = itemOf(linkPanel_->link(), fetcher_.hosts());
+        const std::optional<QString> item = collector_->itemIdOf(linkPanel_->link());
         if (item && *item != pageItem)
             linkPanel_->setPageText(QStringLiteral("1"));
     }
     return linkPanel_->pageText();
 }
 
-void MainWindow::startCollection() {
-    resumable_.reset();
-    continuing_ = false;
-    // Another run asked for: an only-new run's read back is no longer awaited.
-    newFirstRun_.reset();
-    newOnly_.reset();
-    CollectionRun::Request request{linkPanel_->link(), startPage(), dropAnonymousBox_->isChecked(),
-                                   titlePiece_};
-    request.cookie = sessionCookie_;
-    chooseSource(request);
-    run_->start(request, collection_);
-}
-
-void MainWindow::chooseSource(CollectionRun::Request& request) const {
+void MainWindow::startRun(bool overPages) {
+    ItemCollector::Request request;
+    request.link = linkPanel_->link();
+    request.page = startPage();
+    request.overPages = overPages;
+    request.dropAnonymous = dropAnonymousBox_->isChecked();
     request.source = linkPanel_->ratingSource();
-    request.appKey = ratingapi::configuredAppKey();
+    request.appKey = apikey::configured();
+    if (overPages) {
+        const Pacing pacing = loadPacing();
+        request.minPause = std::chrono::seconds(pacing.minSeconds);
+        request.maxPause = std::chrono::seconds(pacing.maxSeconds);
+        request.newOnly = linkPanel_->isNewOnly();
+        request.listHeldBelowNew = true;
+    }
+    collector_->start(request);
 }
 
 void MainWindow::editSession() {
-    SessionDialog dialog(sessionStore_, this);
+    SessionDialog dialog(&collector_->sessionStore(), this);
     dialog.exec();
 }
 
@@ -257,57 +210,22 @@ void MainWindow::showLibrary() {
     dialog->open();
 }
 
-void MainWindow::listStored(const Library::StoredRatings& stored) {
-    resetCollection();
-    collection_.setItem(stored.item);
-    // The library gives them top first; they are added in page order.
-    QList<Rating> pageOrder(stored.ratings.crbegin(), stored.ratings.crend());
-    collection_.addStored(std::move(pageOrder), !dropAnonymousBox_->isChecked());
-    collection_.setLastPageReached(stored.whole);
-    resultPanel_->showNewRows();
-}
-
 void MainWindow::showStored(const Library::StoredRatings& stored) {
     cancelCollection();
-    listStored(stored);
-    summaryPanel_->showStored(stored.item.title, resultPanel_->rowCount(), collection_.good(),
-                              collection_.neutral(), collection_.bad());
+    summaryPanel_->showReset();
+    collector_->showStored(stored, !dropAnonymousBox_->isChecked());
+    const Collection& collection = collector_->collection();
+    summaryPanel_->showStored(stored.item.title, resultPanel_->rowCount(), collection.good(),
+                              collection.neutral(), collection.bad());
     showAdviceIfWhole();
 }
 
-void MainWindow::startAllPages() {
-    CollectionRun::Request request{linkPanel_->link(), startPage(), dropAnonymousBox_->isChecked(),
-                                   titlePiece_};
-    request.singlePage = false;
-    const Pacing pacing = loadPacing();
-    request.minPause = std::chrono::seconds(pacing.minSeconds);
-    request.maxPause = std::chrono::seconds(pacing.maxSeconds);
-    // The same link from the page where a stopped run left off continues it.
-    continuing_ = resumable_ && resumable_->link == request.link &&
-                  request.page.trimmed() == QString::number(resumable_->nextPage);
-    request.continuing = continuing_;
-    request.cookie = sessionCookie_;
-    chooseSource(request);
-    newFirstRun_.reset();
-    newOnly_.reset();
-    // Only a library that saves the run knows afterwards what it holds.
-    if (librarySaving_ && linkPanel_->isNewOnly()) {
-        newOnly_ = NewOnly{};
-        request.countNotKept = [this](const QList<Rating>& ratings) {
-            return countNotHeld(ratings);
-        };
-    }
-    run_->start(request, collection_);
-}
-
 void MainWindow::runStarted(const Item& item) {
-    resumable_.reset();
-    newFirstRun_.reset();
-    if (!continuing_)
-        resetCollection();
-    runItemId_ = item.itemId;
+    // A list begun anew; one that goes on keeps its summary.
+    if (collector_->collection().records() == 0)
+        summaryPanel_->showReset();
     linkPanel_->setInputEnabled(false);
-    if (run_->isCollectingAllPages())
+    if (collector_->isCollectingAllPages())
         linkPanel_->setCollectingAllPages(true);
     // A busy bar and a busy cursor while pages load.
     statusBar_->showProgress(0, 0);
@@ -321,55 +239,24 @@ void MainWindow::showIdle() {
     linkPanel_->setCollectingAllPages(false);
 }
 
-qint64 MainWindow::countNotHeld(const QList<Rating>& ratings) const {
-    const Item& item = collection_.item();
-    return library_->held(item.market, item.itemId, ratings).count(false);
+void MainWindow::pageAdded(qint64, qint64) {
+    if (!collector_->readsOnePage())
+        showPagesSummary(collector_->collection().firstPage(), collector_->collection().lastPage());
 }
 
-void MainWindow::pageHarvested(qint64 page, qint64 ratings) {
-    if (savedRun_) {
-        const QList<Rating> added = ratings > 0 ? collection_.lastPageAdded() : QList<Rating>();
-        library_->savePage(*savedRun_, page, added);
-    }
-    resultPanel_->showNewRows();
-    if (!run_->readsOnePage())
-        showPagesSummary(pagesText());
-}
-
-QString MainWindow::pagesText() const {
-    const qint64 first = collection_.firstPage();
-    const qint64 last = collection_.lastPage();
-    return first == last ? QString::number(first) : QStringLiteral("%1-%2").arg(first).arg(last);
-}
-
-void MainWindow::showPagesSummary(const QString& pages) {
-    summaryPanel_->showRun(collection_.item().title, pages, resultPanel_->rowCount(),
-                           collection_.good(), collection_.neutral(), collection_.bad());
+void MainWindow::showPagesSummary(qint64 firstPage, qint64 lastPage) {
+    const Collection& collection = collector_->collection();
+    const QString pages = firstPage == lastPage
+                              ? QString::number(firstPage)
+                              : QStringLiteral("%1-%2").arg(firstPage).arg(lastPage);
+    summaryPanel_->showRun(collection.item().title, pages, resultPanel_->rowCount(),
+                           collection.good(), collection.neutral(), collection.bad());
 }
 
 void MainWindow::showAdviceIfWhole() {
-    if (collection_.isWhole())
-        summaryPanel_->showAdvice(collection_.advice().value_or(UnclassifiedAdviceText));
-}
-
-void MainWindow::showNewFirst(Market market, const QString& itemId,
-                              const std::optional<Library::StoredRatings>& stored) {
-    const Item item = collection_.item();
-    if (!newFirstRun_ || !newOnly_ || item.market != market || item.itemId != itemId)
-        return;
-    newFirstRun_.reset();
-    // The library's count is whole now: its signals of the run's pages came before.
-    if (newOnly_->added)
-        setStatusText(QStringLiteral("已采集全部新评价,新增%1条..").arg(*newOnly_->added));
-    // The library lacks some of the run's ratings: the list stays as it is.
-    if (!stored || newOnly_->stopped)
-        return;
-    // The pages this run read, though the list now holds the item's earlier ones too.
-    const QString pages = pagesText();
-    listStored(*stored);
-    collection_.setItem(item);
-    showPagesSummary(pages);
-    showAdviceIfWhole();
+    const Collection& collection = collector_->collection();
+    if (collection.isWhole())
+        summaryPanel_->showAdvice(collection.advice().value_or(UnclassifiedAdviceText));
 }
 
 void MainWindow::showProgress(const CollectionRun::Progress& progress) {
@@ -387,15 +274,9 @@ void MainWindow::showProgress(const CollectionRun::Progress& progress) {
                    .arg(progress.page);
     // A run over many pages shows the page it reads.
     if (progress.secondsToNext < 0)
-        linkPanel_->showRunPage(progress.page, runItemId_);
+        linkPanel_->showRunPage(progress.page, collector_->runItem().itemId);
     setStatusText(text);
     statusBar_->showProgress(progress.page - 1, progress.lastPage);
-}
-
-void MainWindow::endSavedRun(const RunEnd& end) {
-    if (savedRun_)
-        library_->endRun(*savedRun_, end, QDateTime::currentDateTime());
-    savedRun_.reset();
 }
 
 void MainWindow::showLibraryMessage(const QString& message) {
@@ -405,16 +286,8 @@ void MainWindow::showLibraryMessage(const QString& message) {
     MessageBox::show(this, texts::MessageTitle, message, MessageBox::Icon::Warning);
 }
 
-void MainWindow::runEnded(const RunEnd& end) {
-    // An only-new run that reached the ratings the library holds reads the item back once its
-    // pages are in: the status then tells what the library added, and the list shows this
-    // run's new ratings above the ones held before.
-    const bool readBack = newOnly_ && end.kind == RunEnd::Kind::ItemEnd && savedRun_;
-    if (readBack)
-        newFirstRun_ = savedRun_;
-    endSavedRun(end);
-    if (readBack)
-        library_->readItemLater(collection_.item().market, collection_.item().itemId);
+void MainWindow::runEnded(const RunEnd& end, const ItemCollector::RunSummary& summary) {
+    const Collection& collection = collector_->collection();
     const EndTexts shown = endTexts(end);
     const auto showBox = [this, &shown] {
         MessageBox::show(this, texts::MessageTitle, shown.message,
@@ -429,23 +302,26 @@ void MainWindow::runEnded(const RunEnd& end) {
     linkPanel_->setInputEnabled(true);
     if (shown.resetsCollection)
         resetCollection();
-    else if (!end.singlePage && collection_.firstPage() != 0)
-        showPagesSummary(pagesText());
+    else if (!end.singlePage && summary.firstPage != 0)
+        showPagesSummary(summary.firstPage, summary.lastPage);
     if (!shown.status.isEmpty())
         setStatusText(shown.status);
+    // What the library did not hold: the list now shows it above what the library held.
+    if (summary.newOnlyReachedHeld && summary.newRatings)
+        setStatusText(QStringLiteral("已采集全部新评价,新增%1条..").arg(*summary.newRatings));
     // The page the run read, as the request and the rows have it: 7 for a box holding " 07".
     if (end.singlePage && end.kind == RunEnd::Kind::Finished)
-        summaryPanel_->showRun(collection_.item().title, QString::number(end.page),
-                               resultPanel_->rowCount(), collection_.good(), collection_.neutral(),
-                               collection_.bad());
+        summaryPanel_->showRun(collection.item().title, QString::number(end.page),
+                               resultPanel_->rowCount(), collection.good(), collection.neutral(),
+                               collection.bad());
+    const QString itemId = collector_->runItem().itemId;
     if (end.isResumable()) {
-        linkPanel_->showRunPage(end.page, runItemId_);
-        resumable_ = Resumable{linkPanel_->link(), end.page};
+        linkPanel_->showRunPage(end.page, itemId);
     } else if (!end.singlePage &&
                (end.kind == RunEnd::Kind::Finished || end.kind == RunEnd::Kind::ItemEnd)) {
         // The box shows the last page collected, not the one past the end that told the run so.
-        if (collection_.lastPage() != 0)
-            linkPanel_->showRunPage(collection_.lastPage(), runItemId_);
+        if (summary.lastPage != 0)
+            linkPanel_->showRunPage(summary.lastPage, itemId);
         showAdviceIfWhole();
     }
     if (!shown.message.isEmpty() && !boxFirst)
@@ -453,25 +329,16 @@ void MainWindow::runEnded(const RunEnd& end) {
 }
 
 void MainWindow::cancelCollection() {
-    resumable_.reset();
-    if (!run_->isRunning())
+    if (!collector_->isRunning())
         return;
-    // A cancelled run reports no end; the library records it as stopped.
-    RunEnd cancelled;
-    cancelled.kind = RunEnd::Kind::Stopped;
-    cancelled.singlePage = !run_->isCollectingAllPages();
-    cancelled.page = run_->page();
-    run_->cancel();
-    endSavedRun(cancelled);
+    collector_->cancel();
     showIdle();
     linkPanel_->setInputEnabled(true);
 }
 
 void MainWindow::resetCollection() {
-    newFirstRun_.reset();
     summaryPanel_->showReset();
-    collection_ = Collection{};
-    resultPanel_->showCollectionAnew();
+    collector_->clear();
 }
 
 void MainWindow::resetAll() {
@@ -527,12 +394,12 @@ void MainWindow::restartProgram() {
 }
 
 void MainWindow::stopForClosing() {
-    if (run_->isCollectingAllPages()) {
+    if (collector_->isCollectingAllPages()) {
         // As its button stops it: the rows stay.
-        run_->stopCollecting();
+        collector_->stop();
         return;
     }
-    if (!run_->isRunning())
+    if (!collector_->isRunning())
         return;
     cancelCollection();
     setStatusText(texts::StatusStopped);

@@ -2,13 +2,15 @@
 // settings, and the dialog that sets it.
 #pragma once
 
+#include "collect/PauseRange.h"
+
 #include <QDialog>
 
 class QSpinBox;
 
 struct Pacing {
-    int minSeconds = 3;
-    int maxSeconds = 6;
+    int minSeconds = pauserange::DefaultMinSeconds;
+    int maxSeconds = pauserange::DefaultMaxSeconds;
 };
 
 inline constexpr int MinPauseSeconds = 1;

@@ -11,7 +11,11 @@ constexpr ColumnDef kColumns[ResultListModel::ColumnCount] = {
 } // namespace
 
 ResultListModel::ResultListModel(Collection& collection, QObject* parent)
-    : QAbstractTableModel(parent), collection_(collection) {}
+    : QAbstractTableModel(parent), collection_(collection) {
+    connect(&collection_, &Collection::ratingsAdded, this, &ResultListModel::sync);
+    connect(&collection_, &Collection::listReset, this, &ResultListModel::reset);
+    reset();
+}
 
 QString ResultListModel::columnHeader(int column) {
     return QString::fromUtf16(kColumns[column].header);

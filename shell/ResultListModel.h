@@ -1,4 +1,5 @@
-// The result list: the listed ratings of the window's collection, one row each.
+// The result list: the listed ratings of the window's collection, one row each. It follows the
+// collection as ratings are added and the list is emptied.
 #pragma once
 
 #include "collect/Collection.h"
@@ -18,15 +19,11 @@ public:
     static int columnWidthTwips(int column);
 
     Collection& collection() { return collection_; }
+    const Collection& collection() const { return collection_; }
     // The rows shown. Positions count from 1 at the top.
     int count() const { return shown_; }
     const Rating& rating(int position) const { return collection_.row(unshown() + position - 1); }
     qint64 number(int position) const;
-
-    // Shows the rows a page added on top, in one step, and the rows below renumbered.
-    void sync();
-    // Shows the collection anew: after it was emptied or made anew.
-    void reset();
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -36,6 +33,10 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
 private:
+    // Shows the rows a page added on top, in one step, and the rows below renumbered.
+    void sync();
+    // Shows the collection anew: after it was emptied or made anew.
+    void reset();
     // Rows the collection gained that the view does not know of yet: they are on top.
     qsizetype unshown() const { return collection_.rowCount() - shown_; }
 

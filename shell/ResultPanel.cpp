@@ -81,6 +81,9 @@ ResultPanel::ResultPanel(Collection& collection, QWidget* window, QWidget* listC
     setObjectName(QStringLiteral("ResultPanel"));
     model_ = new ResultListModel(collection, this);
     model_->setObjectName(QStringLiteral("ResultList"));
+    // A balloon names a row: the rows it named move or go.
+    connect(&collection_, &Collection::ratingsAdded, this, &ResultPanel::removeBalloon);
+    connect(&collection_, &Collection::listReset, this, &ResultPanel::removeBalloon);
 
     auto* clearButton = place(new QPushButton(QStringLiteral("清空列表"), window), "Command3",
                               twipsRect(2040, 2160, 1815, 495));
@@ -139,16 +142,6 @@ ResultPanel::ResultPanel(Collection& collection, QWidget* window, QWidget* listC
 
 void ResultPanel::setLibraryEntryShown(bool shown) {
     libraryEntry_->setVisible(shown);
-}
-
-void ResultPanel::showNewRows() {
-    removeBalloon();
-    model_->sync();
-}
-
-void ResultPanel::showCollectionAnew() {
-    removeBalloon();
-    model_->reset();
 }
 
 int ResultPanel::rowCount() const {
@@ -227,8 +220,6 @@ void ResultPanel::askToClear() {
                          MessageBox::Buttons::YesNo) != MessageBox::Answer::Yes)
         return;
     collection_.clearList();
-    model_->reset();
-    removeBalloon();
     MessageBox::show(window_, texts::MessageTitle, texts::ListCleared,
                      MessageBox::Icon::Information);
 }

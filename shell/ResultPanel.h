@@ -25,10 +25,6 @@ public:
     // in `window`.
     ResultPanel(Collection& collection, QWidget* window, QWidget* listContainer);
 
-    // Shows the rows a page added on top of the list in one step, renumbering the rows below.
-    void showNewRows();
-    // Shows the collection anew, after it was made anew.
-    void showCollectionAnew();
     // A busy cursor over the list while a page loads.
     void setBusy(bool busy);
 

@@ -78,7 +78,6 @@ struct MainWindowControls {
         const QString gathered = collection.buyerNames();
         collection.addPage(1, std::move(topFirst), true);
         collection.setBuyerNames(gathered);
-        resultList->sync();
     }
     // A rating with the texts a row shows: its grade as a word.
     static Rating rating(const QString& grade, const QString& comment, const QString& nick,

@@ -39,7 +39,7 @@ private Q_SLOTS:
 private:
     CollectionRun::Request apiRequest(const QString& id,
                                       const QByteArray& cookie = kSession) const {
-        CollectionRun::Request request{link(id), QStringLiteral("1"), false, QString()};
+        CollectionRun::Request request{link(id), 1, false, QString()};
         request.source = RatingSource::Api;
         request.cookie = cookie;
         return request;
@@ -90,7 +90,7 @@ void TestApiRun::initTestCase() {
 
 void TestApiRun::init() {
     market.requests.clear();
-    collection = Collection{};
+    collection.clear();
     end.reset();
     read.reset();
     refreshed.clear();
@@ -193,7 +193,7 @@ void TestApiRun::refreshedSessionServesTheNextRun() {
     const QByteArray cookie = refreshed.first();
     init();
     CollectionRun::Request next = apiRequest("590000000020", cookie);
-    next.page = QStringLiteral("2");
+    next.page = 2;
     QVERIFY(run(next));
     QCOMPARE(end->kind, Kind::Finished);
     QCOMPARE(apiRequests().size(), 1);
@@ -263,7 +263,7 @@ void TestApiRun::ends() {
     QFETCH(int, apiRequests);
     CollectionRun::Request request = apiRequest(id, cookie);
     request.appKey = appKey;
-    request.page = page;
+    request.page = page.toLongLong();
     QVERIFY(run(request));
     QCOMPARE(end->kind, kind);
     QVERIFY2(end->reason.contains(reason), qPrintable(end->reason));
@@ -299,9 +299,11 @@ void TestApiRun::overPages() {
     CollectionRun::Request request = apiRequest(id);
     request.singlePage = false;
     request.minPause = request.maxPause = 0ms;
-    if (onlyNew)
-        request.countNotKept = [](const QList<Rating>& ratings) { return ratings.size(); };
+    request.newOnly = onlyNew;
     CollectionRun run(*fetcher);
+    // Every page's ratings are new to the library.
+    connect(&run, &CollectionRun::pageHarvested, &run,
+            [&run](qint64, qint64 ratings) { run.pageKept(ratings); });
     run.setWaitScale(0.001);
     connect(&run, &CollectionRun::ended, &run, [this](const RunEnd& e) { end = e; });
     run.start(request, collection);

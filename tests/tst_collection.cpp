@@ -222,7 +222,6 @@ void TestCollection::listColumns() {
     Rating r = rating("甲", Grade::Neutral);
     r.credit = QStringLiteral("12");
     c.addPage(1, {r}, true);
-    list.sync();
     QStringList shown;
     for (int column = 0; column < 5; ++column)
         shown << list.data(list.index(0, column)).toString();
@@ -237,9 +236,7 @@ void TestCollection::listShowsNewRowsInOneStep() {
     QSignalSpy inserted(&list, &QAbstractItemModel::rowsInserted);
     QSignalSpy changed(&list, &QAbstractItemModel::dataChanged);
     c.addPage(1, {rating("a"), rating("b")}, true);
-    list.sync();
     c.addPage(2, {rating("c"), rating("d"), rating("e")}, true);
-    list.sync();
     QCOMPARE(inserted.size(), 2);
     QCOMPARE(inserted.last().at(1).toInt(), 0);
     QCOMPARE(inserted.last().at(2).toInt(), 2);
@@ -250,8 +247,7 @@ void TestCollection::listShowsNewRowsInOneStep() {
     QCOMPARE(list.rating(1).nickname, "e");
 
     QSignalSpy reset(&list, &QAbstractItemModel::modelReset);
-    c = Collection{};
-    list.reset();
+    c.clear();
     QCOMPARE(list.count(), 0);
     QCOMPARE(list.rowCount(), 0);
     QCOMPARE(reset.size(), 1);

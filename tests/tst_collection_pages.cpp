@@ -1,4 +1,5 @@
 #include "collect/CollectionRun.h"
+#include "collect/PageNumber.h"
 #include "net/Fetch.h"
 #include "net/Hosts.h"
 #include "tools/SampleMarket.h"
@@ -98,7 +99,7 @@ void TestCollectionPages::initTestCase() {
 }
 
 void TestCollectionPages::init() {
-    collection = Collection{};
+    collection.clear();
     clearReports();
 }
 
@@ -112,7 +113,7 @@ void TestCollectionPages::clearReports() {
 CollectionRun::Request TestCollectionPages::request(const QString& id, qint64 first) const {
     CollectionRun::Request r;
     r.link = QStringLiteral("http://%1/item.htm?id=%2").arg(host, id);
-    r.page = QString::number(first);
+    r.page = first;
     r.singlePage = false;
     r.minPause = 0ms;
     r.maxPause = 5ms;
@@ -130,7 +131,7 @@ void TestCollectionPages::watch(CollectionRun& run) {
 
 bool TestCollectionPages::collect(const QString& id, qint64 first, qint64 last, bool continuing) {
     if (!continuing)
-        collection = Collection{};
+        collection.clear();
     CollectionRun run(*fetcher);
     run.setWaitScale(kWaitScale);
     watch(run);
@@ -435,7 +436,7 @@ void TestCollectionPages::pagesNotAWholeNumber() {
     run.setWaitScale(kWaitScale);
     watch(run);
     CollectionRun::Request r = request(QStringLiteral("520000000001"), 1);
-    r.page = page;
+    r.page = pagenumber::wholePage(page).value_or(0);
     run.start(r, collection);
     QVERIFY(end);
     QCOMPARE(end->kind, Kind::PageRefused);
@@ -574,11 +575,15 @@ void TestCollectionPages::endsAtThePageAllKept() {
     watch(run);
     CollectionRun::Request r = request(sample.id, 1);
     r.singlePage = singlePage;
+    r.newOnly = true;
+    // The library's count, told as the page is reported: none new from page `keptFrom` on.
     int asked = 0;
-    r.countNotKept = [&](const QList<Rating>& ratings) {
+    connect(&run, &CollectionRun::pageHarvested, &run, [&](qint64, qint64 ratings) {
+        if (singlePage)
+            return;
         ++asked;
-        return keptFrom != 0 && asked >= keptFrom ? qint64(0) : qint64(ratings.size());
-    };
+        run.pageKept(keptFrom != 0 && asked >= keptFrom ? 0 : ratings);
+    });
     run.start(r, collection);
     QTRY_VERIFY(end.has_value());
     QVERIFY(endedWithoutStop());

@@ -21,6 +21,15 @@ using Kind = RunEnd::Kind;
 Q_DECLARE_METATYPE(RunEnd::Kind)
 
 // Whole collection runs against the sample marketplace: every way a run ends.
+namespace {
+
+// The page a face takes from its page box; 0 for a text it refuses.
+qint64 pageNumber(const QString& text) {
+    return pagenumber::wholePage(text).value_or(0);
+}
+
+} // namespace
+
 class TestCollectionRun : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -110,7 +119,7 @@ void TestCollectionRun::watch(CollectionRun& run) {
     connect(&run, &CollectionRun::pageHarvested, &run, [this] { ++harvested; });
     connect(&run, &CollectionRun::ended, &run, [this, &run](const RunEnd& e) {
         end = e;
-        askedPage = run.page();
+        askedPage = run.requestedPage();
         askedAddress = run.ratingAddress();
         titlePiece = run.titlePiece();
         ++endings;
@@ -173,7 +182,7 @@ void TestCollectionRun::initTestCase() {
 void TestCollectionRun::init() {
     market.requests.clear();
     tlsMarket.requests.clear();
-    collection = Collection{};
+    collection.clear();
     requested.reset();
     read.reset();
     end.reset();
@@ -191,7 +200,7 @@ bool TestCollectionRun::runLink(const QString& text, const QString& page, int wa
     market.requests = before;
     CollectionRun run(through ? *through : *fetcher);
     watch(run);
-    run.start({text, page, true, QString()}, collection);
+    run.start({text, pageNumber(page), true, QString()}, collection);
     const bool ended = QTest::qWaitFor([this] { return endings > 0; }, waitMs);
     // Nothing more arrives after the end.
     QTest::qWait(20);
@@ -289,9 +298,9 @@ void TestCollectionRun::titleCarriedIntoUntitledPage() {
 
     CollectionRun run(*fetcher);
     watch(run);
-    collection = Collection{};
+    collection.clear();
     endings = 0;
-    run.start({link(taobaoHost, "520000000003"), QStringLiteral("1"), true, piece}, collection);
+    run.start({link(taobaoHost, "520000000003"), 1, true, piece}, collection);
     QTRY_COMPARE(endings, 1);
     QCOMPARE(targets("/").filter("detail_rate.htm").last(),
              "/detail_rate.htm?userNumId=2200000003&auctionNumId=520000000003&showContent=1&"
@@ -307,8 +316,7 @@ void TestCollectionRun::anonymousChoiceReadOnArrival() {
         init();
         CollectionRun run(*fetcher);
         watch(run);
-        run.start({link(taobaoHost, "520000000001"), QStringLiteral("1"), !drop, QString()},
-                  collection);
+        run.start({link(taobaoHost, "520000000001"), 1, !drop, QString()}, collection);
         run.setDropAnonymous(drop);
         QTRY_COMPARE(endings, 1);
         QCOMPARE(listsAnonymous(collection), !drop);
@@ -353,7 +361,7 @@ void TestCollectionRun::refusals() {
     CollectionRun run(*fetcher);
     watch(run);
     // Reported before start() returns.
-    run.start({link.replace("HOST", taobaoHost), page, true, QString()}, collection);
+    run.start({link.replace("HOST", taobaoHost), pageNumber(page), true, QString()}, collection);
     QCOMPARE(endings, 1);
     QCOMPARE(end->kind, kind);
     QCOMPARE(endTexts(*end).message, message);
@@ -437,7 +445,7 @@ void TestCollectionRun::faults() {
 void TestCollectionRun::noRatings() {
     CollectionRun run(*fetcher);
     watch(run);
-    run.start({link(taobaoHost, "520000000004"), QStringLiteral("1"), true, QString()}, collection);
+    run.start({link(taobaoHost, "520000000004"), 1, true, QString()}, collection);
     QTRY_COMPARE(endings, 1);
     QCOMPARE(end->kind, Kind::NoRatings);
     const EndTexts shown = endTexts(*end);
@@ -526,7 +534,7 @@ void TestCollectionRun::jsonLists() {
     Collection range;
     std::optional<RunEnd> rangeEnd;
     connect(&run, &CollectionRun::ended, &run, [&](const RunEnd& e) { rangeEnd = e; });
-    CollectionRun::Request pages{itemLink, page, true, QString()};
+    CollectionRun::Request pages{itemLink, pageNumber(page), true, QString()};
     pages.singlePage = false;
     pages.lastPageWanted = page.toLongLong();
     pages.minPause = pages.maxPause = 0ms;
@@ -672,7 +680,7 @@ void TestCollectionRun::cancelAtEachStage() {
     QFETCH(int, requests);
     CollectionRun run(*fetcher);
     watch(run);
-    run.start({link(taobaoHost, id), QStringLiteral("1"), true, QString()}, collection);
+    run.start({link(taobaoHost, id), 1, true, QString()}, collection);
     QVERIFY(run.isRunning());
     QTRY_COMPARE(market.requests.size(), requests);
     run.cancel();
@@ -686,7 +694,7 @@ void TestCollectionRun::cancelAtEachStage() {
     QCOMPARE(bool(read), requests == 2);
 
     // The same object runs again afterwards.
-    run.start({link(taobaoHost, "520000000001"), QStringLiteral("1"), true, QString()}, collection);
+    run.start({link(taobaoHost, "520000000001"), 1, true, QString()}, collection);
     QTRY_COMPARE(endings, 1);
     QVERIFY(finished());
 }
@@ -695,7 +703,7 @@ void TestCollectionRun::cutOffByQuitting() {
     // A page still on its way when the application ends is a failed page, never a short one.
     CollectionRun run(*fetcher);
     watch(run);
-    run.start({link(taobaoHost, "610000000009"), QStringLiteral("1"), true, QString()}, collection);
+    run.start({link(taobaoHost, "610000000009"), 1, true, QString()}, collection);
     QTRY_VERIFY(bool(read));
     QTRY_COMPARE(market.requests.size(), 2);
     fetcher->abortAll();

@@ -308,8 +308,7 @@ void TestWindowAnalysis::variantsWithTheirShares() {
             many << rated(i == 16 ? Grade::Bad : Grade::Good, QDate(2026, 5, 1),
                           QStringLiteral("款式%1").arg(i, 2, 10, QLatin1Char('0')), {});
     delete window;
-    ui->resultList->collection() = Collection{};
-    ui->resultList->reset();
+    ui->resultList->collection().clear();
     window = analyse(many);
     QVERIFY(window);
     const QStringList shown = categories(window, "variantChart");

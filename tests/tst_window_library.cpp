@@ -137,7 +137,8 @@ void TestWindowLibrary::runAllPages() {
     ui->linkBox->setText(itemLink());
     QTest::mouseClick(all, Qt::LeftButton);
     QVERIFY(ui->run->isRunning());
-    QTRY_VERIFY(!ui->run->isRunning());
+    // Done once the window took the run's end: the input is back.
+    QTRY_VERIFY(!ui->run->isRunning() && ui->collectButton->isEnabled());
 }
 
 void TestWindowLibrary::collectAllPages() {

@@ -1,0 +1,231 @@
+#include "app/ItemCollector.h"
+
+#include "app/StoredCollection.h"
+#include "collect/PageNumber.h"
+#include "net/SessionStore.h"
+
+#include <QDateTime>
+
+ItemCollector::ItemCollector(fetch::Fetcher& fetcher, Library* library, QObject* parent)
+    : QObject(parent), fetcher_(fetcher), library_(library) {
+    collection_ = new Collection(this);
+    run_ = new CollectionRun(fetcher_, this);
+    run_->setObjectName(QStringLiteral("CollectionRun"));
+    connect(run_, &CollectionRun::started, this, [this](const Item& item) {
+        if (!current_.continuing)
+            collection_->clear();
+        Q_EMIT started(item);
+    });
+    connect(run_, &CollectionRun::itemRead, this, &ItemCollector::itemRead);
+    connect(run_, &CollectionRun::pageHarvested, this, &ItemCollector::pageHarvested);
+    connect(run_, &CollectionRun::progress, this, &ItemCollector::progress);
+    connect(run_, &CollectionRun::ended, this, &ItemCollector::runEnded);
+    connect(run_, &CollectionRun::sessionRefreshed, this, &ItemCollector::tokenRefreshed);
+
+    sessionStore_ = new SessionStore(this);
+    connect(sessionStore_, &SessionStore::loaded, this,
+            [this](const std::optional<session::Session>& stored) {
+                if (storedSession_)
+                    session_ = stored ? stored->cookie.toUtf8() : QByteArray();
+            });
+    connect(sessionStore_, &SessionStore::saved, this, [this] {
+        if (sessionSaves_ == 0)
+            return;
+        if (--sessionSaves_ == 0)
+            Q_EMIT sessionSaved();
+    });
+
+    if (!library_)
+        return;
+    connect(library_, &Library::opened, this, [this](const Library::Opening& opening) {
+        saving_ = opening.saving;
+        Q_EMIT libraryOpened(opening.saving, opening.message);
+    });
+    connect(library_, &Library::pageSaved, this,
+            [this](Library::RunId run, qint64, qint64 added) { pageSaved(run, added); });
+    connect(library_, &Library::savingStopped, this, &ItemCollector::savingStopped);
+    connect(library_, &Library::itemRead, this, &ItemCollector::readBack);
+    connect(library_, &Library::runEnded, this, [this](Library::RunId run) {
+        if (current_.saved && current_.saved->id == run && current_.end && !current_.readBack)
+            report(*current_.end);
+    });
+}
+
+ItemCollector::~ItemCollector() {
+    cancel();
+}
+
+void ItemCollector::loadStoredSession() {
+    storedSession_ = true;
+    sessionStore_->load();
+}
+
+void ItemCollector::useSession(const QByteArray& cookie) {
+    storedSession_ = false;
+    session_ = cookie;
+}
+
+std::optional<QString> ItemCollector::itemIdOf(const QString& link) const {
+    const CollectionRun::LinkReading reading = CollectionRun::readLink(link, fetcher_.hosts());
+    if (reading.refusal)
+        return std::nullopt;
+    return reading.item.itemId;
+}
+
+bool ItemCollector::isRunning() const {
+    return run_->isRunning() || current_.end.has_value();
+}
+
+void ItemCollector::start(const Request& request) {
+    // The same item from the page where a stopped run left off goes on into the same list.
+    const std::optional<qint64> first = pagenumber::wholePage(request.page);
+    const std::optional<QString> itemId = itemIdOf(request.link);
+    const bool continuing = request.overPages && first && collection_->resumePage() == *first &&
+                            itemId && *itemId == collection_->item().itemId;
+    cancel();
+    current_.continuing = continuing;
+    if (!first) {
+        RunEnd refused;
+        refused.kind = RunEnd::Kind::PageRefused;
+        refused.singlePage = !request.overPages;
+        report(refused);
+        return;
+    }
+    CollectionRun::Request toRun;
+    toRun.link = request.link;
+    toRun.page = *first;
+    toRun.dropAnonymous = request.dropAnonymous;
+    toRun.titlePiece = titlePiece_;
+    toRun.singlePage = !request.overPages;
+    toRun.lastPageWanted = request.lastPageWanted;
+    toRun.minPause = request.minPause;
+    toRun.maxPause = request.maxPause;
+    toRun.continuing = continuing;
+    toRun.cookie = session_;
+    toRun.source = request.source;
+    toRun.appKey = request.appKey;
+    // Only a library that saves the run can tell what it did not hold.
+    current_.newOnly = request.overPages && request.newOnly && saving_;
+    if (saving_)
+        current_.newRatings = 0;
+    toRun.newOnly = current_.newOnly;
+    current_.listHeldBelowNew = request.listHeldBelowNew;
+    run_->start(toRun, *collection_);
+}
+
+void ItemCollector::stop() {
+    run_->stopCollecting();
+}
+
+void ItemCollector::cancel() {
+    collection_->setResumePage(0);
+    if (run_->isRunning()) {
+        // A cancelled run reports no end; the library records it as stopped.
+        RunEnd cancelled;
+        cancelled.kind = RunEnd::Kind::Stopped;
+        cancelled.singlePage = !run_->isCollectingAllPages();
+        cancelled.page = run_->requestedPage();
+        run_->cancel();
+        if (current_.saved)
+            library_->endRun(current_.saved->id, cancelled, QDateTime::currentDateTime());
+    }
+    current_ = Run{};
+}
+
+void ItemCollector::clear() {
+    collection_->clear();
+}
+
+void ItemCollector::showStored(const Library::StoredRatings& stored, bool listAnonymous) {
+    cancel();
+    fillWithStored(*collection_, stored, listAnonymous);
+}
+
+void ItemCollector::itemRead(const Item& item) {
+    titlePiece_ = run_->titlePiece();
+    if (!library_ || !saving_)
+        return;
+    current_.saved = Saved{library_->beginRun(item, QDateTime::currentDateTime())};
+}
+
+void ItemCollector::pageHarvested(qint64 page, qint64 ratings) {
+    if (current_.saved)
+        library_->savePage(current_.saved->id, page,
+                           ratings > 0 ? collection_->lastPageAdded() : QList<Rating>());
+    Q_EMIT pageAdded(page, ratings);
+}
+
+void ItemCollector::pageSaved(Library::RunId run, qint64 newRatings) {
+    if (!current_.saved || current_.saved->id != run)
+        return;
+    current_.pageSaved = true;
+    *current_.newRatings += newRatings;
+    if (current_.newOnly)
+        run_->pageKept(newRatings);
+}
+
+void ItemCollector::savingStopped(Library::RunId run, const QString& message) {
+    if (current_.saved && current_.saved->id == run) {
+        current_.saved->stopped = true;
+        if (!current_.pageSaved)
+            current_.newRatings.reset();
+        // The library can no longer tell what is new: the run reads on as any other.
+        if (current_.newOnly)
+            run_->pageKept(std::nullopt);
+    }
+    Q_EMIT libraryFault(message);
+}
+
+void ItemCollector::runEnded(const RunEnd& end) {
+    if (!current_.saved) {
+        report(end);
+        return;
+    }
+    // Reported once the library has written the run's pages and counted them.
+    current_.end = end;
+    library_->endRun(current_.saved->id, end, QDateTime::currentDateTime());
+}
+
+void ItemCollector::report(const RunEnd& end) {
+    RunSummary summary;
+    summary.newRatings = current_.newRatings;
+    summary.firstPage = collection_->firstPage();
+    summary.lastPage = collection_->lastPage();
+    summary.requestedPage = run_->requestedPage();
+    summary.ratingAddress = run_->ratingAddress();
+    summary.newOnlyReachedHeld = current_.newOnly && end.kind == RunEnd::Kind::ItemEnd &&
+                                 current_.saved && current_.pageSaved;
+    // The list then shows the run's new ratings above the ones the library held, once read.
+    if (summary.newOnlyReachedHeld && current_.listHeldBelowNew && !current_.saved->stopped) {
+        current_.end = end;
+        current_.readBack = summary;
+        library_->readItemLater(collection_->item().market, collection_->item().itemId);
+        return;
+    }
+    current_ = Run{};
+    Q_EMIT ended(end, summary);
+}
+
+void ItemCollector::readBack(Market market, const QString& itemId,
+                             const std::optional<Library::StoredRatings>& stored) {
+    const Item item = collection_->item();
+    if (!current_.readBack || market != item.market || itemId != item.itemId)
+        return;
+    const RunEnd end = *current_.end;
+    const RunSummary summary = *current_.readBack;
+    current_ = Run{};
+    if (stored) {
+        fillWithStored(*collection_, *stored, !run_->dropsAnonymous());
+        collection_->setItem(item);
+    }
+    Q_EMIT ended(end, summary);
+}
+
+void ItemCollector::tokenRefreshed(const QByteArray& cookie, const QByteArray& before) {
+    // A token never brings back a session the shopper cleared or replaced during the run.
+    if (!storedSession_ || before != session_)
+        return;
+    session_ = cookie;
+    ++sessionSaves_;
+    sessionStore_->save({QString::fromUtf8(cookie), SessionStore::info().domains});
+}

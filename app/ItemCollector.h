@@ -1,0 +1,148 @@
+// Collects one item at a time for a face (the window, the collector): the run and the item's
+// collection, the login session it sends and the API token it refreshes, the library's record of
+// the run and the count of the ratings the library did not hold before. The faces start it with
+// a request and show what it reports; they keep no state of a run of their own.
+#pragma once
+
+#include "collect/Collection.h"
+#include "collect/CollectionRun.h"
+#include "collect/PauseRange.h"
+#include "collect/RatingApi.h"
+#include "core/Item.h"
+#include "library/Library.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+#include <chrono>
+#include <optional>
+
+class SessionStore;
+
+class ItemCollector : public QObject {
+    Q_OBJECT
+public:
+    struct Request {
+        QString link;
+        QString page = QStringLiteral("1"); // as the user gave it: the (first) page to read
+        // Every page from `page` on, until the item's last page or `lastPageWanted` (0: no
+        // limit); otherwise that page alone.
+        bool overPages = false;
+        qint64 lastPageWanted = 0;
+        std::chrono::milliseconds minPause = std::chrono::seconds(pauserange::DefaultMinSeconds);
+        std::chrono::milliseconds maxPause = std::chrono::seconds(pauserange::DefaultMaxSeconds);
+        bool dropAnonymous = true;
+        RatingSource source = RatingSource::Pages;
+        QString appKey = ratingapi::PublishedAppKey;
+        // Over pages, with a library that saves the run: ends after the first page that brings
+        // no rating the library did not hold.
+        bool newOnly = false;
+        // After such a run: the list shows its new ratings above the ones the library held.
+        bool listHeldBelowNew = false;
+    };
+
+    // What a face shows of an ended run besides how it ended.
+    struct RunSummary {
+        // The ratings the run added to the library; none where it saved none.
+        std::optional<qint64> newRatings;
+        // The run asked for only new ratings and reached the ones the library held.
+        bool newOnlyReachedHeld = false;
+        // The pages the run read; 0 while it read none.
+        qint64 firstPage = 0, lastPage = 0;
+        qint64 requestedPage = 0; // the rating page asked for last
+        QString ratingAddress;    // and its address
+    };
+
+    // Fetches through `fetcher` and saves into `library` (none: nothing is saved); both must
+    // outlive the service. The library's opening is asked for by the face.
+    ItemCollector(fetch::Fetcher& fetcher, Library* library, QObject* parent = nullptr);
+    ~ItemCollector() override;
+
+    // The session sent with the runs: the store's, kept current as the store changes, unless
+    // the face gave one; a token the API refreshes is kept in the store only for its session.
+    SessionStore& sessionStore() { return *sessionStore_; }
+    void loadStoredSession();
+    void useSession(const QByteArray& cookie);
+
+    // Starts a run; one going is cancelled first. A refused page or link ends it before this
+    // returns.
+    void start(const Request& request);
+    // Ends a run over many pages, keeping what it collected.
+    void stop();
+    // Ends the run in flight without a report; the library records it as stopped.
+    void cancel();
+    // Forgets what was collected.
+    void clear();
+    // Lists an item's stored ratings as a run would have left them, fetching nothing.
+    void showStored(const Library::StoredRatings& stored, bool listAnonymous);
+
+    Collection& collection() { return *collection_; }
+    const Collection& collection() const { return *collection_; }
+    // The item the run under way reads, or the last one read.
+    const Item& runItem() const { return run_->item(); }
+    // The item id a link names as a run reads it; none for a link a run refuses.
+    std::optional<QString> itemIdOf(const QString& link) const;
+    bool isRunning() const;
+    bool isCollectingAllPages() const { return run_->isCollectingAllPages(); }
+    bool readsOnePage() const { return run_->readsOnePage(); }
+    void setDropAnonymous(bool drop) { run_->setDropAnonymous(drop); }
+    // Whether the library opened for saving: only then can a run count new ratings.
+    bool savesRuns() const { return saving_; }
+    // Whether a refreshed session is still being written to the store.
+    bool isSavingSession() const { return sessionSaves_ > 0; }
+
+Q_SIGNALS:
+    void libraryOpened(bool saving, const QString& message);
+    // A message of the library, to tell the user.
+    void libraryFault(const QString& message);
+    void started(const Item& item);
+    // A page's new ratings are in the collection: `ratings` of them, anonymous ones included.
+    void pageAdded(qint64 page, qint64 ratings);
+    void progress(const CollectionRun::Progress& progress);
+    // The library's writes of the run are done by now, and counted.
+    void ended(const RunEnd& end, const ItemCollector::RunSummary& summary);
+    void sessionSaved();
+
+private:
+    void itemRead(const Item& item);
+    void pageHarvested(qint64 page, qint64 ratings);
+    void runEnded(const RunEnd& end);
+    void pageSaved(Library::RunId run, qint64 newRatings);
+    void savingStopped(Library::RunId run, const QString& message);
+    void readBack(Market market, const QString& itemId,
+                  const std::optional<Library::StoredRatings>& stored);
+    void tokenRefreshed(const QByteArray& cookie, const QByteArray& before);
+    void report(const RunEnd& end);
+
+    fetch::Fetcher& fetcher_;
+    Library* library_ = nullptr;
+    CollectionRun* run_ = nullptr;
+    Collection* collection_ = nullptr;
+    SessionStore* sessionStore_ = nullptr;
+    bool saving_ = false;
+    // The session sent; whether it is the store's, whose refreshed tokens go back there.
+    QByteArray session_;
+    bool storedSession_ = true;
+    int sessionSaves_ = 0;
+    // The title of the last item page that had one: a page without a title keeps it.
+    QString titlePiece_;
+
+    // The run under way, from its start until it is reported.
+    struct Saved {
+        Library::RunId id = 0;
+        bool stopped = false; // the library's writes of it failed
+    };
+    struct Run {
+        bool continuing = false; // goes on into the list of the run that stopped
+        bool newOnly = false;
+        bool listHeldBelowNew = false;
+        std::optional<Saved> saved;
+        std::optional<qint64> newRatings;
+        bool pageSaved = false;
+        std::optional<RunEnd> end; // ended, waiting for the library
+        // Ended at the ratings the library held: the item is being read back for the list.
+        std::optional<RunSummary> readBack;
+    };
+    Run current_;
+};
