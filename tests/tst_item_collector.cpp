@@ -1,0 +1,237 @@
+#include "app/ItemCollector.h"
+#include "library/Library.h"
+#include "net/Fetch.h"
+#include "net/Hosts.h"
+#include "net/SessionStore.h"
+#include "tools/SampleMarket.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace std::chrono_literals;
+
+// The service below the window and the collector: what it keeps of a run, tested without either.
+class TestItemCollector : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void pageTextRefused_data();
+    void pageTextRefused();
+    void onlyNewEndsAtTheLibrarysCount();
+    void resumesWhereTheRunStopped();
+    void tokenKeptOnlyForItsSession_data();
+    void tokenKeptOnlyForItsSession();
+
+private:
+    QString link(const QString& id) const {
+        return QStringLiteral("http://%1/item.htm?id=%2").arg(host, id);
+    }
+    // Starts `request` and waits for its report.
+    bool collect(const ItemCollector::Request& request);
+
+    static constexpr int pages = 3, ratingsPerPage = 10;
+    const QString itemId = QStringLiteral("750000000001");
+    SampleMarket market;
+    QString host;
+    std::unique_ptr<fetch::Fetcher> fetcher;
+    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<Library> library;
+    std::unique_ptr<ItemCollector> collector;
+    std::optional<RunEnd> end;
+    ItemCollector::RunSummary summary;
+};
+
+void TestItemCollector::initTestCase() {
+    QStandardPaths::setTestModeEnabled(true);
+    QCoreApplication::setOrganizationName(QStringLiteral("VantorTests"));
+    QCoreApplication::setApplicationName(QStringLiteral("tst_item_collector"));
+    qputenv("VANTOR_SESSION_STORE", "file");
+    QSettings().clear();
+    const quint16 port = market.start();
+    QVERIFY(port != 0);
+    host = QStringLiteral("127.0.0.1:%1").arg(port);
+    hosts::Hosts hosts = hosts::fromEnvironment();
+    hosts.taobao = hosts.rate = hosts.api = host;
+    fetcher = std::make_unique<fetch::Fetcher>(hosts);
+    SampleItem item;
+    item.id = itemId;
+    item.sellerId = QStringLiteral("7");
+    item.title = QStringLiteral("分页商品");
+    item.pages = pages;
+    item.ratingsPerPage = ratingsPerPage;
+    item.form = SampleItem::Form::TaobaoJson;
+    market.addItem(item);
+}
+
+void TestItemCollector::init() {
+    QFile::remove(SessionStore::filePath());
+    dir = std::make_unique<QTemporaryDir>();
+    library = std::make_unique<Library>(dir->filePath(QStringLiteral("ratings.sqlite")));
+    collector = std::make_unique<ItemCollector>(*fetcher, library.get());
+    collector->findChild<CollectionRun*>()->setWaitScale(0.001);
+    connect(collector.get(), &ItemCollector::ended, this,
+            [this](const RunEnd& e, const ItemCollector::RunSummary& s) {
+                end = e;
+                summary = s;
+            });
+    QSignalSpy opened(collector.get(), &ItemCollector::libraryOpened);
+    library->open();
+    QVERIFY(opened.wait());
+    QVERIFY(collector->savesRuns());
+    end.reset();
+    market.requests.clear();
+}
+
+void TestItemCollector::cleanup() {
+    collector.reset();
+    library.reset();
+    dir.reset();
+}
+
+bool TestItemCollector::collect(const ItemCollector::Request& request) {
+    end.reset();
+    collector->start(request);
+    return QTest::qWaitFor([this] { return end.has_value(); }, 20000);
+}
+
+void TestItemCollector::pageTextRefused_data() {
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<bool>("overPages");
+    QTest::newRow("zero") << "0" << false;
+    QTest::newRow("fraction") << "1.5" << true;
+    QTest::newRow("word") << "x" << false;
+    QTest::newRow("negative") << "-2" << true;
+    QTest::newRow("past the last page") << "100000" << false;
+}
+
+void TestItemCollector::pageTextRefused() {
+    QFETCH(QString, page);
+    QFETCH(bool, overPages);
+    ItemCollector::Request request;
+    request.link = link(itemId);
+    request.page = page;
+    request.overPages = overPages;
+    collector->start(request);
+    // Told before start() returns, and nothing fetched.
+    QVERIFY(end);
+    QCOMPARE(end->kind, RunEnd::Kind::PageRefused);
+    QCOMPARE(end->singlePage, !overPages);
+    QVERIFY(!collector->isRunning());
+    QTest::qWait(20);
+    QVERIFY(market.requests.isEmpty());
+}
+
+void TestItemCollector::onlyNewEndsAtTheLibrarysCount() {
+    ItemCollector::Request request;
+    request.link = link(itemId);
+    request.overPages = true;
+    request.minPause = request.maxPause = 0ms;
+    request.page = QStringLiteral("2");
+    QVERIFY(collect(request));
+    QCOMPARE(end->kind, RunEnd::Kind::ItemEnd);
+    QCOMPARE(summary.newRatings, std::optional<qint64>(2 * ratingsPerPage));
+    QVERIFY(!summary.newOnlyReachedHeld);
+
+    // Page 1 is new; page 2, held, ends the run before page 3 is read.
+    request.page = QStringLiteral("1");
+    request.newOnly = true;
+    market.requests.clear();
+    QVERIFY(collect(request));
+    QCOMPARE(end->kind, RunEnd::Kind::ItemEnd);
+    QVERIFY(!end->lastPageReached);
+    QVERIFY(summary.newOnlyReachedHeld);
+    QCOMPARE(summary.newRatings, std::optional<qint64>(ratingsPerPage));
+    QCOMPARE(summary.firstPage, 1);
+    QCOMPARE(summary.lastPage, 2);
+    QCOMPARE(collector->collection().records(), 2 * ratingsPerPage);
+    for (const SampleMarket::Request& r : market.requests)
+        QVERIFY2(!r.target.contains(u"currentPage=3"), qPrintable(r.target));
+    const auto stored = library->loadItem(Market::Taobao, itemId);
+    QVERIFY(stored);
+    QCOMPARE(stored->ratings.size(), qsizetype(pages * ratingsPerPage));
+
+    // Asked to, the list then holds the new ratings above every one the library held.
+    request.listHeldBelowNew = true;
+    QVERIFY(collect(request));
+    QVERIFY(summary.newOnlyReachedHeld);
+    QCOMPARE(summary.newRatings, std::optional<qint64>(0));
+    QCOMPARE(collector->collection().records(), pages * ratingsPerPage);
+}
+
+void TestItemCollector::resumesWhereTheRunStopped() {
+    ItemCollector::Request request;
+    request.link = link(itemId);
+    request.overPages = true;
+    request.minPause = request.maxPause = 1s;
+    // Stopped during the pause after page 1.
+    collector->findChild<CollectionRun*>()->setWaitScale(1);
+    connect(collector.get(), &ItemCollector::progress, collector.get(),
+            [this](const CollectionRun::Progress& progress) {
+                if (progress.secondsToNext >= 0)
+                    collector->stop();
+            });
+    QVERIFY(collect(request));
+    QCOMPARE(end->kind, RunEnd::Kind::Stopped);
+    QCOMPARE(collector->collection().resumePage(), 2);
+    QCOMPARE(collector->collection().records(), ratingsPerPage);
+
+    // The same item from that page goes on into the same list.
+    request.minPause = request.maxPause = 0ms;
+    request.page = QStringLiteral("2");
+    QVERIFY(collect(request));
+    QCOMPARE(end->kind, RunEnd::Kind::ItemEnd);
+    QCOMPARE(collector->collection().records(), pages * ratingsPerPage);
+    QCOMPARE(collector->collection().firstPage(), 1);
+    QCOMPARE(collector->collection().resumePage(), 0);
+}
+
+void TestItemCollector::tokenKeptOnlyForItsSession_data() {
+    QTest::addColumn<int>("change"); // 0: none; 1: cleared; 2: another given
+    QTest::newRow("unchanged") << 0;
+    QTest::newRow("cleared") << 1;
+    QTest::newRow("another given") << 2;
+}
+
+void TestItemCollector::tokenKeptOnlyForItsSession() {
+    QFETCH(int, change);
+    SessionStore& store = collector->sessionStore();
+    QSignalSpy loaded(&store, &SessionStore::loaded);
+    store.save({QStringLiteral("t=win-secret"), {}});
+    QTRY_VERIFY(!loaded.isEmpty());
+    ItemCollector::Request request;
+    request.link = link(QStringLiteral("590000000020"));
+    request.source = RatingSource::Api;
+    collector->start(request);
+    QVERIFY(collector->isRunning());
+    // Before any answer comes, the shopper clears the session or gives another one.
+    if (change == 1)
+        store.clear();
+    else if (change == 2)
+        store.save({QStringLiteral("t=other-account"), {}});
+    QTRY_VERIFY_WITH_TIMEOUT(end.has_value(), 20000);
+    QTRY_VERIFY(!collector->isSavingSession());
+    QCOMPARE(end->kind, RunEnd::Kind::Finished);
+    QFile kept(SessionStore::filePath());
+    if (change == 1) {
+        QVERIFY(!kept.exists());
+        return;
+    }
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    const QString held = QString::fromUtf8(kept.readAll());
+    if (change == 2)
+        QCOMPARE(held, QStringLiteral("t=other-account"));
+    else
+        QVERIFY2(held.startsWith(u"t=win-secret; _m_h5_tk="), qPrintable(held));
+}
+
+QTEST_GUILESS_MAIN(TestItemCollector)
+#include "tst_item_collector.moc"
