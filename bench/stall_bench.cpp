@@ -35,8 +35,9 @@ namespace {
 QString gLink;
 QString gPagesLink;
 
-// Clicks `button` with `link` in the link box and runs until the run ends and `settled` holds;
-// the longest gap between the 5 ms probe's ticks meanwhile, in milliseconds.
+// Clicks `button` with `link` in the link box and runs until the run ends, the window gave the
+// input back and `settled` holds; the longest gap between the 5 ms probe's ticks meanwhile, in
+// milliseconds.
 qint64 longestStall(
     MainWindow& window, QPushButton* button, const QString& link,
     const std::function<bool()>& settled = [] { return true; }) {
@@ -52,7 +53,7 @@ qint64 longestStall(
         ui.run, &CollectionRun::ended, &loop,
         [&] {
             ended = true;
-            if (settled())
+            if (ui.linkBox->isEnabled() && settled())
                 loop.quit();
         },
         Qt::QueuedConnection);
@@ -62,7 +63,7 @@ qint64 longestStall(
     probe.setInterval(5);
     QObject::connect(&probe, &QTimer::timeout, &loop, [&] {
         longest = std::max(longest, sinceTick.restart());
-        if (ended && settled())
+        if (ended && ui.linkBox->isEnabled() && settled())
             loop.quit();
     });
     sinceTick.start();
