@@ -1,4 +1,5 @@
 // vantor-collect: a collection run without a window, for scripts and batch use.
+#include "app/EndTexts.h"
 #include "cli/Options.h"
 #include "cli/Output.h"
 #include "collect/CollectionRun.h"

@@ -1,4 +1,4 @@
-// How a collection run ended, and what the window and the collector say of it.
+// How a collection run ended.
 #pragma once
 
 #include <QString>
@@ -33,15 +33,3 @@ struct RunEnd {
     // Whether a run over many pages can go on from `page`.
     bool isResumable() const;
 };
-
-// What an end shows: a message box (none where the message is empty) with its icon, the status
-// line (unchanged where empty), and whether the collection is wiped as after a reset.
-struct EndTexts {
-    enum class Icon { Information, Warning };
-    QString message;
-    QString status;
-    Icon icon = Icon::Information;
-    bool resetsCollection = false;
-};
-
-EndTexts endTexts(const RunEnd& end);

@@ -1,5 +1,6 @@
 #include "shell/MainWindow.h"
 
+#include "app/EndTexts.h"
 #include "collect/Links.h"
 #include "collect/Messages.h"
 #include "collect/PageNumber.h"
@@ -8,6 +9,7 @@
 #include "library/Library.h"
 #include "net/Hosts.h"
 #include "shell/AnalysisWindow.h"
+#include "shell/EndHandling.h"
 #include "shell/Launcher.h"
 #include "shell/LibraryDialog.h"
 #include "shell/LinkPanel.h"
@@ -416,10 +418,9 @@ void MainWindow::runEnded(const RunEnd& end) {
     if (readBack)
         library_->readItemLater(collection_.item().market, collection_.item().itemId);
     const EndTexts shown = endTexts(end);
-    const auto showBox = [this, &shown] {
-        MessageBox::show(this, texts::MessageTitle, shown.message,
-                         shown.icon == EndTexts::Icon::Warning ? MessageBox::Icon::Warning
-                                                               : MessageBox::Icon::Information);
+    const EndHandling handling = endHandling(end);
+    const auto showBox = [this, &shown, &handling] {
+        MessageBox::show(this, texts::MessageTitle, shown.message, handling.icon);
     };
     // An item without ratings is told first: the window unlocks and resets once the box closed.
     const bool boxFirst = end.kind == RunEnd::Kind::NoRatings && !shown.message.isEmpty();
@@ -427,7 +428,7 @@ void MainWindow::runEnded(const RunEnd& end) {
         showBox();
     showIdle();
     linkPanel_->setInputEnabled(true);
-    if (shown.resetsCollection)
+    if (handling.resetsCollection)
         resetCollection();
     else if (!end.singlePage && collection_.firstPage() != 0)
         showPagesSummary(pagesText());

@@ -20,10 +20,12 @@ void TestLayers::includesFollowTheArrows_data() {
     QTest::newRow("collect") << "collect" << QStringList{"collect", "core", "net"};
     QTest::newRow("library") << "library" << QStringList{"library", "core", "collect"};
     QTest::newRow("results") << "results" << QStringList{"results", "core"};
-    QTest::newRow("shell") << "shell" << QStringList{"shell",   "analysis", "collect", "core",
-                                                     "library", "net",      "results"};
-    QTest::newRow("cli") << "cli" << QStringList{"cli",     "analysis", "collect", "core",
+    QTest::newRow("app") << "app" << QStringList{"app",     "analysis", "collect", "core",
                                                  "library", "net",      "results"};
+    QTest::newRow("shell") << "shell" << QStringList{"shell", "app",     "analysis", "collect",
+                                                     "core",  "library", "net",      "results"};
+    QTest::newRow("cli") << "cli" << QStringList{"cli",  "app",     "analysis", "collect",
+                                                 "core", "library", "net",      "results"};
 }
 
 void TestLayers::includesFollowTheArrows() {
