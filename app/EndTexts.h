@@ -1,7 +1,7 @@
 // What the window and the collector say of a run's end.
 #pragma once
 
-#include "collect/RunEnd.h"
+#include "core/RunEnd.h"
 
 #include <QString>
 

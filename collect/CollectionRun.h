@@ -6,9 +6,9 @@
 #include "collect/Links.h"
 #include "collect/RatingApi.h"
 #include "collect/RatingPage.h"
-#include "collect/RunEnd.h"
 #include "core/Item.h"
 #include "core/Rating.h"
+#include "core/RunEnd.h"
 #include "net/Fetch.h"
 
 #include <QByteArray>

@@ -1,7 +1,7 @@
 // What the window does at a run's end besides its texts.
 #pragma once
 
-#include "collect/RunEnd.h"
+#include "core/RunEnd.h"
 #include "shell/MessageBox.h"
 
 // The icon of the end's box, and whether the collection is wiped as after a reset.

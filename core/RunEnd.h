@@ -1,9 +1,13 @@
 // How a collection run ended.
 #pragma once
 
+#include <QObject>
 #include <QString>
 
 struct RunEnd {
+    Q_GADGET
+
+public:
     enum class Kind {
         Finished,         // the page, or the pages wanted, were collected
         ItemEnd,          // the item's last page was collected
@@ -24,6 +28,8 @@ struct RunEnd {
         NoSession,        // the rating API needs a login session and none is given
         TokenFailed,      // the rating API refused its token twice in a row
     };
+    Q_ENUM(Kind)
+
     Kind kind = Kind::Finished;
     bool singlePage = true;
     qint64 page = 0; // the page the run ended at: for a stop, the first page not collected

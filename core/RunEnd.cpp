@@ -1,4 +1,4 @@
-#include "collect/RunEnd.h"
+#include "core/RunEnd.h"
 
 bool RunEnd::isResumable() const {
     if (singlePage)
