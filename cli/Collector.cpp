@@ -1,6 +1,7 @@
 #include "cli/Collector.h"
 
 #include "app/ApiKeySetting.h"
+#include "app/EndTexts.h"
 #include "cli/ExitStatus.h"
 #include "cli/OutputFiles.h"
 #include "net/Hosts.h"

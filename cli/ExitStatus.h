@@ -1,7 +1,7 @@
 // How the collector's exit status tells the way a run ended.
 #pragma once
 
-#include "collect/RunEnd.h"
+#include "core/RunEnd.h"
 
 enum ExitStatus { Finished = 0, Refused = 2, NoRatings = 3, Failed = 4, SignalBase = 128 };
 

@@ -3,8 +3,8 @@
 
 #include "cli/Output.h"
 #include "collect/Collection.h"
-#include "collect/RunEnd.h"
 #include "core/Item.h"
+#include "core/RunEnd.h"
 
 #include <QString>
 

@@ -7,9 +7,9 @@
 #include "collect/PauseRange.h"
 #include "collect/RatingApi.h"
 #include "collect/RatingPage.h"
-#include "collect/RunEnd.h"
 #include "core/Item.h"
 #include "core/Rating.h"
+#include "core/RunEnd.h"
 #include "net/Fetch.h"
 
 #include <QByteArray>

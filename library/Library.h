@@ -2,9 +2,9 @@
 // off the caller's thread and read back without fetching.
 #pragma once
 
-#include "collect/RunEnd.h"
 #include "core/Item.h"
 #include "core/Rating.h"
+#include "core/RunEnd.h"
 
 #include <QDateTime>
 #include <QList>

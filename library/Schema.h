@@ -1,9 +1,9 @@
 // The ratings library's file: its tables, their upgrades, and how values are written there.
 #pragma once
 
-#include "collect/RunEnd.h"
 #include "core/Item.h"
 #include "core/Rating.h"
+#include "core/RunEnd.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>

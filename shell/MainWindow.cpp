@@ -1,6 +1,7 @@
 #include "shell/MainWindow.h"
 
 #include "app/ApiKeySetting.h"
+#include "app/EndTexts.h"
 #include "collect/Links.h"
 #include "collect/Messages.h"
 #include "collect/PageNumber.h"
@@ -9,6 +10,7 @@
 #include "library/Library.h"
 #include "net/Hosts.h"
 #include "shell/AnalysisWindow.h"
+#include "shell/EndHandling.h"
 #include "shell/Launcher.h"
 #include "shell/LibraryDialog.h"
 #include "shell/LinkPanel.h"
@@ -289,10 +291,9 @@ void MainWindow::showLibraryMessage(const QString& message) {
 void MainWindow::runEnded(const RunEnd& end, const ItemCollector::RunSummary& summary) {
     const Collection& collection = collector_->collection();
     const EndTexts shown = endTexts(end);
-    const auto showBox = [this, &shown] {
-        MessageBox::show(this, texts::MessageTitle, shown.message,
-                         shown.icon == EndTexts::Icon::Warning ? MessageBox::Icon::Warning
-                                                               : MessageBox::Icon::Information);
+    const EndHandling handling = endHandling(end);
+    const auto showBox = [this, &shown, &handling] {
+        MessageBox::show(this, texts::MessageTitle, shown.message, handling.icon);
     };
     // An item without ratings is told first: the window unlocks and resets once the box closed.
     const bool boxFirst = end.kind == RunEnd::Kind::NoRatings && !shown.message.isEmpty();
@@ -300,7 +301,7 @@ void MainWindow::runEnded(const RunEnd& end, const ItemCollector::RunSummary& su
         showBox();
     showIdle();
     linkPanel_->setInputEnabled(true);
-    if (shown.resetsCollection)
+    if (handling.resetsCollection)
         resetCollection();
     else if (!end.singlePage && summary.firstPage != 0)
         showPagesSummary(summary.firstPage, summary.lastPage);

@@ -1,7 +1,9 @@
+#include "app/EndTexts.h"
 #include "collect/CollectionRun.h"
 #include "collect/PageNumber.h"
 #include "net/Fetch.h"
 #include "net/Hosts.h"
+#include "shell/EndHandling.h"
 #include "tools/SampleMarket.h"
 
 #include <QTest>
@@ -223,7 +225,7 @@ void TestCollectionPages::noRatingsOnTheFirstPage() {
     QCOMPARE(end->kind, Kind::NoRatings);
     const EndTexts shown = endTexts(*end);
     QCOMPARE(shown.message, "没有找到购买信息!");
-    QVERIFY(shown.resetsCollection);
+    QVERIFY(endHandling(*end).resetsCollection);
     QVERIFY(!end->lastPageReached);
     QVERIFY(!end->isResumable());
 
@@ -318,7 +320,7 @@ void TestCollectionPages::refusalThenResume() {
     const EndTexts shown = endTexts(*end);
     QCOMPARE(shown.message, "淘宝拒绝了访问,请稍后再试!");
     QCOMPARE(shown.status, "第3页被拒绝访问..");
-    QVERIFY(!shown.resetsCollection);
+    QVERIFY(!endHandling(*end).resetsCollection);
     QCOMPARE(end->page, 3);
     QVERIFY(!end->lastPageReached);
     QCOMPARE(collection.resumePage(), 3);

@@ -1,7 +1,9 @@
+#include "app/EndTexts.h"
 #include "collect/CollectionRun.h"
 #include "collect/PageNumber.h"
 #include "net/Fetch.h"
 #include "net/Hosts.h"
+#include "shell/EndHandling.h"
 #include "tools/SampleMarket.h"
 
 #include <QFile>
@@ -435,7 +437,7 @@ void TestCollectionRun::faults() {
     QCOMPARE(shown.status, status);
     QVERIFY2(end->reason.startsWith(reason), qPrintable(end->reason));
     // Only the marketplace's refusal wipes the run's traces.
-    QCOMPARE(shown.resetsCollection, message == u"淘宝拒绝了访问,请稍后再试!");
+    QCOMPARE(endHandling(*end).resetsCollection, message == u"淘宝拒绝了访问,请稍后再试!");
     if (requests < 0)
         QVERIFY(market.requests.size() > 3);
     else
@@ -452,7 +454,7 @@ void TestCollectionRun::noRatings() {
     QCOMPARE(shown.message, "没有找到购买信息!");
     // The run is over and the status line says so; the collection goes as after a reset.
     QCOMPARE(shown.status, "采集完毕..");
-    QVERIFY(shown.resetsCollection);
+    QVERIFY(endHandling(*end).resetsCollection);
     QCOMPARE(harvested, 0);
     QCOMPARE(collection.records(), 0);
 }
@@ -480,7 +482,7 @@ void TestCollectionRun::errorPagesReadAsPages() {
     QCOMPARE(shown.message, "无法识别评价页面,请检查链接或稍后再试!");
     QCOMPARE(shown.status, "页面无法识别..");
     QCOMPARE(end->reason, "rating page not understood");
-    QVERIFY(shown.resetsCollection);
+    QVERIFY(endHandling(*end).resetsCollection);
 }
 
 void TestCollectionRun::jsonLists_data() {

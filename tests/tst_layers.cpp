@@ -18,7 +18,7 @@ void TestLayers::includesFollowTheArrows_data() {
     QTest::newRow("analysis") << "analysis" << QStringList{"analysis", "core"};
     QTest::newRow("net") << "net" << QStringList{"net"};
     QTest::newRow("collect") << "collect" << QStringList{"collect", "core", "net"};
-    QTest::newRow("library") << "library" << QStringList{"library", "core", "collect"};
+    QTest::newRow("library") << "library" << QStringList{"library", "core"};
     QTest::newRow("results") << "results" << QStringList{"results", "core"};
     QTest::newRow("app") << "app"
                          << QStringList{"app", "analysis", "collect", "core", "library", "net"};

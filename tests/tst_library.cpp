@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMetaEnum>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -11,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 // Write failures are provoked through POSIX permissions and resource limits.
@@ -43,6 +45,9 @@ private Q_SLOTS:
     void pagesFromFirstToLast();
     void runRecordsHowItEnded_data();
     void runRecordsHowItEnded();
+    void endKindStoredByItsName_data();
+    void endKindStoredByItsName();
+    void everyEndKindHasAStoredName();
     void itemsCollectedLastFirst();
     void removeItem();
     void heldRatings();
@@ -82,6 +87,28 @@ const Item kItem{Market::Taobao, QStringLiteral("1001"), QStringLiteral("7"),
                  QStringLiteral("保温杯")};
 const Item kOther{Market::Tmall, QStringLiteral("1001"), QStringLiteral("8"),
                   QStringLiteral("茶杯")};
+
+// The names the runs table keeps for the kinds of end. Files hold them: they never change.
+const QList<std::pair<RunEnd::Kind, QString>> kEndKindNames = {
+    {RunEnd::Kind::Finished, "Finished"},
+    {RunEnd::Kind::ItemEnd, "ItemEnd"},
+    {RunEnd::Kind::PastItemEnd, "PastItemEnd"},
+    {RunEnd::Kind::Stopped, "Stopped"},
+    {RunEnd::Kind::EmptyLink, "EmptyLink"},
+    {RunEnd::Kind::BadAddress, "BadAddress"},
+    {RunEnd::Kind::NoItemId, "NoItemId"},
+    {RunEnd::Kind::ShortLink, "ShortLink"},
+    {RunEnd::Kind::PageRefused, "PageRefused"},
+    {RunEnd::Kind::NoRatings, "NoRatings"},
+    {RunEnd::Kind::ItemPageFailed, "ItemPageFailed"},
+    {RunEnd::Kind::RatingPageFailed, "RatingPageFailed"},
+    {RunEnd::Kind::NotUnderstood, "NotUnderstood"},
+    {RunEnd::Kind::AccessRefused, "AccessRefused"},
+    {RunEnd::Kind::LoginNeeded, "LoginNeeded"},
+    {RunEnd::Kind::NoNewRatings, "NoNewRatings"},
+    {RunEnd::Kind::NoSession, "NoSession"},
+    {RunEnd::Kind::TokenFailed, "TokenFailed"},
+};
 
 const QString kLockedText = QStringLiteral("评价库正被其他程序使用,本次采集不保存到评价库");
 const QString kUnwritableText = QStringLiteral("评价库无法写入,本次采集不保存到评价库");
@@ -572,6 +599,39 @@ void TestLibrary::runRecordsHowItEnded() {
     QCOMPARE(raw.value("SELECT started FROM runs").toLongLong(), start.toMSecsSinceEpoch());
     QCOMPARE(raw.value("SELECT end_kind || ' ' || last_page_reached FROM runs").toString(),
              recorded);
+}
+
+void TestLibrary::endKindStoredByItsName_data() {
+    QTest::addColumn<RunEnd::Kind>("kind");
+    QTest::addColumn<QString>("name");
+    for (const auto& [kind, name] : kEndKindNames)
+        QTest::newRow(qPrintable(name)) << kind << name;
+}
+
+void TestLibrary::endKindStoredByItsName() {
+    QFETCH(RunEnd::Kind, kind);
+    QFETCH(QString, name);
+    {
+        const auto library = openLibrary();
+        QVERIFY(library);
+        const Library::RunId run = saveRun(*library, kItem, {ratings({"1"})});
+        RunEnd end;
+        end.kind = kind;
+        library->endRun(run, end, QDateTime::currentDateTime());
+    }
+    RawFile raw(path());
+    QCOMPARE(raw.value("SELECT end_kind FROM runs").toString(), name);
+}
+
+void TestLibrary::everyEndKindHasAStoredName() {
+    // A kind added later needs its name above before a file may hold it.
+    const QMetaEnum kinds = QMetaEnum::fromType<RunEnd::Kind>();
+    for (int i = 0; i < kinds.keyCount(); ++i) {
+        const auto kind = RunEnd::Kind(kinds.value(i));
+        QVERIFY2(std::any_of(kEndKindNames.cbegin(), kEndKindNames.cend(),
+                             [kind](const auto& pinned) { return pinned.first == kind; }),
+                 kinds.key(i));
+    }
 }
 
 void TestLibrary::itemsCollectedLastFirst() {

@@ -1,9 +1,13 @@
-// How a collection run ended, and what the window and the collector say of it.
+// How a collection run ended.
 #pragma once
 
+#include <QObject>
 #include <QString>
 
 struct RunEnd {
+    Q_GADGET
+
+public:
     enum class Kind {
         Finished,         // the page, or the pages wanted, were collected
         ItemEnd,          // the item's last page was collected
@@ -24,6 +28,8 @@ struct RunEnd {
         NoSession,        // the rating API needs a login session and none is given
         TokenFailed,      // the rating API refused its token twice in a row
     };
+    Q_ENUM(Kind)
+
     Kind kind = Kind::Finished;
     bool singlePage = true;
     qint64 page = 0; // the page the run ended at: for a stop, the first page not collected
@@ -33,15 +39,3 @@ struct RunEnd {
     // Whether a run over many pages can go on from `page`.
     bool isResumable() const;
 };
-
-// What an end shows: a message box (none where the message is empty) with its icon, the status
-// line (unchanged where empty), and whether the collection is wiped as after a reset.
-struct EndTexts {
-    enum class Icon { Information, Warning };
-    QString message;
-    QString status;
-    Icon icon = Icon::Information;
-    bool resetsCollection = false;
-};
-
-EndTexts endTexts(const RunEnd& end);
