@@ -1,9 +1,11 @@
 #include "analysis/Analysis.h"
 #include "analysis/Terms.h"
+#include "core/Rates.h"
 
 #include <QTest>
 
-// The months, variants and complaint terms counted from an item's ratings.
+// The months, variants and complaint terms counted from an item's ratings, and the shares and
+// ratios shown beside them.
 class TestAnalysis : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -19,6 +21,8 @@ private Q_SLOTS:
     void thirtyTermsListed();
     void variantsBeyondTheShown();
     void nothingToCount();
+    void tenths_data();
+    void tenths();
 };
 
 namespace {
@@ -62,6 +66,11 @@ QString counts(const analysis::TermCounts& t) {
         places << QString::number(place);
     return t.term + QStringLiteral(" %1/%2 [").arg(t.neutralBad).arg(t.good) + places.join(u',') +
            u']';
+}
+
+// A figure in tenths as shown, empty for none.
+QString shown(std::optional<qint64> tenths) {
+    return tenths ? tenthsText(*tenths) : QString();
 }
 
 template <typename Row> QStringList countsOf(const QList<Row>& rows) {
@@ -261,6 +270,32 @@ void TestAnalysis::nothingToCount() {
     QVERIFY(a.variants.isEmpty());
     QVERIFY(a.terms.isEmpty());
     QCOMPARE(a.undated, 0);
+}
+
+void TestAnalysis::tenths_data() {
+    QTest::addColumn<qint64>("numerator");
+    QTest::addColumn<qint64>("denominator");
+    QTest::addColumn<QString>("text"); // empty: none
+    QTest::newRow("0 of 0") << 0LL << 0LL << "";
+    QTest::newRow("none of some") << 0LL << 7LL << "0.0";
+    QTest::newRow("whole") << 7LL << 7LL << "1.0";
+    QTest::newRow("a third rounds down") << 1LL << 3LL << "0.3";
+    QTest::newRow("two thirds round up") << 2LL << 3LL << "0.7";
+    QTest::newRow("0.05 rounds up") << 1LL << 20LL << "0.1";
+    // As doubles these lie just below the half and rounded down.
+    QTest::newRow("1.15 rounds up") << 23LL << 20LL << "1.2";
+    QTest::newRow("0.65 rounds up") << 13LL << 20LL << "0.7";
+    QTest::newRow("2.35 rounds up") << 47LL << 20LL << "2.4";
+    QTest::newRow("just below a half") << 499LL << 10000LL << "0.0";
+    QTest::newRow("past what 20 times the numerator holds")
+        << 1'000'000'000'000'000'000LL << 3LL << "333333333333333333.3";
+}
+
+void TestAnalysis::tenths() {
+    QFETCH(qint64, numerator);
+    QFETCH(qint64, denominator);
+    QFETCH(QString, text);
+    QCOMPARE(shown(tenthsOf(numerator, denominator)), text);
 }
 
 QTEST_APPLESS_MAIN(TestAnalysis)
