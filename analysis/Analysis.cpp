@@ -1,6 +1,8 @@
 #include "analysis/Analysis.h"
 
+#include "analysis/Figures.h"
 #include "analysis/Terms.h"
+#include "core/Rates.h"
 
 #include <QHash>
 
@@ -86,7 +88,7 @@ void countVariants(const QList<Rating>& ratings, Analysis& out) {
         out.variants = std::move(all);
         return;
     }
-    VariantCounts rest{otherVariants(), 0, 0};
+    VariantCounts rest{otherVariants(), 0, 0, std::nullopt};
     for (qsizetype i = kShownVariants; i < all.size(); ++i) {
         rest.count += all[i].count;
         rest.neutralBad += all[i].neutralBad;
@@ -158,8 +160,22 @@ void countTerms(const QList<Rating>& ratings, Analysis& out) {
     std::partial_sort(listed.begin(), end, listed.end(), before);
     for (auto it = listed.begin(); it != end; ++it) {
         TermTally& t = **it;
-        out.terms.append({t.term.toString(), t.complaints, t.good, std::move(t.ratings)});
+        out.terms.append(
+            {t.term.toString(), t.complaints, t.good, std::move(t.ratings), std::nullopt});
     }
+}
+
+// The figures beside the counts. Where no rating has a grade they would tell nothing: none.
+void addShares(Analysis& out) {
+    if (!out.graded)
+        return;
+    for (MonthCounts& m : out.months)
+        m.neutralBadShare = neutralBadShare(m);
+    for (VariantCounts& v : out.variants)
+        v.neutralBadShare = neutralBadShare(v);
+    for (TermCounts& t : out.terms)
+        t.shareRatio = shareRatio(t, out.complaints, out.good);
+    out.goodRate = goodRate(out.good, out.complaints);
 }
 
 } // namespace
@@ -175,6 +191,7 @@ Analysis analyse(const QList<Rating>& ratings) {
     countMonths(ratings, out);
     countVariants(ratings, out);
     countTerms(ratings, out);
+    addShares(out);
     return out;
 }
 

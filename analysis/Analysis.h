@@ -1,5 +1,6 @@
 // What an item's ratings say: their grades month by month, per variant, and the terms the
-// 中评 and 差评 ratings use more than the 好评 ones. Counting only; the window draws it.
+// 中评 and 差评 ratings use more than the 好评 ones, with the shares shown beside them. No
+// widget: the window draws it.
 #pragma once
 
 #include "core/Rating.h"
@@ -8,6 +9,8 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 namespace analysis {
 
 // The variants shown one by one; the rest are counted together.
@@ -15,15 +18,20 @@ inline constexpr qsizetype kShownVariants = 15;
 // The terms listed.
 inline constexpr qsizetype kListedTerms = 30;
 
+// The shares, ratios and the rate below are in tenths (of a percent for a share or a rate),
+// rounded as core/Rates.h says, and none where no rating has a grade.
+
 struct MonthCounts {
     QDate month; // its first day
     qint64 good = 0, neutral = 0, bad = 0, unclassified = 0;
+    std::optional<qint64> neutralBadShare; // also none for a month without ratings
 };
 
 struct VariantCounts {
     QString variant; // as the 规格 column shows it (shownVariant); otherVariants() for the rest
     qint64 count = 0;
     qint64 neutralBad = 0; // of them 中评 or 差评
+    std::optional<qint64> neutralBadShare;
 };
 
 struct TermCounts {
@@ -34,6 +42,9 @@ struct TermCounts {
     qint64 good = 0;
     // Where the ratings counted in neutralBad stand in the analysed list, in list order.
     QList<qsizetype> ratings;
+    // How many times its share among the complaints its share among the 好评 is; also none
+    // where no 好评 uses it.
+    std::optional<qint64> shareRatio;
 };
 
 struct Analysis {
@@ -50,6 +61,8 @@ struct Analysis {
     // The ratings the terms compare: 中评 and 差评 ones (every one where none has a grade),
     // and 好评 ones.
     qint64 complaints = 0, good = 0;
+    // 好评 among the graded ratings.
+    std::optional<qint64> goodRate;
 };
 
 // The label of the variants beyond the shown ones: "其他".

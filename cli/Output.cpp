@@ -1,5 +1,7 @@
 #include "cli/Output.h"
 
+#include "core/Rates.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonValue>
@@ -107,28 +109,36 @@ QString jsonDocument(const Collection& collection, const RunReport& report) {
 
 QString analysisJson(const analysis::Analysis& figures) {
     const auto number = [](qint64 n) { return QString::number(n); };
+    // A share, ratio or rate with its one decimal, as the window shows it.
+    const auto tenths = [](std::optional<qint64> t) {
+        return t ? tenthsText(*t) : QStringLiteral("null");
+    };
     QStringList months;
     for (const analysis::MonthCounts& m : figures.months)
         months << jsonObject({{"month", json(m.month.toString(u"yyyy-MM"))},
                               {"good", number(m.good)},
                               {"neutral", number(m.neutral)},
                               {"bad", number(m.bad)},
-                              {"unclassified", number(m.unclassified)}});
+                              {"unclassified", number(m.unclassified)},
+                              {"neutral_bad_share", tenths(m.neutralBadShare)}});
     QStringList variants;
     for (const analysis::VariantCounts& v : figures.variants)
         variants << jsonObject({{"variant", json(v.variant)},
                                 {"count", number(v.count)},
-                                {"neutral_bad", number(v.neutralBad)}});
+                                {"neutral_bad", number(v.neutralBad)},
+                                {"neutral_bad_share", tenths(v.neutralBadShare)}});
     QStringList terms;
     for (const analysis::TermCounts& t : figures.terms)
         terms << jsonObject({{"term", json(t.term)},
                              {"neutral_bad", number(t.neutralBad)},
-                             {"good", number(t.good)}});
+                             {"good", number(t.good)},
+                             {"ratio", tenths(t.shareRatio)}});
     return jsonObject(
                {{"months", u'[' + months.join(u',') + u']'},
                 {"undated", number(figures.undated)},
                 {"variants", u'[' + variants.join(u',') + u']'},
                 {"terms", u'[' + terms.join(u',') + u']'},
-                {"classes", figures.graded ? QStringLiteral("true") : QStringLiteral("false")}}) +
+                {"classes", figures.graded ? QStringLiteral("true") : QStringLiteral("false")},
+                {"good_rate", tenths(figures.goodRate)}}) +
            u'\n';
 }

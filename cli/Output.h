@@ -21,5 +21,6 @@ struct RunReport {
 QString tsv(const Collection& collection);
 QString jsonDocument(const Collection& collection, const RunReport& report);
 // The analysis as one JSON object: months in order as "yyyy-MM", then the undated count, the
-// variants, the terms, and whether any rating has a grade.
+// variants, the terms, whether any rating has a grade and the good-rating rate. Shares, ratios
+// and the rate are numbers with one decimal as the window shows them, null where there is none.
 QString analysisJson(const analysis::Analysis& figures);

@@ -1,5 +1,7 @@
 #include "collect/Summary.h"
 
+#include "core/Rates.h"
+
 SummaryTexts resetSummaryTexts() {
     return {QStringLiteral("商品名称:NONE"), QStringLiteral("采集范围:NONE"),
             QStringLiteral("淘宝用户:NONE"), QStringLiteral("好评数:NONE"),
@@ -18,17 +20,16 @@ SummaryTexts runSummaryTexts(const QString& itemTitle, const QString& pageText, 
 }
 
 std::optional<QString> buyingAdvice(qint64 good, qint64 neutral, qint64 bad) {
-    const qint64 total = good + neutral + bad;
-    if (total <= 0)
+    const std::optional<qint64> tenths = goodRate(good, neutral + bad);
+    if (!tenths)
         return std::nullopt;
-    // The rate in tenths of a percent, rounded half up, in whole numbers.
-    const qint64 tenths = (2000 * good + total) / (2 * total);
-    const QString rate = QStringLiteral("购买建议:好评率%1.%2%,").arg(tenths / 10).arg(tenths % 10);
-    if (tenths >= 980)
+    const QString rate =
+        QStringLiteral("购买建议:好评率") + tenthsText(*tenths) + QStringLiteral("%,");
+    if (*tenths >= 980)
         return rate + QStringLiteral("可以放心购买");
-    if (tenths >= 950)
+    if (*tenths >= 950)
         return rate + QStringLiteral("建议购买");
-    if (tenths >= 900)
+    if (*tenths >= 900)
         return rate + QStringLiteral("请谨慎购买");
     return rate + QStringLiteral("不建议购买");
 }

@@ -99,11 +99,10 @@ QChart* monthChart(const analysis::Analysis& a) {
         *bad << double(m.bad);
         if (none)
             *none << double(m.unclassified);
-        const qint64 all = m.good + m.neutral + m.bad + m.unclassified;
-        largest = std::max(largest, double(all));
+        largest = std::max(largest, double(m.good + m.neutral + m.bad + m.unclassified));
         // A month without ratings has no share: the line passes it by.
-        if (all > 0) {
-            const double percent = analysisview::percentOf(m.neutral + m.bad, all);
+        if (m.neutralBadShare) {
+            const double percent = double(*m.neutralBadShare) / 10;
             share->append(double(i), percent);
             largestShare = std::max(largestShare, percent);
         }
@@ -164,7 +163,7 @@ QChart* variantChart(const analysis::Analysis& a) {
     double largest = 0;
     // Bars go up from the first category: the most rated variant comes last, on top.
     for (auto it = a.variants.crbegin(); it != a.variants.crend(); ++it) {
-        labels << analysisview::variantLabel(*it, a.graded);
+        labels << analysisview::variantLabel(*it);
         if (complaints)
             *complaints << double(it->neutralBad);
         *others << double(it->count - (complaints ? it->neutralBad : 0));

@@ -164,7 +164,7 @@ QList<QStringList> AnalysisWindow::termRows() const {
     for (const analysis::TermCounts& term : figures_->terms) {
         QStringList cells{term.term, QString::number(term.neutralBad)};
         if (graded)
-            cells << QString::number(term.good) << analysisview::shareRatioText(term, *figures_);
+            cells << QString::number(term.good) << analysisview::shareRatioText(term);
         rows << cells;
     }
     return rows;

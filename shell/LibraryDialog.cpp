@@ -1,6 +1,7 @@
 #include "shell/LibraryDialog.h"
 
 #include "collect/Messages.h"
+#include "core/Rates.h"
 #include "shell/MessageBox.h"
 
 #include <QDialogButtonBox>
@@ -15,12 +16,10 @@ QString marketName(Market market) {
     return market == Market::Tmall ? QStringLiteral("天猫") : QStringLiteral("淘宝");
 }
 
-// Good ratings among the graded ones; a dash while none is graded.
+// The good-rating rate as the buying advice gives it; a dash while none is graded.
 QString goodShare(const Library::StoredItem& stored) {
-    const qint64 graded = stored.good + stored.neutral + stored.bad;
-    if (graded == 0)
-        return QStringLiteral("-");
-    return QString::number(100.0 * double(stored.good) / double(graded), 'f', 1) + u'%';
+    const std::optional<qint64> rate = goodRate(stored.good, stored.neutral + stored.bad);
+    return rate ? tenthsText(*rate) + u'%' : QStringLiteral("-");
 }
 
 } // namespace

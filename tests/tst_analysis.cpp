@@ -1,9 +1,12 @@
 #include "analysis/Analysis.h"
+#include "analysis/Figures.h"
 #include "analysis/Terms.h"
+#include "core/Rates.h"
 
 #include <QTest>
 
-// The months, variants and complaint terms counted from an item's ratings.
+// The months, variants and complaint terms counted from an item's ratings, and the shares and
+// ratios shown beside them.
 class TestAnalysis : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -19,6 +22,13 @@ private Q_SLOTS:
     void thirtyTermsListed();
     void variantsBeyondTheShown();
     void nothingToCount();
+    void tenths_data();
+    void tenths();
+    void percentShares_data();
+    void percentShares();
+    void shareRatio_data();
+    void shareRatio();
+    void figuresOfGradedRatings();
 };
 
 namespace {
@@ -62,6 +72,31 @@ QString counts(const analysis::TermCounts& t) {
         places << QString::number(place);
     return t.term + QStringLiteral(" %1/%2 [").arg(t.neutralBad).arg(t.good) + places.join(u',') +
            u']';
+}
+
+// A figure in tenths as shown, empty for none.
+QString shown(std::optional<qint64> tenths) {
+    return tenths ? tenthsText(*tenths) : QString();
+}
+
+// Six ratings over four months and two variants, one of them undated and one without a grade.
+QList<Rating> gradedSample() {
+    return {
+        // An anonymous buyer's rating counts as any other.
+        [] {
+            Rating r =
+                rating(Grade::Bad, "2025-11-03 10:00:00", "颜色:黑 尺码:L", "尺码偏小，起球严重");
+            r.nickname = "买***1";
+            return r;
+        }(),
+        rating(Grade::Neutral, "2026年02月14日", "颜色:黑&nbsp;尺码:L",
+               "质量一般，起球了，客服态度很差", "追评：又起球了"),
+        rating(Grade::Good, "2026-02-20", "颜色:白 尺码:M", "质量很好，物流很快"),
+        rating(Grade::Good, "02.21", "颜色:白 尺码:M", "客服态度好，没有起球"),
+        rating(Grade::Good, "昨天", "颜色:白 尺码:M", "质量很好"),
+        // Without a grade among graded ones: counted in its month and variant only.
+        rating(Grade::None, "2025.12.31", "颜色:黑 尺码:L", "起球"),
+    };
 }
 
 template <typename Row> QStringList countsOf(const QList<Row>& rows) {
@@ -173,23 +208,7 @@ void TestAnalysis::stopList() {
 }
 
 void TestAnalysis::gradedRatings() {
-    const QList<Rating> ratings = {
-        // An anonymous buyer's rating counts as any other.
-        [] {
-            Rating r =
-                rating(Grade::Bad, "2025-11-03 10:00:00", "颜色:黑 尺码:L", "尺码偏小，起球严重");
-            r.nickname = "买***1";
-            return r;
-        }(),
-        rating(Grade::Neutral, "2026年02月14日", "颜色:黑&nbsp;尺码:L",
-               "质量一般，起球了，客服态度很差", "追评：又起球了"),
-        rating(Grade::Good, "2026-02-20", "颜色:白 尺码:M", "质量很好，物流很快"),
-        rating(Grade::Good, "02.21", "颜色:白 尺码:M", "客服态度好，没有起球"),
-        rating(Grade::Good, "昨天", "颜色:白 尺码:M", "质量很好"),
-        // Without a grade among graded ones: counted in its month and variant only.
-        rating(Grade::None, "2025.12.31", "颜色:黑 尺码:L", "起球"),
-    };
-    const analysis::Analysis a = analysis::analyse(ratings);
+    const analysis::Analysis a = analysis::analyse(gradedSample());
     QVERIFY(a.graded);
     QCOMPARE(countsOf(a.months), QStringList({"2025-11 0/0/1/0", "2025-12 0/0/0/1",
                                               "2026-01 0/0/0/0", "2026-02 2/1/0/0"}));
@@ -213,6 +232,12 @@ void TestAnalysis::ungradedRatings() {
     QCOMPARE(countsOf(a.variants), QStringList({"净含量:250ml*24 3/0"}));
     QCOMPARE(countsOf(a.terms),
              QStringList({"起球 2/0 [0,2]", "严重 1/0 [0]", "很好 1/0 [1]", "质量 1/0 [1]"}));
+    // Without grades a share tells nothing: none is shown.
+    QVERIFY(!a.months[0].neutralBadShare);
+    QVERIFY(!a.variants[0].neutralBadShare);
+    for (const analysis::TermCounts& t : a.terms)
+        QVERIFY2(!t.shareRatio, qPrintable(t.term));
+    QVERIFY(!a.goodRate);
 }
 
 void TestAnalysis::thirtyTermsListed() {
@@ -261,6 +286,117 @@ void TestAnalysis::nothingToCount() {
     QVERIFY(a.variants.isEmpty());
     QVERIFY(a.terms.isEmpty());
     QCOMPARE(a.undated, 0);
+    QVERIFY(!a.goodRate);
+}
+
+void TestAnalysis::tenths_data() {
+    QTest::addColumn<qint64>("numerator");
+    QTest::addColumn<qint64>("denominator");
+    QTest::addColumn<QString>("text"); // empty: none
+    QTest::newRow("0 of 0") << 0LL << 0LL << "";
+    QTest::newRow("none of some") << 0LL << 7LL << "0.0";
+    QTest::newRow("whole") << 7LL << 7LL << "1.0";
+    QTest::newRow("a third rounds down") << 1LL << 3LL << "0.3";
+    QTest::newRow("two thirds round up") << 2LL << 3LL << "0.7";
+    QTest::newRow("0.05 rounds up") << 1LL << 20LL << "0.1";
+    // As doubles these lie just below the half and rounded down.
+    QTest::newRow("1.15 rounds up") << 23LL << 20LL << "1.2";
+    QTest::newRow("0.65 rounds up") << 13LL << 20LL << "0.7";
+    QTest::newRow("2.35 rounds up") << 47LL << 20LL << "2.4";
+    QTest::newRow("just below a half") << 499LL << 10000LL << "0.0";
+    QTest::newRow("past what 20 times the numerator holds")
+        << 1'000'000'000'000'000'000LL << 3LL << "333333333333333333.3";
+}
+
+void TestAnalysis::tenths() {
+    QFETCH(qint64, numerator);
+    QFETCH(qint64, denominator);
+    QFETCH(QString, text);
+    QCOMPARE(shown(tenthsOf(numerator, denominator)), text);
+}
+
+void TestAnalysis::percentShares_data() {
+    QTest::addColumn<qint64>("part");
+    QTest::addColumn<qint64>("whole");
+    QTest::addColumn<QString>("text"); // empty: none
+    QTest::newRow("0 of 0") << 0LL << 0LL << "";
+    QTest::newRow("none of 5") << 0LL << 5LL << "0.0";
+    QTest::newRow("all") << 5LL << 5LL << "100.0";
+    QTest::newRow("1 of 8 needs no rounding") << 1LL << 8LL << "12.5";
+    QTest::newRow("1 of 3") << 1LL << 3LL << "33.3";
+    QTest::newRow("2 of 3") << 2LL << 3LL << "66.7";
+    QTest::newRow("0.15 rounds up") << 3LL << 2000LL << "0.2";
+    QTest::newRow("0.25 rounds up") << 1LL << 400LL << "0.3";
+    QTest::newRow("97.95 rounds up") << 1959LL << 2000LL << "98.0";
+    QTest::newRow("97.94 rounds down") << 9794LL << 10000LL << "97.9";
+}
+
+void TestAnalysis::percentShares() {
+    QFETCH(qint64, part);
+    QFETCH(qint64, whole);
+    QFETCH(QString, text);
+    QCOMPARE(shown(percentTenths(part, whole)), text);
+    // The good-rating rate: `part` 好评 among `whole` graded ratings.
+    QCOMPARE(shown(goodRate(part, whole - part)), text);
+    // A month's share of 中评 and 差评 among all its ratings, unclassified ones included.
+    analysis::MonthCounts month;
+    month.neutral = part / 2;
+    month.bad = part - month.neutral;
+    month.unclassified = (whole - part) / 2;
+    month.good = whole - part - month.unclassified;
+    QCOMPARE(shown(analysis::neutralBadShare(month)), text);
+    analysis::VariantCounts variant;
+    variant.count = whole;
+    variant.neutralBad = part;
+    QCOMPARE(shown(analysis::neutralBadShare(variant)), text);
+}
+
+void TestAnalysis::shareRatio_data() {
+    QTest::addColumn<qint64>("termComplaints");
+    QTest::addColumn<qint64>("termGood");
+    QTest::addColumn<qint64>("complaints");
+    QTest::addColumn<qint64>("good");
+    QTest::addColumn<QString>("text"); // empty: none, which the window shows as 仅中差评
+    QTest::newRow("3 of 3 against 1 of 4") << 3LL << 1LL << 3LL << 4LL << "4.0";
+    QTest::newRow("1 of 2 against 1 of 3") << 1LL << 1LL << 2LL << 3LL << "1.5";
+    QTest::newRow("1 of 3 against 3 of 3") << 1LL << 3LL << 3LL << 3LL << "0.3";
+    QTest::newRow("0.65 rounds up") << 1LL << 10LL << 2LL << 13LL << "0.7";
+    QTest::newRow("no 好评 uses it") << 2LL << 0LL << 3LL << 4LL << "";
+    QTest::newRow("no 好评 at all") << 2LL << 0LL << 3LL << 0LL << "";
+    QTest::newRow("many 好评") << 100'000LL << 1LL << 100'000LL << 1'000'000LL << "1000000.0";
+}
+
+void TestAnalysis::shareRatio() {
+    QFETCH(qint64, termComplaints);
+    QFETCH(qint64, termGood);
+    QFETCH(qint64, complaints);
+    QFETCH(qint64, good);
+    QFETCH(QString, text);
+    analysis::TermCounts term;
+    term.neutralBad = termComplaints;
+    term.good = termGood;
+    QCOMPARE(shown(analysis::shareRatio(term, complaints, good)), text);
+}
+
+void TestAnalysis::figuresOfGradedRatings() {
+    const analysis::Analysis a = analysis::analyse(gradedSample());
+    QStringList months;
+    for (const analysis::MonthCounts& m : a.months)
+        months << m.month.toString(u"yyyy-MM") + u' ' + shown(m.neutralBadShare);
+    // Unclassified ratings count in their month's share; a month without ratings has none.
+    QCOMPARE(months, QStringList({"2025-11 100.0", "2025-12 0.0", "2026-01 ", "2026-02 33.3"}));
+    QStringList variants;
+    for (const analysis::VariantCounts& v : a.variants)
+        variants << v.variant + u' ' + shown(v.neutralBadShare);
+    QCOMPARE(variants, QStringList({"颜色:白 尺码:M 0.0", "颜色:黑 尺码:L 66.7"}));
+    // Of 2 complaints and 3 好评: 起球 in 2 and 1, 客服 and 态度 in 1 and 1, the others in no 好评.
+    QStringList terms;
+    for (const analysis::TermCounts& t : a.terms)
+        terms << t.term + u' ' + shown(t.shareRatio);
+    QCOMPARE(terms,
+             QStringList({"起球 3.0", "一般 ", "严重 ", "尺码偏小 ", "客服 1.5", "态度 1.5"}));
+    // 3 好评 among 5 graded ratings; the one without a grade is not among them.
+    QCOMPARE(shown(a.goodRate), "60.0");
 }
 
 QTEST_APPLESS_MAIN(TestAnalysis)

@@ -1,3 +1,5 @@
+#include "analysis/Figures.h"
+#include "core/Rates.h"
 #include "library/Library.h"
 #include "tools/SampleMarket.h"
 
@@ -656,12 +658,14 @@ void TestCollectCli::analysisBesideTheOutput() {
     QJsonParseError error;
     const QJsonObject figures = QJsonDocument::fromJson(bytes, &error).object();
     QCOMPARE(error.error, QJsonParseError::NoError);
-    QCOMPARE(figures.keys(), QStringList({"classes", "months", "terms", "undated", "variants"}));
-    // In the written order: the months first, then the undated count, the variants, the terms.
+    QCOMPARE(figures.keys(),
+             QStringList({"classes", "good_rate", "months", "terms", "undated", "variants"}));
+    // In the written order: the months first, then the undated count, the variants, the terms,
+    // the classes and the good-rating rate.
     QVERIFY(bytes.startsWith("{\"months\":["));
     qsizetype at = 0;
-    for (const QByteArray key :
-         {"],\"undated\":", ",\"variants\":[", "],\"terms\":[", "],\"classes\":"}) {
+    for (const QByteArray key : {"],\"undated\":", ",\"variants\":[", "],\"terms\":[",
+                                 "],\"classes\":", ",\"good_rate\":"}) {
         const qsizetype found = bytes.indexOf(key, at);
         QVERIFY2(found > at, key.constData());
         at = found;
@@ -707,6 +711,41 @@ void TestCollectCli::analysisBesideTheOutput() {
         if (!graded)
             QCOMPARE(term["good"].toInt(), 0);
     }
+
+    // The shares, ratios and the rate are the analysis's own, with the window's one decimal;
+    // where no rating has a class there is none.
+    const auto shownIn = [](const QJsonValue& figure) {
+        return figure.isNull() ? QString() : QString::number(figure.toDouble(), 'f', 1);
+    };
+    const auto shown = [graded](std::optional<qint64> tenths) {
+        return graded && tenths ? tenthsText(*tenths) : QString();
+    };
+    for (const QJsonValue& month : figures["months"].toArray()) {
+        analysis::MonthCounts counts;
+        counts.good = month["good"].toInt();
+        counts.neutral = month["neutral"].toInt();
+        counts.bad = month["bad"].toInt();
+        counts.unclassified = month["unclassified"].toInt();
+        QCOMPARE(shownIn(month["neutral_bad_share"]), shown(analysis::neutralBadShare(counts)));
+    }
+    analysis::VariantCounts variant;
+    variant.count = variants[0]["count"].toInt();
+    variant.neutralBad = variants[0]["neutral_bad"].toInt();
+    QCOMPARE(shownIn(variants[0]["neutral_bad_share"]), shown(analysis::neutralBadShare(variant)));
+    for (const QJsonValue& term : terms) {
+        analysis::TermCounts counts;
+        counts.neutralBad = term["neutral_bad"].toInt();
+        counts.good = term["good"].toInt();
+        QCOMPARE(shownIn(term["ratio"]), shown(analysis::shareRatio(counts, neutral + bad, good)));
+    }
+    const QString rate = shown(goodRate(good, neutral + bad));
+    QCOMPARE(shownIn(figures["good_rate"]), rate);
+    const QByteArray ending =
+        ",\"good_rate\":" + (graded ? rate.toUtf8() : QByteArrayLiteral("null")) + "}\n";
+    QVERIFY2(bytes.endsWith(ending), ending.constData());
+    // The buying advice gives the same rate.
+    if (graded)
+        QVERIFY(output["advice"].toString().startsWith(u"购买建议:好评率" + rate + u'%'));
 
     // The library gives the same figures without fetching.
     market.requests.clear();

@@ -295,6 +295,9 @@ void TestWindowLibrary::dialogOpensAnItem() {
     QCOMPARE(dialogColumn(dialog, 1), QStringList({"淘宝", "淘宝"}));
     QCOMPARE(dialogColumn(dialog, 2), QStringList({QString::number(ratingsPerPage * pages),
                                                    QString::number(ratingsPerPage)}));
+    // The 好评率 the buying advice gave for the item read whole.
+    QVERIFY2(advice.startsWith(u"购买建议:好评率" + dialogColumn(dialog, 3).constFirst() + u','),
+             qPrintable(advice));
     auto* table = dialog->findChild<QTableWidget*>(QStringLiteral("items"));
     QSignalSpy fetched(ui->run, &CollectionRun::started);
     if (doubleClick) {
