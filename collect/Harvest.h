@@ -15,6 +15,7 @@ namespace harvest {
 // Key delimiters: the key, a double quote and a colon.
 inline constexpr QStringView NickDelimiter = u"displayUserNick\":";
 inline constexpr QStringView CommentDelimiter = u"rateContent\":";
+// "dispaly" is the marketplace's own spelling of the key.
 inline constexpr QStringView CreditDelimiter = u"dispalyRateSum\":";
 inline constexpr QStringView RatingDelimiter = u"rateResult\":";
 inline constexpr QStringView DateDelimiter = u"rateDate\":";

@@ -65,6 +65,7 @@ template <typename Value> Answer answerOf(const Value& top, const QDate& today) 
     const qsizetype codeEnd = ret.indexOf(u"::");
     answer.code = codeEnd < 0 ? ret : ret.first(codeEnd);
     using Kind = Answer::Kind;
+    // "EXOIRED" is the marketplace's own spelling.
     if (answer.code == u"FAIL_SYS_TOKEN_EMPTY" || answer.code == u"FAIL_SYS_TOKEN_EXOIRED") {
         answer.kind = Kind::TokenFailure;
         return answer;

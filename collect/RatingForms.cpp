@@ -45,7 +45,7 @@ template <typename Value> void takeLooseKeys(const Value& item, Rating& r, QStri
     take("displayUserNick", r.nickname);
     take("rateContent", r.comment);
     take("rateResult", grade);
-    take("dispalyRateSum", r.credit);
+    take("dispalyRateSum", r.credit); // the marketplace's spelling
 }
 
 // The buyer's own anonymity flag, on the rating or on its user.
@@ -80,7 +80,7 @@ template <typename Value> Rating tmallRating(const Value& item, const QDate& tod
     // The buyer's credit points; older lists give only a level.
     r.credit = item["displayRateSum"].text();
     if (r.credit.isEmpty())
-        r.credit = item["tamllSweetLevel"].text();
+        r.credit = item["tamllSweetLevel"].text(); // the marketplace's spelling
     r.dateText = item["rateDate"].text();
     r.variant = item["auctionSku"].text();
     r.followUp = item["appendComment"]["content"].text();
