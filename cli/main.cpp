@@ -1,5 +1,6 @@
 // vantor-collect: a collection run without a window, for scripts and batch use.
 #include "app/EndTexts.h"
+#include "app/LibraryTexts.h"
 #include "cli/Options.h"
 #include "cli/Output.h"
 #include "collect/CollectionRun.h"
@@ -152,8 +153,8 @@ int writeOutput(const Collection& collection, const RunReport& report, const Out
 // would have, leaving the file as it is.
 int writeStored(const QString& path, const Item& item, bool listAnonymous, const OutputFiles& to) {
     const library::Lookup found = library::lookUp(path, item.market, item.itemId);
-    if (!found.fault.isEmpty()) {
-        write(stderr, found.fault + u'\n');
+    if (found.problem) {
+        write(stderr, libraryFaultText(*found.problem) + u'\n');
         return Failed;
     }
     const std::optional<Library::StoredRatings>& stored = found.stored;
@@ -488,10 +489,10 @@ int main(int argc, char** argv) {
                          });
         // The run goes on without saving; its later pages are dropped.
         QObject::connect(library.get(), &Library::savingStopped, &app,
-                         [&](Library::RunId stopped, const QString& message) {
+                         [&](Library::RunId stopped, const library::Problem& problem) {
                              if (stopped == savedRun && !anyPageSaved)
                                  report.newRatings.reset();
-                             write(stderr, message + u'\n');
+                             write(stderr, libraryFaultText(problem) + u'\n');
                          });
         // The run starts once the library is open, so that it knows whether it saves.
         QObject::connect(library.get(), &Library::opened, &app,
@@ -502,8 +503,8 @@ int main(int argc, char** argv) {
                                  if (parser.isSet(newOnly))
                                      request.countNotKept = countNotHeld;
                              }
-                             if (!opening.message.isEmpty())
-                                 write(stderr, opening.message + u'\n');
+                             if (opening.problem)
+                                 write(stderr, libraryFaultText(*opening.problem) + u'\n');
                              startRun();
                          });
         library->open();

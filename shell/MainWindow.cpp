@@ -1,6 +1,7 @@
 #include "shell/MainWindow.h"
 
 #include "app/EndTexts.h"
+#include "app/LibraryTexts.h"
 #include "collect/Links.h"
 #include "collect/Messages.h"
 #include "collect/PageNumber.h"
@@ -143,7 +144,8 @@ MainWindow::MainWindow(fetch::Fetcher& fetcher, Library* library, QWidget* paren
         // Opened here so that the window hears how the opening went.
         connect(library_, &Library::opened, this, [this](const Library::Opening& opening) {
             librarySaving_ = opening.saving;
-            showLibraryMessage(opening.message);
+            if (opening.problem)
+                showLibraryMessage(libraryFaultText(*opening.problem));
         });
         connect(library_, &Library::pageSaved, this,
                 [this](Library::RunId run, qint64, qint64 added) {
@@ -151,10 +153,10 @@ MainWindow::MainWindow(fetch::Fetcher& fetcher, Library* library, QWidget* paren
                         newOnly_->added = newOnly_->added.value_or(0) + added;
                 });
         connect(library_, &Library::savingStopped, this,
-                [this](Library::RunId run, const QString& message) {
+                [this](Library::RunId run, const library::Problem& problem) {
                     if (newOnly_ && run == newOnly_->run)
                         newOnly_->stopped = true;
-                    showLibraryMessage(message);
+                    showLibraryMessage(libraryFaultText(problem));
                 });
         connect(library_, &Library::itemRead, this, &MainWindow::showNewFirst);
         library_->open();
