@@ -145,7 +145,7 @@ MainWindow::MainWindow(fetch::Fetcher& fetcher, Library* library, QWidget* paren
         connect(library_, &Library::opened, this, [this](const Library::Opening& opening) {
             librarySaving_ = opening.saving;
             if (opening.problem)
-                showLibraryMessage(libraryFaultText(*opening.problem));
+                showLibraryFault(*opening.problem);
         });
         connect(library_, &Library::pageSaved, this,
                 [this](Library::RunId run, qint64, qint64 added) {
@@ -156,7 +156,7 @@ MainWindow::MainWindow(fetch::Fetcher& fetcher, Library* library, QWidget* paren
                 [this](Library::RunId run, const library::Problem& problem) {
                     if (newOnly_ && run == newOnly_->run)
                         newOnly_->stopped = true;
-                    showLibraryMessage(libraryFaultText(problem));
+                    showLibraryFault(problem);
                 });
         connect(library_, &Library::itemRead, this, &MainWindow::showNewFirst);
         library_->open();
@@ -402,11 +402,12 @@ void MainWindow::endSavedRun(const RunEnd& end) {
     savedRun_.reset();
 }
 
-void MainWindow::showLibraryMessage(const QString& message) {
-    if (message.isEmpty() || libraryMessagesShown_.contains(message))
+void MainWindow::showLibraryFault(const library::Problem& problem) {
+    if (libraryFaultsTold_.contains(problem.fault))
         return;
-    libraryMessagesShown_ << message;
-    MessageBox::show(this, texts::MessageTitle, message, MessageBox::Icon::Warning);
+    libraryFaultsTold_ << problem.fault;
+    MessageBox::show(this, texts::MessageTitle, libraryFaultText(problem),
+                     MessageBox::Icon::Warning);
 }
 
 void MainWindow::runEnded(const RunEnd& end) {

@@ -62,8 +62,8 @@ private:
     void runEnded(const RunEnd& end);
     // Closes the library's record of the run under way, if it keeps one.
     void endSavedRun(const RunEnd& end);
-    // A message of the library, shown in a box the first time only.
-    void showLibraryMessage(const QString& message);
+    // A fault of the library, told in a box the first time that kind of fault comes.
+    void showLibraryFault(const library::Problem& problem);
     // How many of `ratings` of the collection's item the library does not hold.
     qint64 countNotHeld(const QList<Rating>& ratings) const;
     // Ends a run in flight and gives the input back.
@@ -112,7 +112,7 @@ private:
         bool stopped = false;
     };
     std::optional<NewOnly> newOnly_;
-    QStringList libraryMessagesShown_;
+    QList<library::Fault> libraryFaultsTold_;
     // What the runs gathered for the item in the list.
     Collection collection_;
     LinkPanel* linkPanel_ = nullptr;
