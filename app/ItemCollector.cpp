@@ -39,7 +39,7 @@ ItemCollector::ItemCollector(fetch::Fetcher& fetcher, Library* library, QObject*
         return;
     connect(library_, &Library::opened, this, [this](const Library::Opening& opening) {
         saving_ = opening.saving;
-        Q_EMIT libraryOpened(opening.saving, opening.message);
+        Q_EMIT libraryOpened(opening.saving, opening.problem);
     });
     connect(library_, &Library::pageSaved, this,
             [this](Library::RunId run, qint64, qint64 added) { pageSaved(run, added); });
@@ -164,7 +164,7 @@ void ItemCollector::pageSaved(Library::RunId run, qint64 newRatings) {
         run_->pageKept(newRatings);
 }
 
-void ItemCollector::savingStopped(Library::RunId run, const QString& message) {
+void ItemCollector::savingStopped(Library::RunId run, const library::Problem& problem) {
     if (current_.saved && current_.saved->id == run) {
         current_.saved->stopped = true;
         if (!current_.pageSaved)
@@ -173,7 +173,7 @@ void ItemCollector::savingStopped(Library::RunId run, const QString& message) {
         if (current_.newOnly)
             run_->pageKept(std::nullopt);
     }
-    Q_EMIT libraryFault(message);
+    Q_EMIT libraryFault(problem);
 }
 
 void ItemCollector::runEnded(const RunEnd& end) {

@@ -93,9 +93,10 @@ public:
     bool isSavingSession() const { return sessionSaves_ > 0; }
 
 Q_SIGNALS:
-    void libraryOpened(bool saving, const QString& message);
-    // A message of the library, to tell the user.
-    void libraryFault(const QString& message);
+    // How the library opened: whether it saves runs, and a fault to tell (none: nothing).
+    void libraryOpened(bool saving, const std::optional<library::Problem>& problem);
+    // The library stopped saving the run under way or another.
+    void libraryFault(const library::Problem& problem);
     void started(const Item& item);
     // A page's new ratings are in the collection: `ratings` of them, anonymous ones included.
     void pageAdded(qint64 page, qint64 ratings);
@@ -109,7 +110,7 @@ private:
     void pageHarvested(qint64 page, qint64 ratings);
     void runEnded(const RunEnd& end);
     void pageSaved(Library::RunId run, qint64 newRatings);
-    void savingStopped(Library::RunId run, const QString& message);
+    void savingStopped(Library::RunId run, const library::Problem& problem);
     void readBack(Market market, const QString& itemId,
                   const std::optional<Library::StoredRatings>& stored);
     void tokenRefreshed(const QByteArray& cookie, const QByteArray& before);

@@ -2,6 +2,7 @@
 
 #include "app/ApiKeySetting.h"
 #include "app/EndTexts.h"
+#include "app/LibraryTexts.h"
 #include "cli/ExitStatus.h"
 #include "cli/OutputFiles.h"
 #include "net/Hosts.h"
@@ -48,8 +49,9 @@ Collector::Collector(const CollectOptions& options, QObject* parent)
         library_ = std::make_unique<Library>(options_.libraryPath);
     collector_ = new ItemCollector(fetcher_, library_.get(), this);
     connect(collector_, &ItemCollector::libraryOpened, this, &Collector::libraryOpened);
-    connect(collector_, &ItemCollector::libraryFault, this,
-            [](const QString& message) { say(stderr, message + u'\n'); });
+    connect(collector_, &ItemCollector::libraryFault, this, [](const library::Problem& problem) {
+        say(stderr, libraryFaultText(problem) + u'\n');
+    });
     connect(collector_, &ItemCollector::pageAdded, this, &Collector::showPage);
     connect(collector_, &ItemCollector::ended, this, &Collector::runEnded);
 }
@@ -120,9 +122,9 @@ bool Collector::takeSessionFile() {
     return true;
 }
 
-void Collector::libraryOpened(bool, const QString& message) {
-    if (!message.isEmpty())
-        say(stderr, message + u'\n');
+void Collector::libraryOpened(bool, const std::optional<library::Problem>& problem) {
+    if (problem)
+        say(stderr, libraryFaultText(*problem) + u'\n');
     startWithStoredSession();
 }
 

@@ -26,7 +26,7 @@ Q_SIGNALS:
 private:
     // Reads the session the options name; false when it is refused.
     bool takeSessionFile();
-    void libraryOpened(bool saving, const QString& message);
+    void libraryOpened(bool saving, const std::optional<library::Problem>& problem);
     // Starts the run once the session the window keeps is read.
     void startWithStoredSession();
     void startRun();

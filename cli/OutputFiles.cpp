@@ -1,5 +1,6 @@
 #include "cli/OutputFiles.h"
 
+#include "app/LibraryTexts.h"
 #include "app/StoredCollection.h"
 #include "cli/ExitStatus.h"
 #include "library/Lookup.h"
@@ -86,8 +87,8 @@ int writeOutput(const Collection& collection, const RunReport& report, const Out
 // would have, leaving the file as it is.
 int writeStored(const QString& path, const Item& item, bool listAnonymous, const OutputFiles& to) {
     const library::Lookup found = library::lookUp(path, item.market, item.itemId);
-    if (!found.fault.isEmpty()) {
-        say(stderr, found.fault + u'\n');
+    if (found.problem) {
+        say(stderr, libraryFaultText(*found.problem) + u'\n');
         return Failed;
     }
     const std::optional<Library::StoredRatings>& stored = found.stored;

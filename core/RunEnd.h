@@ -28,6 +28,7 @@ public:
         NoSession,        // the rating API needs a login session and none is given
         TokenFailed,      // the rating API refused its token twice in a row
     };
+    // The ratings library keeps a run's kind by this name: a kind is never renamed.
     Q_ENUM(Kind)
 
     Kind kind = Kind::Finished;

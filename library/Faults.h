@@ -1,4 +1,4 @@
-// The faults of a library file, and how the library names them to the user.
+// The faults of a library file, as values: the window and the collector say them in words.
 #pragma once
 
 #include <QSqlError>
@@ -6,21 +6,25 @@
 
 namespace library {
 
-enum class Fault { Broken, Locked, Unwritable, Newer };
+enum class Fault {
+    Broken,           // no sound library: moved aside, and a fresh one made in its place
+    Locked,           // another program holds it: runs are not saved
+    Unwritable,       // runs cannot be saved to it
+    Newer,            // a later version of the program made it
+    LockedForReading, // another program holds it: it cannot be read now
+    Missing,          // no such file to read
+    NotALibrary,      // broken, or another program's file: it cannot be read
+    Unreadable,       // it cannot be read for another reason
+};
 
-// The fault an SQLite error of the file stands for.
+// A fault of the library file at `path`; a broken one was moved to `movedTo`.
+struct Problem {
+    Fault fault = Fault::Unwritable;
+    QString path;
+    QString movedTo;
+};
+
+// The fault an SQLite error of the file stands for: Broken, Locked or Unwritable.
 Fault faultOf(const QSqlError& error);
-
-// Followed by the name the broken file was moved to.
-inline const QString BrokenText = QStringLiteral("评价库文件已损坏,已另存为:");
-inline const QString LockedText = QStringLiteral("评价库正被其他程序使用,本次采集不保存到评价库");
-inline const QString UnwritableText = QStringLiteral("评价库无法写入,本次采集不保存到评价库");
-inline const QString NewerText = QStringLiteral("评价库版本较新,请升级本程序");
-
-// Reading without writing. The texts that end in ":" are followed by the file's name.
-inline const QString LockedForReadingText = QStringLiteral("评价库被其他程序占用,请稍后再试!");
-inline const QString MissingText = QStringLiteral("评价库文件不存在:");
-inline const QString NotALibraryText = QStringLiteral("评价库文件已损坏或不是评价库:");
-inline const QString UnreadableText = QStringLiteral("评价库文件无法读取:");
 
 } // namespace library

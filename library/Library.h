@@ -5,6 +5,7 @@
 #include "core/Item.h"
 #include "core/Rating.h"
 #include "core/RunEnd.h"
+#include "library/Faults.h"
 
 #include <QDateTime>
 #include <QList>
@@ -24,10 +25,10 @@ class Library : public QObject {
 public:
     using RunId = qint64;
 
-    // How opening went: whether runs are saved, and a message to show once (empty: none).
+    // How opening went: whether runs are saved, and a fault to tell once (none: nothing to tell).
     struct Opening {
         bool saving = false;
-        QString message;
+        std::optional<library::Problem> problem;
     };
 
     // An item as the library lists it.
@@ -90,7 +91,7 @@ public:
 Q_SIGNALS:
     void opened(const Library::Opening& opening);
     void pageSaved(Library::RunId run, qint64 page, qint64 newRatings);
-    void savingStopped(Library::RunId run, const QString& message);
+    void savingStopped(Library::RunId run, const library::Problem& problem);
     void itemRemoved(Market market, const QString& itemId, bool removed);
     // None where the library does not hold the item or cannot be read.
     void itemRead(Market market, const QString& itemId,

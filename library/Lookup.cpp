@@ -4,7 +4,6 @@
 #include "library/Schema.h"
 #include "library/Stored.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -13,66 +12,67 @@ namespace library {
 
 namespace {
 
-QString textOf(const QSqlError& error, const QString& shownPath) {
+// The fault of a file that could not be read, from the SQLite error.
+Fault readingFault(const QSqlError& error) {
     switch (faultOf(error)) {
     case Fault::Locked:
-        return LockedForReadingText;
+        return Fault::LockedForReading;
     case Fault::Broken:
-        return NotALibraryText + shownPath;
-    case Fault::Newer:
-    case Fault::Unwritable:
-        break;
+        return Fault::NotALibrary;
+    default:
+        return Fault::Unreadable;
     }
-    return UnreadableText + shownPath;
 }
 
-Lookup read(QSqlDatabase& db, Market market, const QString& itemId, const QString& shownPath) {
+Lookup read(QSqlDatabase& db, Market market, const QString& itemId, const QString& path) {
+    const auto failed = [&path](Fault fault) {
+        return Lookup{std::nullopt, Problem{fault, path, {}}};
+    };
     if (!db.open())
-        return {std::nullopt, textOf(db.lastError(), shownPath)};
+        return failed(readingFault(db.lastError()));
     QSqlQuery query(db);
     if (!query.exec(QStringLiteral("PRAGMA user_version")) || !query.next())
-        return {std::nullopt, textOf(query.lastError(), shownPath)};
+        return failed(readingFault(query.lastError()));
     const int version = query.value(0).toInt();
     query.finish();
     if (version > schema::Version)
-        return {std::nullopt, NewerText};
+        return failed(Fault::Newer);
     // A file the library made holds a version from its first transaction on.
     if (version == 0)
-        return {std::nullopt, NotALibraryText + shownPath};
+        return failed(Fault::NotALibrary);
     // A half-copied file reads as a database until the pages it lacks are needed.
     if (!query.exec(QStringLiteral("PRAGMA quick_check")) || !query.next())
-        return {std::nullopt, textOf(query.lastError(), shownPath)};
+        return failed(readingFault(query.lastError()));
     if (query.value(0).toString() != u"ok")
-        return {std::nullopt, NotALibraryText + shownPath};
+        return failed(Fault::NotALibrary);
     query.finish();
     // Another program's database may carry a version too: the library's tables tell.
     if (!query.exec(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' "
                                    "AND name IN ('items', 'ratings', 'runs')")) ||
         !query.next())
-        return {std::nullopt, textOf(query.lastError(), shownPath)};
+        return failed(readingFault(query.lastError()));
     if (query.value(0).toInt() != 3)
-        return {std::nullopt, NotALibraryText + shownPath};
+        return failed(Fault::NotALibrary);
     query.finish();
-    return {readItem(db, market, itemId), QString()};
+    return {readItem(db, market, itemId), std::nullopt};
 }
 
 } // namespace
 
 Lookup lookUp(const QString& path, Market market, const QString& itemId,
               std::chrono::milliseconds lockWait) {
-    const QString shownPath = QDir::toNativeSeparators(path);
     // Named as missing rather than as a file that cannot be read.
     if (!QFileInfo::exists(path))
-        return {std::nullopt, MissingText + shownPath};
-    const QString connection =
-        QStringLiteral("vantor.library.lookup.") + QString::number(quintptr(&shownPath), 16);
+        return {std::nullopt, Problem{Fault::Missing, path, {}}};
     Lookup found;
+    const QString connection =
+        QStringLiteral("vantor.library.lookup.") + QString::number(quintptr(&found), 16);
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
         db.setDatabaseName(path);
         db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=") +
                              QString::number(lockWait.count()));
-        found = read(db, market, itemId, shownPath);
+        found = read(db, market, itemId, path);
         db.close();
     }
     QSqlDatabase::removeDatabase(connection);

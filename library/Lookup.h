@@ -2,6 +2,7 @@
 // moved aside, whatever the file holds.
 #pragma once
 
+#include "library/Faults.h"
 #include "library/Library.h"
 
 #include <QString>
@@ -13,7 +14,7 @@ namespace library {
 
 struct Lookup {
     std::optional<Library::StoredRatings> stored; // none: the library does not hold the item
-    QString fault; // why the file could not be read, to tell the user; empty: it was read
+    std::optional<Problem> problem; // why the file could not be read; none: it was read
 };
 
 // Reads the item through a read-only connection of its own, waiting `lockWait` for another

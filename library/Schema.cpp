@@ -24,6 +24,7 @@
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QHash>
+#include <QMetaEnum>
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QStringList>
@@ -272,46 +273,7 @@ QDate dateFrom(const QVariant& value) {
 }
 
 QString endKindName(RunEnd::Kind kind) {
-    using Kind = RunEnd::Kind;
-    switch (kind) {
-    case Kind::Finished:
-        return QStringLiteral("Finished");
-    case Kind::ItemEnd:
-        return QStringLiteral("ItemEnd");
-    case Kind::PastItemEnd:
-        return QStringLiteral("PastItemEnd");
-    case Kind::Stopped:
-        return QStringLiteral("Stopped");
-    case Kind::EmptyLink:
-        return QStringLiteral("EmptyLink");
-    case Kind::BadAddress:
-        return QStringLiteral("BadAddress");
-    case Kind::NoItemId:
-        return QStringLiteral("NoItemId");
-    case Kind::ShortLink:
-        return QStringLiteral("ShortLink");
-    case Kind::PageRefused:
-        return QStringLiteral("PageRefused");
-    case Kind::NoRatings:
-        return QStringLiteral("NoRatings");
-    case Kind::ItemPageFailed:
-        return QStringLiteral("ItemPageFailed");
-    case Kind::RatingPageFailed:
-        return QStringLiteral("RatingPageFailed");
-    case Kind::NotUnderstood:
-        return QStringLiteral("NotUnderstood");
-    case Kind::AccessRefused:
-        return QStringLiteral("AccessRefused");
-    case Kind::LoginNeeded:
-        return QStringLiteral("LoginNeeded");
-    case Kind::NoNewRatings:
-        return QStringLiteral("NoNewRatings");
-    case Kind::NoSession:
-        return QStringLiteral("NoSession");
-    case Kind::TokenFailed:
-        return QStringLiteral("TokenFailed");
-    }
-    return {};
+    return QString::fromLatin1(QMetaEnum::fromType<RunEnd::Kind>().valueToKey(int(kind)));
 }
 
 } // namespace library::schema

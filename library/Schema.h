@@ -40,7 +40,7 @@ QDate dateFrom(const QVariant& value);
 // The anonymous column: 1 or 0 as the rating says, NULL where it does not.
 QVariant anonymityValue(const std::optional<bool>& anonymous);
 std::optional<bool> anonymityFrom(const QVariant& value);
-// The end_kind column: a name that stays when the program's kinds are reordered.
+// The end_kind column: the kind's name in RunEnd, which stays when the kinds are reordered.
 QString endKindName(RunEnd::Kind kind);
 
 } // namespace library::schema

@@ -30,17 +30,8 @@ LibraryWriter::~LibraryWriter() {
     QSqlDatabase::removeDatabase(connection_);
 }
 
-QString LibraryWriter::textOf(Fault fault) {
-    switch (fault) {
-    case Fault::Locked:
-        return library::LockedText;
-    case Fault::Newer:
-        return library::NewerText;
-    case Fault::Broken:
-    case Fault::Unwritable:
-        break;
-    }
-    return library::UnwritableText;
+library::Problem LibraryWriter::problemOf(Fault fault) const {
+    return {fault == Fault::Broken ? Fault::Unwritable : fault, path_, {}};
 }
 
 bool LibraryWriter::failed(const QSqlQuery& query) {
@@ -221,7 +212,7 @@ std::optional<QString> LibraryWriter::moveAside() {
 void LibraryWriter::open(std::chrono::milliseconds lockWait) {
     close();
     std::optional<Fault> fault = tryOpen(lockWait);
-    QString message;
+    std::optional<library::Problem> problem;
     if (fault == Fault::Broken) {
         close();
         const std::optional<QString> aside = moveAside();
@@ -229,19 +220,19 @@ void LibraryWriter::open(std::chrono::milliseconds lockWait) {
         if (aside) {
             qCWarning(lcLibrary) << "broken library moved to" << *aside;
             if (!fault)
-                message = library::BrokenText + QDir::toNativeSeparators(*aside);
+                problem = library::Problem{Fault::Broken, path_, *aside};
         }
     }
     if (fault) {
         close();
-        message = textOf(*fault);
+        problem = problemOf(*fault);
     }
-    Q_EMIT opened({!fault, message});
+    Q_EMIT opened({!fault, problem});
 }
 
 void LibraryWriter::stop(Library::RunId id, Run& run, Fault fault) {
     run.saving = false;
-    Q_EMIT savingStopped(id, textOf(fault));
+    Q_EMIT savingStopped(id, problemOf(fault));
 }
 
 void LibraryWriter::beginRun(Library::RunId id, const Item& item, const QDateTime& start) {

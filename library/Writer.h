@@ -33,7 +33,7 @@ public:
 Q_SIGNALS:
     void opened(const Library::Opening& opening);
     void pageSaved(Library::RunId run, qint64 page, qint64 newRatings);
-    void savingStopped(Library::RunId run, const QString& message);
+    void savingStopped(Library::RunId run, const library::Problem& problem);
     void itemRemoved(Market market, const QString& itemId, bool removed);
     void itemRead(Market market, const QString& itemId,
                   const std::optional<Library::StoredRatings>& stored);
@@ -49,7 +49,9 @@ private:
     };
     struct Statements;
 
-    static QString textOf(Fault fault);
+    // The fault as told of this file. One found broken while in use is not moved aside: its
+    // runs cannot be saved.
+    library::Problem problemOf(Fault fault) const;
 
     // Whether the file is broken or newer, found without writing to it.
     std::optional<Fault> inspect(QSqlDatabase& db, std::chrono::milliseconds lockWait);

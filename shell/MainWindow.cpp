@@ -2,6 +2,7 @@
 
 #include "app/ApiKeySetting.h"
 #include "app/EndTexts.h"
+#include "app/LibraryTexts.h"
 #include "collect/Links.h"
 #include "collect/Messages.h"
 #include "collect/PageNumber.h"
@@ -107,8 +108,11 @@ MainWindow::MainWindow(fetch::Fetcher& fetcher, Library* library, QWidget* paren
     linkPanel_->setNewOnlyShown(library_ != nullptr);
     connect(resultPanel_, &ResultPanel::libraryRequested, this, &MainWindow::openLibrary);
     connect(collector_, &ItemCollector::libraryOpened, this,
-            [this](bool, const QString& message) { showLibraryMessage(message); });
-    connect(collector_, &ItemCollector::libraryFault, this, &MainWindow::showLibraryMessage);
+            [this](bool, const std::optional<library::Problem>& problem) {
+                if (problem)
+                    showLibraryFault(*problem);
+            });
+    connect(collector_, &ItemCollector::libraryFault, this, &MainWindow::showLibraryFault);
     // Opened here so that the window hears how the opening went.
     if (library_)
         library_->open();
@@ -281,11 +285,12 @@ void MainWindow::showProgress(const CollectionRun::Progress& progress) {
     statusBar_->showProgress(progress.page - 1, progress.lastPage);
 }
 
-void MainWindow::showLibraryMessage(const QString& message) {
-    if (message.isEmpty() || libraryMessagesShown_.contains(message))
+void MainWindow::showLibraryFault(const library::Problem& problem) {
+    if (libraryFaultsTold_.contains(problem.fault))
         return;
-    libraryMessagesShown_ << message;
-    MessageBox::show(this, texts::MessageTitle, message, MessageBox::Icon::Warning);
+    libraryFaultsTold_ << problem.fault;
+    MessageBox::show(this, texts::MessageTitle, libraryFaultText(problem),
+                     MessageBox::Icon::Warning);
 }
 
 void MainWindow::runEnded(const RunEnd& end, const ItemCollector::RunSummary& summary) {

@@ -5,8 +5,8 @@
 #include "library/Library.h"
 #include "shell/UpdateCheck.h"
 
+#include <QList>
 #include <QString>
-#include <QStringList>
 
 #include <QWidget>
 
@@ -55,8 +55,8 @@ private:
     // No page loads any more: the busy signs go.
     void showIdle();
     void runEnded(const RunEnd& end, const ItemCollector::RunSummary& summary);
-    // A message of the library, shown in a box the first time only.
-    void showLibraryMessage(const QString& message);
+    // A fault of the library, told in a box the first time a fault of its kind comes.
+    void showLibraryFault(const library::Problem& problem);
     // Ends a run in flight and gives the input back.
     void cancelCollection();
     // Forgets the collection: rows, buyers and summary.
@@ -81,7 +81,7 @@ private:
     fetch::Fetcher& fetcher_;
     Library* library_ = nullptr;
     bool libraryAsked_ = false; // the dialog opens once the library's writes are done
-    QStringList libraryMessagesShown_;
+    QList<library::Fault> libraryFaultsTold_;
     ItemCollector* collector_ = nullptr;
     LinkPanel* linkPanel_ = nullptr;
     ResultPanel* resultPanel_ = nullptr;

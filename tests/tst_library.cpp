@@ -110,9 +110,6 @@ const QList<std::pair<RunEnd::Kind, QString>> kEndKindNames = {
     {RunEnd::Kind::TokenFailed, "TokenFailed"},
 };
 
-const QString kLockedText = QStringLiteral("评价库正被其他程序使用,本次采集不保存到评价库");
-const QString kUnwritableText = QStringLiteral("评价库无法写入,本次采集不保存到评价库");
-
 Rating rating(const QString& id, const QString& nickname, const QString& comment = "不错",
               Grade grade = Grade::Good) {
     Rating r;
@@ -220,7 +217,7 @@ void TestLibrary::freshFileInANewFolder() {
     const auto library = openLibrary(&opening);
     QVERIFY(library);
     QVERIFY(opening.saving);
-    QCOMPARE(opening.message, QString());
+    QVERIFY(!opening.problem);
     RawFile raw(path());
     QCOMPARE(raw.value("PRAGMA user_version").toInt(), 2);
     QCOMPARE(raw.value("PRAGMA journal_mode").toString(), "wal");
@@ -777,18 +774,21 @@ void TestLibrary::brokenFileMovedAside() {
     if (kind == u"journal")
         QCOMPARE(bytesOf(moved + QStringLiteral("-wal")), brokenJournal);
     QVERIFY(opening.saving);
-    QCOMPARE(opening.message, "评价库文件已损坏,已另存为:" + QDir::toNativeSeparators(moved));
+    QVERIFY(opening.problem);
+    QCOMPARE(opening.problem->fault, library::Fault::Broken);
+    QCOMPARE(opening.problem->path, path());
+    QCOMPARE(opening.problem->movedTo, moved);
 
     // The fresh library is empty and saves.
     QVERIFY(library->items().isEmpty());
     saveRun(*library, kOther, {ratings({"9"})});
     QCOMPARE(idsOf(library->loadItem(kOther.market, kOther.itemId)->ratings), QStringList({"9"}));
     library.reset();
-    // The message came once: the next opening finds a sound file.
+    // Told once: the next opening finds a sound file.
     library = openLibrary(&opening);
     QVERIFY(library);
     QVERIFY(opening.saving);
-    QCOMPARE(opening.message, QString());
+    QVERIFY(!opening.problem);
 }
 
 void TestLibrary::lockedAtOpen() {
@@ -799,7 +799,9 @@ void TestLibrary::lockedAtOpen() {
     const auto library = openLibrary(&opening, 200ms);
     QVERIFY(library);
     QVERIFY(!opening.saving);
-    QCOMPARE(opening.message, kLockedText);
+    QVERIFY(opening.problem);
+    QCOMPARE(opening.problem->fault, library::Fault::Locked);
+    QCOMPARE(opening.problem->path, path());
 
     helper.closeWriteChannel();
     QVERIFY(helper.waitForFinished());
@@ -809,7 +811,7 @@ void TestLibrary::lockedAtOpen() {
     QVERIFY(opened.wait());
     opening = opened.first().first().value<Library::Opening>();
     QVERIFY(opening.saving);
-    QCOMPARE(opening.message, QString());
+    QVERIFY(!opening.problem);
 }
 
 void TestLibrary::lockReleasedWithinTheWait() {
@@ -849,11 +851,11 @@ void TestLibrary::lockedDuringRun() {
     library->savePage(run, 3, ratings({"3"}));
     QTRY_COMPARE(stopped.size(), 1);
     QCOMPARE(stopped.first()[0].toLongLong(), run);
-    QCOMPARE(stopped.first()[1].toString(), kLockedText);
+    QCOMPARE(stopped.first()[1].value<library::Problem>().fault, library::Fault::Locked);
     helper.closeWriteChannel();
     QVERIFY(helper.waitForFinished());
 
-    // The run's later page was dropped without a second message; the next run saves.
+    // The run's later page was dropped without telling again; the next run saves.
     const Library::RunId next = library->beginRun(kItem, QDateTime::currentDateTime());
     library->savePage(next, 1, ratings({"4"}));
     QTRY_COMPARE(saved.size(), 2);
@@ -867,13 +869,14 @@ void TestLibrary::lockedAtRunEndToldBeforeFlushed() {
     const auto library = openLibrary(nullptr, 200ms);
     QVERIFY(library);
     const Library::RunId run = saveRun(*library, kItem, {ratings({"1"})});
-    QStringList heard;
+    // Each run whose saving stopped, with its fault, then none for the flush.
+    using Heard = QList<std::pair<Library::RunId, std::optional<library::Fault>>>;
+    Heard heard;
     connect(library.get(), &Library::savingStopped, this,
-            [&heard](Library::RunId stopped, const QString& message) {
-                heard << QString::number(stopped) + u' ' + message;
+            [&heard](Library::RunId stopped, const library::Problem& problem) {
+                heard.append({stopped, problem.fault});
             });
-    connect(library.get(), &Library::flushed, this,
-            [&heard] { heard << QStringLiteral("flushed"); });
+    connect(library.get(), &Library::flushed, this, [&heard] { heard.append({0, std::nullopt}); });
     {
         // Another connection holds the write lock while the run's end is written.
         RawFile other(path());
@@ -885,7 +888,7 @@ void TestLibrary::lockedAtRunEndToldBeforeFlushed() {
         QTRY_COMPARE(heard.size(), 2);
         QCOMPARE(other.value("ROLLBACK"), QVariant());
     }
-    QCOMPARE(heard, QStringList({QString::number(run) + u' ' + kLockedText, "flushed"}));
+    QCOMPARE(heard, Heard({{run, library::Fault::Locked}, {0, std::nullopt}}));
     // The run's page stays; only its end is missing.
     QCOMPARE(idsOf(library->loadItem(kItem.market, kItem.itemId)->ratings), QStringList({"1"}));
     RawFile raw(path());
@@ -931,7 +934,9 @@ void TestLibrary::unwritableFolder() {
         library->savePage(run, 1, ratings({"3"}));
     }
     QVERIFY(!opening.saving);
-    QCOMPARE(opening.message, kUnwritableText);
+    QVERIFY(opening.problem);
+    QCOMPARE(opening.problem->fault, library::Fault::Unwritable);
+    QCOMPARE(opening.problem->path, path());
     if (root)
         QCOMPARE(seteuid(0), 0);
 
@@ -973,7 +978,7 @@ void TestLibrary::diskFullKeepsWhatWasStored() {
     library->savePage(run, 2, large);
     QTRY_COMPARE(stopped.size(), 1);
     QCOMPARE(setrlimit(RLIMIT_FSIZE, &previous), 0);
-    QCOMPARE(stopped.first()[1].toString(), kUnwritableText);
+    QCOMPARE(stopped.first()[1].value<library::Problem>().fault, library::Fault::Unwritable);
 
     // What was stored stays, and the next run saves again.
     const Library::RunId next = library->beginRun(kItem, QDateTime::currentDateTime());
@@ -1012,7 +1017,9 @@ void TestLibrary::newerFileUntouched() {
         QCOMPARE(stopped.size(), 0);
     }
     QVERIFY(!opening.saving);
-    QCOMPARE(opening.message, "评价库版本较新,请升级本程序");
+    QVERIFY(opening.problem);
+    QCOMPARE(opening.problem->fault, library::Fault::Newer);
+    QCOMPARE(opening.problem->path, path());
     QCOMPARE(bytesOf(path()), before);
     QVERIFY(!QFileInfo::exists(path() + QStringLiteral("-wal")));
 }
@@ -1040,7 +1047,7 @@ void TestLibrary::killedWriterLosesAtMostThePageInFlight() {
     const auto library = openLibrary(&opening);
     QVERIFY(library);
     QVERIFY(opening.saving);
-    QCOMPARE(opening.message, QString());
+    QVERIFY(!opening.problem);
     {
         RawFile raw(path());
         QCOMPARE(raw.value("PRAGMA integrity_check").toString(), "ok");
