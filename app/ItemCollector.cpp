@@ -2,7 +2,7 @@
 
 #include "app/StoredCollection.h"
 #include "collect/PageNumber.h"
-#include "net/SessionStore.h"
+#include "app/SessionStore.h"
 
 #include <QDateTime>
 

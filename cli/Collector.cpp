@@ -7,7 +7,7 @@
 #include "cli/OutputFiles.h"
 #include "net/Hosts.h"
 #include "net/SessionFile.h"
-#include "net/SessionStore.h"
+#include "app/SessionStore.h"
 
 #include <QDir>
 

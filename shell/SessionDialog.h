@@ -2,7 +2,7 @@
 // is kept, where and since when, and can clear it. It never shows the session itself.
 #pragma once
 
-#include "net/SessionStore.h"
+#include "app/SessionStore.h"
 
 #include <QDialog>
 

@@ -2,7 +2,7 @@
 #include "library/Library.h"
 #include "net/Fetch.h"
 #include "net/Hosts.h"
-#include "net/SessionStore.h"
+#include "app/SessionStore.h"
 #include "tools/SampleMarket.h"
 
 #include <QCoreApplication>

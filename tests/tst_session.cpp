@@ -1,6 +1,6 @@
 #include "net/Hosts.h"
 #include "net/Session.h"
-#include "net/SessionStore.h"
+#include "app/SessionStore.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "MainWindowControls.h"
 #include "ModalHelper.h"
 #include "WindowMarket.h"
-#include "net/SessionStore.h"
+#include "app/SessionStore.h"
 #include "shell/MainWindow.h"
 #include "shell/MessageBox.h"
 #include "tools/SamplePages.h"

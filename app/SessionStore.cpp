@@ -1,4 +1,4 @@
-#include "net/SessionStore.h"
+#include "app/SessionStore.h"
 
 #include "net/SessionFile.h"
 
