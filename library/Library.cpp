@@ -2,6 +2,7 @@
 
 #include "library/Schema.h"
 #include "library/Stored.h"
+#include "library/Tables.h"
 #include "library/Writer.h"
 
 #include <QDir>
@@ -11,12 +12,14 @@
 namespace {
 
 namespace schema = library::schema;
+using namespace library::tables;
 
 // The item's row, or 0 where the library does not hold it.
 qint64 itemRow(QSqlQuery& query, Market market, const QString& itemId) {
-    query.prepare(QStringLiteral("SELECT id FROM items WHERE market = ? AND item_id = ?"));
-    query.addBindValue(schema::marketName(market));
-    query.addBindValue(schema::textValue(itemId));
+    query.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3")
+                      .arg(items::Id.name, items::Table, matching({items::Market, items::ItemId})));
+    query.bindValue(items::Market.placeholder, schema::marketName(market));
+    query.bindValue(items::ItemId.placeholder, schema::textValue(itemId));
     if (!query.exec() || !query.next())
         return 0;
     const qint64 row = query.value(0).toLongLong();
@@ -136,11 +139,14 @@ QList<Library::StoredItem> Library::items() const {
         return items;
     QSqlQuery query(db);
     query.setForwardOnly(true);
-    if (!query.exec(
-            QStringLiteral("SELECT i.market, i.item_id, i.seller_id, i.title, i.first_collected, "
-                           "i.last_collected, count(r.item), sum(r.grade = 1), sum(r.grade = 0), "
-                           "sum(r.grade = -1) FROM items i LEFT JOIN ratings r ON r.item = i.id "
-                           "GROUP BY i.id ORDER BY i.last_collected DESC, i.id DESC")))
+    if (!query.exec(QStringLiteral("SELECT %1, count(r.%2), sum(r.%3 = 1), sum(r.%3 = 0), "
+                                   "sum(r.%3 = -1) FROM %4 i LEFT JOIN %5 r ON r.%2 = i.%6 "
+                                   "GROUP BY i.%6 ORDER BY i.%7 DESC, i.%6 DESC")
+                        .arg(names({items::Market, items::ItemId, items::SellerId, items::Title,
+                                    items::FirstCollected, items::LastCollected},
+                                   QStringLiteral("i.")),
+                             ratings::Item.name, ratings::Grade.name, items::Table, ratings::Table,
+                             items::Id.name, items::LastCollected.name)))
         return items;
     while (query.next()) {
         StoredItem stored;
@@ -179,11 +185,12 @@ QList<bool> Library::held(Market market, const QString& itemId,
     const qint64 item = itemRow(query, market, itemId);
     if (item == 0)
         return held;
-    query.prepare(QStringLiteral("SELECT 1 FROM ratings WHERE item = ? AND key = ?"));
+    query.prepare(QStringLiteral("SELECT 1 FROM %1 WHERE %2")
+                      .arg(ratings::Table, matching({ratings::Item, ratings::Key})));
     const QStringList keys = schema::ratingKeys(ratings);
     for (qsizetype i = 0; i < ratings.size(); ++i) {
-        query.bindValue(0, item);
-        query.bindValue(1, keys[i]);
+        query.bindValue(ratings::Item.placeholder, item);
+        query.bindValue(ratings::Key.placeholder, keys[i]);
         held[i] = query.exec() && query.next();
         query.finish();
     }
