@@ -14,19 +14,6 @@ namespace {
 namespace schema = library::schema;
 using namespace library::tables;
 
-// The item's row, or 0 where the library does not hold it.
-qint64 itemRow(QSqlQuery& query, Market market, const QString& itemId) {
-    query.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3")
-                      .arg(items::Id.name, items::Table, matching({items::Market, items::ItemId})));
-    query.bindValue(items::Market.placeholder, schema::marketName(market));
-    query.bindValue(items::ItemId.placeholder, schema::textValue(itemId));
-    if (!query.exec() || !query.next())
-        return 0;
-    const qint64 row = query.value(0).toLongLong();
-    query.finish();
-    return row;
-}
-
 } // namespace
 
 QString Library::defaultPath() {
@@ -182,14 +169,14 @@ QList<bool> Library::held(Market market, const QString& itemId,
     if (!db.isOpen())
         return held;
     QSqlQuery query(db);
-    const qint64 item = itemRow(query, market, itemId);
-    if (item == 0)
+    const std::optional<library::ItemRow> item = library::findItem(query, market, itemId);
+    if (!item)
         return held;
     query.prepare(QStringLiteral("SELECT 1 FROM %1 WHERE %2")
                       .arg(ratings::Table, matching({ratings::Item, ratings::Key})));
     const QStringList keys = schema::ratingKeys(ratings);
     for (qsizetype i = 0; i < ratings.size(); ++i) {
-        query.bindValue(ratings::Item.placeholder, item);
+        query.bindValue(ratings::Item.placeholder, item->id);
         query.bindValue(ratings::Key.placeholder, keys[i]);
         held[i] = query.exec() && query.next();
         query.finish();

@@ -38,13 +38,7 @@ bool isWhole(QList<Covered> runs) {
 
 namespace library {
 
-std::optional<Library::StoredRatings> readItem(QSqlDatabase db, Market market,
-                                               const QString& itemId) {
-    // One snapshot: a page the writer commits meanwhile is in all three reads or in none.
-    db.transaction();
-    const auto done = qScopeGuard([&db] { db.commit(); });
-    QSqlQuery query(db);
-    query.setForwardOnly(true);
+std::optional<ItemRow> findItem(QSqlQuery& query, Market market, const QString& itemId) {
     query.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3")
                       .arg(names({items::Id, items::SellerId, items::Title}), items::Table,
                            matching({items::Market, items::ItemId})));
@@ -52,10 +46,25 @@ std::optional<Library::StoredRatings> readItem(QSqlDatabase db, Market market,
     query.bindValue(items::ItemId.placeholder, schema::textValue(itemId));
     if (!query.exec() || !query.next())
         return std::nullopt;
-    const qint64 row = query.value(0).toLongLong();
-    Library::StoredRatings stored;
-    stored.item = {market, itemId, query.value(1).toString(), query.value(2).toString()};
+    ItemRow found{query.value(0).toLongLong(),
+                  {market, itemId, query.value(1).toString(), query.value(2).toString()}};
     query.finish();
+    return found;
+}
+
+std::optional<Library::StoredRatings> readItem(QSqlDatabase db, Market market,
+                                               const QString& itemId) {
+    // One snapshot: a page the writer commits meanwhile is in all three reads or in none.
+    db.transaction();
+    const auto done = qScopeGuard([&db] { db.commit(); });
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    const std::optional<ItemRow> found = findItem(query, market, itemId);
+    if (!found)
+        return std::nullopt;
+    const qint64 row = found->id;
+    Library::StoredRatings stored;
+    stored.item = found->item;
 
     // A file of version 1, read where it may not be upgraded, keeps no anonymity flag.
     if (!query.exec(QStringLiteral("PRAGMA user_version")) || !query.next())

@@ -291,14 +291,13 @@ void LibraryWriter::beginRun(Library::RunId id, const Item& item, const QDateTim
         query.bindValue(items::LastCollected.placeholder, start.toMSecsSinceEpoch());
         if (!exec(query))
             return faultOf(error_);
-        query.prepare(
-            QStringLiteral("SELECT %1 FROM %2 WHERE %3")
-                .arg(items::Id.name, items::Table, matching({items::Market, items::ItemId})));
-        query.bindValue(items::Market.placeholder, schema::marketName(item.market));
-        query.bindValue(items::ItemId.placeholder, schema::textValue(item.itemId));
-        if (!exec(query) || !query.next())
+        const std::optional<library::ItemRow> found =
+            library::findItem(query, item.market, item.itemId);
+        if (!found) {
+            failed(query);
             return faultOf(error_);
-        run.item = query.value(0).toLongLong();
+        }
+        run.item = found->id;
         query.prepare(insertInto(runs::Table, {runs::Item, runs::Started}));
         query.bindValue(runs::Item.placeholder, run.item);
         query.bindValue(runs::Started.placeholder, start.toMSecsSinceEpoch());
@@ -404,16 +403,15 @@ void LibraryWriter::removeItem(Market market, const QString& itemId) {
         qint64 item = 0;
         const std::optional<Fault> fault = transaction([&]() -> std::optional<Fault> {
             QSqlQuery query(QSqlDatabase::database(connection_, false));
-            query.prepare(
-                QStringLiteral("SELECT %1 FROM %2 WHERE %3")
-                    .arg(items::Id.name, items::Table, matching({items::Market, items::ItemId})));
-            query.bindValue(items::Market.placeholder, library::schema::marketName(market));
-            query.bindValue(items::ItemId.placeholder, library::schema::textValue(itemId));
-            if (!exec(query))
+            const std::optional<library::ItemRow> found = library::findItem(query, market, itemId);
+            if (!found) {
+                // Not held: nothing to remove.
+                if (!query.lastError().isValid())
+                    return std::nullopt;
+                failed(query);
                 return faultOf(error_);
-            if (!query.next())
-                return std::nullopt;
-            item = query.value(0).toLongLong();
+            }
+            item = found->id;
             // The item's rows in each table, the item's own last.
             const QList<std::pair<QString, Column>> rowsOfItem = {{ratings::Table, ratings::Item},
                                                                   {runs::Table, runs::Item},
