@@ -2,6 +2,7 @@
 
 #include "library/Schema.h"
 #include "library/Stored.h"
+#include "library/Tables.h"
 #include "library/Writer.h"
 
 #include <QDir>
@@ -11,18 +12,7 @@
 namespace {
 
 namespace schema = library::schema;
-
-// The item's row, or 0 where the library does not hold it.
-qint64 itemRow(QSqlQuery& query, Market market, const QString& itemId) {
-    query.prepare(QStringLiteral("SELECT id FROM items WHERE market = ? AND item_id = ?"));
-    query.addBindValue(schema::marketName(market));
-    query.addBindValue(schema::textValue(itemId));
-    if (!query.exec() || !query.next())
-        return 0;
-    const qint64 row = query.value(0).toLongLong();
-    query.finish();
-    return row;
-}
+using namespace library::tables;
 
 } // namespace
 
@@ -137,11 +127,14 @@ QList<Library::StoredItem> Library::items() const {
         return items;
     QSqlQuery query(db);
     query.setForwardOnly(true);
-    if (!query.exec(
-            QStringLiteral("SELECT i.market, i.item_id, i.seller_id, i.title, i.first_collected, "
-                           "i.last_collected, count(r.item), sum(r.grade = 1), sum(r.grade = 0), "
-                           "sum(r.grade = -1) FROM items i LEFT JOIN ratings r ON r.item = i.id "
-                           "GROUP BY i.id ORDER BY i.last_collected DESC, i.id DESC")))
+    if (!query.exec(QStringLiteral("SELECT %1, count(r.%2), sum(r.%3 = 1), sum(r.%3 = 0), "
+                                   "sum(r.%3 = -1) FROM %4 i LEFT JOIN %5 r ON r.%2 = i.%6 "
+                                   "GROUP BY i.%6 ORDER BY i.%7 DESC, i.%6 DESC")
+                        .arg(names({items::Market, items::ItemId, items::SellerId, items::Title,
+                                    items::FirstCollected, items::LastCollected},
+                                   QStringLiteral("i.")),
+                             ratings::Item.name, ratings::Grade.name, items::Table, ratings::Table,
+                             items::Id.name, items::LastCollected.name)))
         return items;
     while (query.next()) {
         StoredItem stored;
@@ -177,14 +170,15 @@ QList<bool> Library::held(Market market, const QString& itemId,
     if (!db.isOpen())
         return held;
     QSqlQuery query(db);
-    const qint64 item = itemRow(query, market, itemId);
-    if (item == 0)
+    const std::optional<library::ItemRow> item = library::findItem(query, market, itemId);
+    if (!item)
         return held;
-    query.prepare(QStringLiteral("SELECT 1 FROM ratings WHERE item = ? AND key = ?"));
+    query.prepare(QStringLiteral("SELECT 1 FROM %1 WHERE %2")
+                      .arg(ratings::Table, matching({ratings::Item, ratings::Key})));
     const QStringList keys = schema::ratingKeys(ratings);
     for (qsizetype i = 0; i < ratings.size(); ++i) {
-        query.bindValue(0, item);
-        query.bindValue(1, keys[i]);
+        query.bindValue(ratings::Item.placeholder, item->id);
+        query.bindValue(ratings::Key.placeholder, keys[i]);
         held[i] = query.exec() && query.next();
         query.finish();
     }

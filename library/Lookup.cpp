@@ -3,6 +3,7 @@
 #include "library/Faults.h"
 #include "library/Schema.h"
 #include "library/Stored.h"
+#include "library/Tables.h"
 
 #include <QFileInfo>
 #include <QSqlDatabase>
@@ -47,11 +48,14 @@ Lookup read(QSqlDatabase& db, Market market, const QString& itemId, const QStrin
         return failed(Fault::NotALibrary);
     query.finish();
     // Another program's database may carry a version too: the library's tables tell.
+    const QStringList libraryTables = {tables::items::Table, tables::ratings::Table,
+                                       tables::runs::Table};
     if (!query.exec(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' "
-                                   "AND name IN ('items', 'ratings', 'runs')")) ||
+                                   "AND name IN ('%1')")
+                        .arg(libraryTables.join(QStringLiteral("', '")))) ||
         !query.next())
         return failed(readingFault(query.lastError()));
-    if (query.value(0).toInt() != 3)
+    if (query.value(0).toInt() != libraryTables.size())
         return failed(Fault::NotALibrary);
     query.finish();
     return {readItem(db, market, itemId), std::nullopt};

@@ -36,6 +36,8 @@ namespace library::schema {
 
 namespace {
 
+// The steps write their names out, as the version each brings a file to had them: a step stays
+// as it was released, whatever later versions call things.
 const QStringList kVersion1 = {
     QStringLiteral("CREATE TABLE items (id INTEGER PRIMARY KEY, market TEXT NOT NULL, "
                    "item_id TEXT NOT NULL, seller_id TEXT NOT NULL, title TEXT NOT NULL, "
@@ -81,10 +83,10 @@ std::optional<QSqlError> redate(QSqlDatabase& db) {
     }
     rows.finish();
     QSqlQuery change(db);
-    change.prepare(QStringLiteral("UPDATE ratings SET date = ? WHERE rowid = ?"));
+    change.prepare(QStringLiteral("UPDATE ratings SET date = :date WHERE rowid = :rowid"));
     for (const auto& [rowid, date] : changed) {
-        change.bindValue(0, date);
-        change.bindValue(1, rowid);
+        change.bindValue(QStringLiteral(":date"), date);
+        change.bindValue(QStringLiteral(":rowid"), rowid);
         if (!change.exec())
             return change.lastError();
     }
@@ -124,8 +126,9 @@ std::optional<QSqlError> rekey(QSqlDatabase& db) {
     rows.finish();
     QSqlQuery change(db);
     QSqlQuery drop(db);
-    if (!change.prepare(QStringLiteral("UPDATE OR IGNORE ratings SET key = ? WHERE rowid = ?")) ||
-        !drop.prepare(QStringLiteral("DELETE FROM ratings WHERE rowid = ?")))
+    if (!change.prepare(
+            QStringLiteral("UPDATE OR IGNORE ratings SET key = :key WHERE rowid = :rowid")) ||
+        !drop.prepare(QStringLiteral("DELETE FROM ratings WHERE rowid = :rowid")))
         return change.lastError().isValid() ? change.lastError() : drop.lastError();
     for (const QList<Row>& page : pages) {
         QList<Rating> ratings;
@@ -133,13 +136,13 @@ std::optional<QSqlError> rekey(QSqlDatabase& db) {
             ratings.append(row.rating);
         const QStringList keys = ratingKeys(ratings);
         for (qsizetype i = 0; i < page.size(); ++i) {
-            change.bindValue(0, keys[i]);
-            change.bindValue(1, page[i].rowid);
+            change.bindValue(QStringLiteral(":key"), keys[i]);
+            change.bindValue(QStringLiteral(":rowid"), page[i].rowid);
             if (!change.exec())
                 return change.lastError();
             if (change.numRowsAffected() > 0)
                 continue;
-            drop.bindValue(0, page[i].rowid);
+            drop.bindValue(QStringLiteral(":rowid"), page[i].rowid);
             if (!drop.exec())
                 return drop.lastError();
         }

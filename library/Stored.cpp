@@ -1,6 +1,7 @@
 #include "library/Stored.h"
 
 #include "library/Schema.h"
+#include "library/Tables.h"
 
 #include <QScopeGuard>
 #include <QSqlQuery>
@@ -10,6 +11,7 @@
 namespace {
 
 namespace schema = library::schema;
+using namespace library::tables;
 
 // Pages a run saved, and whether the item's last page was among them.
 struct Covered {
@@ -36,6 +38,20 @@ bool isWhole(QList<Covered> runs) {
 
 namespace library {
 
+std::optional<ItemRow> findItem(QSqlQuery& query, Market market, const QString& itemId) {
+    query.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3")
+                      .arg(names({items::Id, items::SellerId, items::Title}), items::Table,
+                           matching({items::Market, items::ItemId})));
+    query.bindValue(items::Market.placeholder, schema::marketName(market));
+    query.bindValue(items::ItemId.placeholder, schema::textValue(itemId));
+    if (!query.exec() || !query.next())
+        return std::nullopt;
+    ItemRow found{query.value(0).toLongLong(),
+                  {market, itemId, query.value(1).toString(), query.value(2).toString()}};
+    query.finish();
+    return found;
+}
+
 std::optional<Library::StoredRatings> readItem(QSqlDatabase db, Market market,
                                                const QString& itemId) {
     // One snapshot: a page the writer commits meanwhile is in all three reads or in none.
@@ -43,30 +59,27 @@ std::optional<Library::StoredRatings> readItem(QSqlDatabase db, Market market,
     const auto done = qScopeGuard([&db] { db.commit(); });
     QSqlQuery query(db);
     query.setForwardOnly(true);
-    query.prepare(
-        QStringLiteral("SELECT id, seller_id, title FROM items WHERE market = ? AND item_id = ?"));
-    query.addBindValue(schema::marketName(market));
-    query.addBindValue(schema::textValue(itemId));
-    if (!query.exec() || !query.next())
+    const std::optional<ItemRow> found = findItem(query, market, itemId);
+    if (!found)
         return std::nullopt;
-    const qint64 row = query.value(0).toLongLong();
+    const qint64 row = found->id;
     Library::StoredRatings stored;
-    stored.item = {market, itemId, query.value(1).toString(), query.value(2).toString()};
-    query.finish();
+    stored.item = found->item;
 
     // A file of version 1, read where it may not be upgraded, keeps no anonymity flag.
     if (!query.exec(QStringLiteral("PRAGMA user_version")) || !query.next())
         return std::nullopt;
     const QString anonymous =
-        query.value(0).toInt() >= 2 ? QStringLiteral("anonymous") : QStringLiteral("NULL");
+        query.value(0).toInt() >= 2 ? ratings::Anonymous.name : QStringLiteral("NULL");
     query.finish();
     query.prepare(
-        QStringLiteral("SELECT rating_id, grade, date_text, date, comment, follow_up, nickname, "
-                       "credit, variant, page, ") +
-        anonymous +
-        QStringLiteral(" FROM ratings WHERE item = ? "
-                       "ORDER BY run DESC, page DESC, place DESC"));
-    query.addBindValue(row);
+        QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4 ORDER BY %5 DESC, %6 DESC, %7 DESC")
+            .arg(names({ratings::RatingId, ratings::Grade, ratings::DateText, ratings::Date,
+                        ratings::Comment, ratings::FollowUp, ratings::Nickname, ratings::Credit,
+                        ratings::Variant, ratings::Page}),
+                 anonymous, ratings::Table, matching({ratings::Item}), ratings::Run.name,
+                 ratings::Page.name, ratings::Place.name));
+    query.bindValue(ratings::Item.placeholder, row);
     if (!query.exec())
         return std::nullopt;
     while (query.next()) {
@@ -86,9 +99,10 @@ std::optional<Library::StoredRatings> readItem(QSqlDatabase db, Market market,
     }
     query.finish();
 
-    query.prepare(QStringLiteral("SELECT first_page, last_page, last_page_reached FROM runs "
-                                 "WHERE item = ? AND first_page IS NOT NULL"));
-    query.addBindValue(row);
+    query.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3 AND %4 IS NOT NULL")
+                      .arg(names({runs::FirstPage, runs::LastPage, runs::LastPageReached}),
+                           runs::Table, matching({runs::Item}), runs::FirstPage.name));
+    query.bindValue(runs::Item.placeholder, row);
     if (!query.exec())
         return std::nullopt;
     QList<Covered> runs;

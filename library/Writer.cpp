@@ -3,6 +3,7 @@
 #include "library/Faults.h"
 #include "library/Schema.h"
 #include "library/Stored.h"
+#include "library/Tables.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,6 +15,49 @@
 Q_LOGGING_CATEGORY(lcLibrary, "vantor.library", QtWarningMsg)
 
 using library::faultOf;
+using namespace library::tables;
+
+namespace {
+
+// Ratings as a page gives them, all of their columns.
+const QList<Column> kRatingColumns = {
+    ratings::Item,     ratings::Key,      ratings::RatingId, ratings::Grade,    ratings::DateText,
+    ratings::Date,     ratings::Comment,  ratings::FollowUp, ratings::Nickname, ratings::Credit,
+    ratings::Variant,  ratings::Page,     ratings::Run,      ratings::Place,    ratings::FirstSeen,
+    ratings::LastSeen, ratings::Anonymous};
+
+// The text columns a page may leave empty where the rating has a value stored.
+const QList<Column> kKeptWhereEmpty = {ratings::FollowUp, ratings::Credit, ratings::Variant};
+
+// "column = the bound value, else the stored one where the value is empty".
+QString takenUnlessEmpty(const Column& column) {
+    return QStringLiteral("%1 = CASE %2 WHEN '' THEN %1 ELSE %2 END")
+        .arg(column.name, column.placeholder);
+}
+
+// Seen again: what the buyer or the marketplace may have changed since is taken, a field the
+// page leaves empty kept, and the time of a change noted.
+QString touchRatingStatement() {
+    QStringList changed = {QStringLiteral("(%1 IS NOT NULL AND %2 IS NOT %1)")
+                               .arg(ratings::Grade.placeholder, ratings::Grade.name)};
+    QStringList taken = {QStringLiteral("%1 = coalesce(%2, %1)")
+                             .arg(ratings::Grade.name, ratings::Grade.placeholder)};
+    for (const Column& column : kKeptWhereEmpty) {
+        changed << QStringLiteral("(%1 <> '' AND %2 <> %1)").arg(column.placeholder, column.name);
+        taken << takenUnlessEmpty(column);
+    }
+    taken << QStringLiteral("%1 = CASE WHEN %2 THEN %3 ELSE %1 END")
+                 .arg(ratings::Updated.name, changed.join(QStringLiteral(" OR ")),
+                      ratings::Updated.placeholder)
+          << assigned({ratings::LastSeen})
+          << QStringLiteral("%1 = coalesce(%2, %1)")
+                 .arg(ratings::Anonymous.name, ratings::Anonymous.placeholder);
+    return QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+        .arg(ratings::Table, taken.join(QStringLiteral(", ")),
+             matching({ratings::Item, ratings::Key}));
+}
+
+} // namespace
 
 struct LibraryWriter::Statements {
     explicit Statements(const QSqlDatabase& db)
@@ -167,27 +211,17 @@ std::optional<LibraryWriter::Fault> LibraryWriter::tryOpen(std::chrono::millisec
         return fault;
 
     auto statements = std::make_unique<Statements>(db);
-    if (!statements->insertRating.prepare(QStringLiteral(
-            "INSERT INTO ratings (item, key, rating_id, grade, date_text, date, comment, "
-            "follow_up, nickname, credit, variant, page, run, place, first_seen, last_seen, "
-            "anonymous) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
-            "ON CONFLICT (item, key) DO NOTHING")) ||
-        // Seen again: what the buyer or the marketplace may have changed since is taken, a
-        // field the page leaves empty kept.
-        !statements->touchRating.prepare(QStringLiteral(
-            "UPDATE ratings SET updated = CASE WHEN (:grade IS NOT NULL AND grade IS NOT :grade) "
-            "OR (:follow_up <> '' AND follow_up <> :follow_up) "
-            "OR (:credit <> '' AND credit <> :credit) OR (:variant <> '' AND variant <> :variant) "
-            "THEN :now ELSE updated END, grade = coalesce(:grade, grade), "
-            "follow_up = CASE :follow_up WHEN '' THEN follow_up ELSE :follow_up END, "
-            "credit = CASE :credit WHEN '' THEN credit ELSE :credit END, "
-            "variant = CASE :variant WHEN '' THEN variant ELSE :variant END, "
-            "last_seen = :now, anonymous = coalesce(:anonymous, anonymous) "
-            "WHERE item = :item AND key = :key")) ||
-        !statements->coverPage.prepare(QStringLiteral(
-            "UPDATE runs SET first_page = min(coalesce(first_page, ?), ?), "
-            "last_page = max(coalesce(last_page, ?), ?), new_ratings = new_ratings + ? "
-            "WHERE id = ?")))
+    if (!statements->insertRating.prepare(insertInto(ratings::Table, kRatingColumns) +
+                                          QStringLiteral(" ON CONFLICT (%1) DO NOTHING")
+                                              .arg(names({ratings::Item, ratings::Key}))) ||
+        !statements->touchRating.prepare(touchRatingStatement()) ||
+        // The run's pages widened to take in the page: both pages' placeholders take it.
+        !statements->coverPage.prepare(
+            QStringLiteral("UPDATE %1 SET %2 = min(coalesce(%2, %3), %3), "
+                           "%4 = max(coalesce(%4, %5), %5), %6 = %6 + %7 WHERE %8")
+                .arg(runs::Table, runs::FirstPage.name, runs::FirstPage.placeholder,
+                     runs::LastPage.name, runs::LastPage.placeholder, runs::NewRatings.name,
+                     runs::NewRatings.placeholder, matching({runs::Id}))))
         return Fault::Unwritable;
     statements_ = std::move(statements);
     return std::nullopt;
@@ -243,29 +277,31 @@ void LibraryWriter::beginRun(Library::RunId id, const Item& item, const QDateTim
     const QSqlDatabase db = QSqlDatabase::database(connection_, false);
     const std::optional<Fault> fault = transaction([&]() -> std::optional<Fault> {
         QSqlQuery query(db);
-        query.prepare(QStringLiteral(
-            "INSERT INTO items (market, item_id, seller_id, title, first_collected, "
-            "last_collected) VALUES (?, ?, ?, ?, ?, ?) ON CONFLICT (market, item_id) DO UPDATE "
-            "SET seller_id = CASE excluded.seller_id WHEN '' THEN seller_id "
-            "ELSE excluded.seller_id END, title = CASE excluded.title WHEN '' THEN title "
-            "ELSE excluded.title END, last_collected = excluded.last_collected"));
-        query.addBindValue(schema::marketName(item.market));
-        query.addBindValue(schema::textValue(item.itemId));
-        query.addBindValue(schema::textValue(item.sellerId));
-        query.addBindValue(schema::textValue(item.title));
-        query.addBindValue(start.toMSecsSinceEpoch());
-        query.addBindValue(start.toMSecsSinceEpoch());
+        // A page without seller or title keeps the ones stored.
+        query.prepare(
+            insertInto(items::Table, {items::Market, items::ItemId, items::SellerId, items::Title,
+                                      items::FirstCollected, items::LastCollected}) +
+            QStringLiteral(" ON CONFLICT (%1) DO UPDATE SET %2, %3, %4")
+                .arg(names({items::Market, items::ItemId}), takenUnlessEmpty(items::SellerId),
+                     takenUnlessEmpty(items::Title), assigned({items::LastCollected})));
+        query.bindValue(items::Market.placeholder, schema::marketName(item.market));
+        query.bindValue(items::ItemId.placeholder, schema::textValue(item.itemId));
+        query.bindValue(items::SellerId.placeholder, schema::textValue(item.sellerId));
+        query.bindValue(items::Title.placeholder, schema::textValue(item.title));
+        query.bindValue(items::FirstCollected.placeholder, start.toMSecsSinceEpoch());
+        query.bindValue(items::LastCollected.placeholder, start.toMSecsSinceEpoch());
         if (!exec(query))
             return faultOf(error_);
-        query.prepare(QStringLiteral("SELECT id FROM items WHERE market = ? AND item_id = ?"));
-        query.addBindValue(schema::marketName(item.market));
-        query.addBindValue(schema::textValue(item.itemId));
-        if (!exec(query) || !query.next())
+        const std::optional<library::ItemRow> found =
+            library::findItem(query, item.market, item.itemId);
+        if (!found) {
+            failed(query);
             return faultOf(error_);
-        run.item = query.value(0).toLongLong();
-        query.prepare(QStringLiteral("INSERT INTO runs (item, started) VALUES (?, ?)"));
-        query.addBindValue(run.item);
-        query.addBindValue(start.toMSecsSinceEpoch());
+        }
+        run.item = found->id;
+        query.prepare(insertInto(runs::Table, {runs::Item, runs::Started}));
+        query.bindValue(runs::Item.placeholder, run.item);
+        query.bindValue(runs::Started.placeholder, start.toMSecsSinceEpoch());
         if (!exec(query))
             return faultOf(error_);
         run.row = query.lastInsertId().toLongLong();
@@ -292,45 +328,46 @@ void LibraryWriter::savePage(Library::RunId id, qint64 page, const QList<Rating>
         for (qsizetype place = 0; place < ratings.size(); ++place) {
             const Rating& r = ratings[place];
             const QString& key = keys[place];
-            insert.bindValue(0, run.item);
-            insert.bindValue(1, key);
-            insert.bindValue(2, schema::textValue(r.id));
-            insert.bindValue(3, schema::gradeValue(r.grade));
-            insert.bindValue(4, schema::textValue(r.dateText));
-            insert.bindValue(5, schema::dateValue(r.date));
-            insert.bindValue(6, schema::textValue(r.comment));
-            insert.bindValue(7, schema::textValue(r.followUp));
-            insert.bindValue(8, schema::textValue(r.nickname));
-            insert.bindValue(9, schema::textValue(r.credit));
-            insert.bindValue(10, schema::textValue(r.variant));
-            insert.bindValue(11, page);
-            insert.bindValue(12, run.row);
-            insert.bindValue(13, qint64(place));
-            insert.bindValue(14, now);
-            insert.bindValue(15, now);
-            insert.bindValue(16, schema::anonymityValue(r.anonymous));
+            insert.bindValue(ratings::Item.placeholder, run.item);
+            insert.bindValue(ratings::Key.placeholder, key);
+            insert.bindValue(ratings::RatingId.placeholder, schema::textValue(r.id));
+            insert.bindValue(ratings::Grade.placeholder, schema::gradeValue(r.grade));
+            insert.bindValue(ratings::DateText.placeholder, schema::textValue(r.dateText));
+            insert.bindValue(ratings::Date.placeholder, schema::dateValue(r.date));
+            insert.bindValue(ratings::Comment.placeholder, schema::textValue(r.comment));
+            insert.bindValue(ratings::FollowUp.placeholder, schema::textValue(r.followUp));
+            insert.bindValue(ratings::Nickname.placeholder, schema::textValue(r.nickname));
+            insert.bindValue(ratings::Credit.placeholder, schema::textValue(r.credit));
+            insert.bindValue(ratings::Variant.placeholder, schema::textValue(r.variant));
+            insert.bindValue(ratings::Page.placeholder, page);
+            insert.bindValue(ratings::Run.placeholder, run.row);
+            insert.bindValue(ratings::Place.placeholder, qint64(place));
+            insert.bindValue(ratings::FirstSeen.placeholder, now);
+            insert.bindValue(ratings::LastSeen.placeholder, now);
+            insert.bindValue(ratings::Anonymous.placeholder, schema::anonymityValue(r.anonymous));
             if (!exec(insert))
                 return faultOf(error_);
             if (insert.numRowsAffected() > 0) {
                 ++added;
                 continue;
             }
-            touch.bindValue(QStringLiteral(":grade"), schema::gradeValue(r.grade));
-            touch.bindValue(QStringLiteral(":follow_up"), schema::textValue(r.followUp));
-            touch.bindValue(QStringLiteral(":credit"), schema::textValue(r.credit));
-            touch.bindValue(QStringLiteral(":variant"), schema::textValue(r.variant));
-            touch.bindValue(QStringLiteral(":now"), now);
-            touch.bindValue(QStringLiteral(":anonymous"), schema::anonymityValue(r.anonymous));
-            touch.bindValue(QStringLiteral(":item"), run.item);
-            touch.bindValue(QStringLiteral(":key"), key);
+            touch.bindValue(ratings::Grade.placeholder, schema::gradeValue(r.grade));
+            touch.bindValue(ratings::FollowUp.placeholder, schema::textValue(r.followUp));
+            touch.bindValue(ratings::Credit.placeholder, schema::textValue(r.credit));
+            touch.bindValue(ratings::Variant.placeholder, schema::textValue(r.variant));
+            touch.bindValue(ratings::Updated.placeholder, now);
+            touch.bindValue(ratings::LastSeen.placeholder, now);
+            touch.bindValue(ratings::Anonymous.placeholder, schema::anonymityValue(r.anonymous));
+            touch.bindValue(ratings::Item.placeholder, run.item);
+            touch.bindValue(ratings::Key.placeholder, key);
             if (!exec(touch))
                 return faultOf(error_);
         }
         QSqlQuery& cover = statements_->coverPage;
-        for (int i = 0; i < 4; ++i)
-            cover.bindValue(i, page);
-        cover.bindValue(4, added);
-        cover.bindValue(5, run.row);
+        cover.bindValue(runs::FirstPage.placeholder, page);
+        cover.bindValue(runs::LastPage.placeholder, page);
+        cover.bindValue(runs::NewRatings.placeholder, added);
+        cover.bindValue(runs::Id.placeholder, run.row);
         if (!exec(cover))
             return faultOf(error_);
         return std::nullopt;
@@ -348,12 +385,14 @@ void LibraryWriter::endRun(Library::RunId id, const RunEnd& end, const QDateTime
         return;
     const std::optional<Fault> fault = transaction([&]() -> std::optional<Fault> {
         QSqlQuery query(QSqlDatabase::database(connection_, false));
-        query.prepare(QStringLiteral(
-            "UPDATE runs SET ended = ?, end_kind = ?, last_page_reached = ? WHERE id = ?"));
-        query.addBindValue(time.toMSecsSinceEpoch());
-        query.addBindValue(library::schema::endKindName(end.kind));
-        query.addBindValue(end.lastPageReached ? 1 : 0);
-        query.addBindValue(run.row);
+        query.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                          .arg(runs::Table,
+                               assigned({runs::Ended, runs::EndKind, runs::LastPageReached}),
+                               matching({runs::Id})));
+        query.bindValue(runs::Ended.placeholder, time.toMSecsSinceEpoch());
+        query.bindValue(runs::EndKind.placeholder, library::schema::endKindName(end.kind));
+        query.bindValue(runs::LastPageReached.placeholder, end.lastPageReached ? 1 : 0);
+        query.bindValue(runs::Id.placeholder, run.row);
         return exec(query) ? std::nullopt : std::optional(faultOf(error_));
     });
     if (fault)
@@ -366,19 +405,23 @@ void LibraryWriter::removeItem(Market market, const QString& itemId) {
         qint64 item = 0;
         const std::optional<Fault> fault = transaction([&]() -> std::optional<Fault> {
             QSqlQuery query(QSqlDatabase::database(connection_, false));
-            query.prepare(QStringLiteral("SELECT id FROM items WHERE market = ? AND item_id = ?"));
-            query.addBindValue(library::schema::marketName(market));
-            query.addBindValue(library::schema::textValue(itemId));
-            if (!exec(query))
+            const std::optional<library::ItemRow> found = library::findItem(query, market, itemId);
+            if (!found) {
+                // Not held: nothing to remove.
+                if (!query.lastError().isValid())
+                    return std::nullopt;
+                failed(query);
                 return faultOf(error_);
-            if (!query.next())
-                return std::nullopt;
-            item = query.value(0).toLongLong();
-            for (const QString& statement : {QStringLiteral("DELETE FROM ratings WHERE item = ?"),
-                                             QStringLiteral("DELETE FROM runs WHERE item = ?"),
-                                             QStringLiteral("DELETE FROM items WHERE id = ?")}) {
-                query.prepare(statement);
-                query.addBindValue(item);
+            }
+            item = found->id;
+            // The item's rows in each table, the item's own last.
+            const QList<std::pair<QString, Column>> rowsOfItem = {{ratings::Table, ratings::Item},
+                                                                  {runs::Table, runs::Item},
+                                                                  {items::Table, items::Id}};
+            for (const auto& [table, column] : rowsOfItem) {
+                query.prepare(
+                    QStringLiteral("DELETE FROM %1 WHERE %2").arg(table, matching({column})));
+                query.bindValue(column.placeholder, item);
                 if (!exec(query))
                     return faultOf(error_);
             }

@@ -3,13 +3,75 @@
 #include <QRegularExpression>
 #include <QTest>
 
-// Each layer includes only the layers below it.
+#include <algorithm>
+#include <cctype>
+
+// Each layer includes only the layers below it, and the library holds no text for the user.
 class TestLayers : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void includesFollowTheArrows_data();
     void includesFollowTheArrows();
+    void libraryHoldsNoText();
 };
+
+namespace {
+
+// The headers and sources of a folder of the project.
+QStringList sourceFiles(const QString& folder) {
+    QStringList files;
+    QDirIterator it(QStringLiteral(VANTOR_SOURCE_DIR "/") + folder,
+                    {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << it.next();
+    return files;
+}
+
+// The string and character literals of C++ source text, its comments left out.
+QStringList literalsOf(const QString& text) {
+    QStringList literals;
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const QStringView rest = QStringView(text).mid(i);
+        if (rest.startsWith(u"//")) {
+            i = text.indexOf(u'\n', i);
+            if (i < 0)
+                break;
+        } else if (rest.startsWith(u"/*")) {
+            i = text.indexOf(u"*/", i + 2);
+            if (i < 0)
+                break;
+            i += 2;
+        } else if (rest.startsWith(u'"') && i > 0 && text[i - 1] == u'R') {
+            // R"delimiter(...)delimiter"
+            const qsizetype open = text.indexOf(u'(', i);
+            if (open < 0)
+                break;
+            const QString close = u')' + text.mid(i + 1, open - i - 1) + u'"';
+            const qsizetype end = text.indexOf(close, open);
+            if (end < 0)
+                break;
+            literals << text.mid(open + 1, end - open - 1);
+            i = end + close.size();
+        } else if (rest.startsWith(u'"') ||
+                   // A quote after a digit separates the digits of a number.
+                   (rest.startsWith(u'\'') && !(i > 0 && isxdigit(text[i - 1].toLatin1())))) {
+            const QChar quote = text[i];
+            qsizetype end = i + 1;
+            while (end < n && text[end] != quote)
+                end += text[end] == u'\\' ? 2 : 1;
+            literals << text.mid(i + 1, end - i - 1);
+            i = end + 1;
+        } else {
+            ++i;
+        }
+    }
+    return literals;
+}
+
+} // namespace
 
 void TestLayers::includesFollowTheArrows_data() {
     QTest::addColumn<QString>("folder");
@@ -35,11 +97,8 @@ void TestLayers::includesFollowTheArrows() {
                                             QRegularExpression::MultilineOption);
     int files = 0;
     QStringList wrong;
-    QDirIterator it(QStringLiteral(VANTOR_SOURCE_DIR "/") + folder,
-                    {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        QFile file(it.next());
+    for (const QString& path : sourceFiles(folder)) {
+        QFile file(path);
         QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.fileName()));
         ++files;
         const QString text = QString::fromUtf8(file.readAll());
@@ -51,6 +110,22 @@ void TestLayers::includesFollowTheArrows() {
     }
     QVERIFY(files > 0);
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral("; "))));
+}
+
+void TestLayers::libraryHoldsNoText() {
+    // The library says its faults as values; the window and the collector put them in words.
+    const QStringList files = sourceFiles(QStringLiteral("library"));
+    QVERIFY(!files.isEmpty());
+    QStringList texts;
+    for (const QString& path : files) {
+        QFile file(path);
+        QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(path));
+        for (const QString& literal : literalsOf(QString::fromUtf8(file.readAll())))
+            if (std::any_of(literal.cbegin(), literal.cend(),
+                            [](QChar c) { return c.unicode() > 0x7f; }))
+                texts << QFileInfo(path).fileName() + QStringLiteral(": ") + literal;
+    }
+    QVERIFY2(texts.isEmpty(), qPrintable(texts.join(QStringLiteral("; "))));
 }
 
 QTEST_GUILESS_MAIN(TestLayers)
