@@ -6,13 +6,16 @@
 #include <algorithm>
 #include <cctype>
 
-// Each layer includes only the layers below it, and the library holds no text for the user.
+// Each layer includes only the layers below it, the library holds no text for the user, and
+// only the layers that serve the faces read the user's settings.
 class TestLayers : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void includesFollowTheArrows_data();
     void includesFollowTheArrows();
     void libraryHoldsNoText();
+    void settingsReadAboveTheRules_data();
+    void settingsReadAboveTheRules();
 };
 
 namespace {
@@ -126,6 +129,26 @@ void TestLayers::libraryHoldsNoText() {
                 texts << QFileInfo(path).fileName() + QStringLiteral(": ") + literal;
     }
     QVERIFY2(texts.isEmpty(), qPrintable(texts.join(QStringLiteral("; "))));
+}
+
+void TestLayers::settingsReadAboveTheRules_data() {
+    QTest::addColumn<QString>("folder");
+    for (const char* folder : {"core", "net", "collect", "library", "analysis"})
+        QTest::newRow(folder) << QString::fromLatin1(folder);
+}
+
+void TestLayers::settingsReadAboveTheRules() {
+    QFETCH(QString, folder);
+    const QStringList files = sourceFiles(folder);
+    QVERIFY(!files.isEmpty());
+    QStringList reading;
+    for (const QString& path : files) {
+        QFile file(path);
+        QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(path));
+        if (file.readAll().contains("QSettings"))
+            reading << QFileInfo(path).fileName();
+    }
+    QVERIFY2(reading.isEmpty(), qPrintable(reading.join(QStringLiteral(", "))));
 }
 
 QTEST_GUILESS_MAIN(TestLayers)
