@@ -1,8 +1,8 @@
 #include "app/ItemCollector.h"
 
+#include "app/SessionStore.h"
 #include "app/StoredCollection.h"
 #include "collect/PageNumber.h"
-#include "app/SessionStore.h"
 
 #include <QDateTime>
 
@@ -17,7 +17,7 @@ ItemCollector::ItemCollector(fetch::Fetcher& fetcher, Library* library, QObject*
         Q_EMIT started(item);
     });
     connect(run_, &CollectionRun::itemRead, this, &ItemCollector::itemRead);
-    connect(run_, &CollectionRun::pageHarvested, this, &ItemCollector::pageHarvested);
+    connect(run_, &CollectionRun::pageAdded, this, &ItemCollector::savePage);
     connect(run_, &CollectionRun::progress, this, &ItemCollector::progress);
     connect(run_, &CollectionRun::ended, this, &ItemCollector::runEnded);
     connect(run_, &CollectionRun::sessionRefreshed, this, &ItemCollector::tokenRefreshed);
@@ -148,7 +148,7 @@ void ItemCollector::itemRead(const Item& item) {
     current_.saved = Saved{library_->beginRun(item, QDateTime::currentDateTime())};
 }
 
-void ItemCollector::pageHarvested(qint64 page, qint64 ratings) {
+void ItemCollector::savePage(qint64 page, qint64 ratings) {
     if (current_.saved)
         library_->savePage(current_.saved->id, page,
                            ratings > 0 ? collection_->lastPageAdded() : QList<Rating>());

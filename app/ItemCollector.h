@@ -107,7 +107,7 @@ Q_SIGNALS:
 
 private:
     void itemRead(const Item& item);
-    void pageHarvested(qint64 page, qint64 ratings);
+    void savePage(qint64 page, qint64 ratings);
     void runEnded(const RunEnd& end);
     void pageSaved(Library::RunId run, qint64 newRatings);
     void savingStopped(Library::RunId run, const library::Problem& problem);

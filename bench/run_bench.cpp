@@ -90,7 +90,7 @@ void BM_Pages(benchmark::State& state) {
     Collection collection;
     qint64 pages = 0;
     bool reached = false;
-    QObject::connect(&run, &CollectionRun::pageHarvested, &loop, [&] { ++pages; });
+    QObject::connect(&run, &CollectionRun::pageAdded, &loop, [&] { ++pages; });
     QObject::connect(&run, &CollectionRun::ended, &loop, [&](const RunEnd& end) {
         reached = end.kind == RunEnd::Kind::ItemEnd && end.lastPageReached;
         loop.quit();

@@ -223,7 +223,7 @@ void CollectionRun::ratingPageArrived(const fetch::Result& reply) {
         end(RunEnd::Kind::AccessRefused, QStringLiteral("the marketplace refused access"));
         return;
     }
-    harvest(reading);
+    takeReading(reading);
 }
 
 void CollectionRun::apiPageArrived(const fetch::Result& reply) {
@@ -272,7 +272,7 @@ void CollectionRun::apiPageArrived(const fetch::Result& reply) {
     reading.lastPage = answer.listEnded   ? ratingforms::LastPage::Yes
                        : answer.moreNamed ? ratingforms::LastPage::No
                                           : ratingforms::LastPage::Unknown;
-    harvest(reading);
+    takeReading(reading);
 }
 
 bool CollectionRun::takeToken(const fetch::Result& reply) {
@@ -308,7 +308,7 @@ bool CollectionRun::endedAtLogin(const fetch::Result& reply) {
     return true;
 }
 
-void CollectionRun::harvest(ratingpage::Reading& reading) {
+void CollectionRun::takeReading(ratingpage::Reading& reading) {
     using Kind = ratingpage::Reading::Kind;
     // Nothing collected yet, and this is the page the run started from.
     const bool atStart = page_ == firstPage_ && !addedAny_;
@@ -356,7 +356,7 @@ void CollectionRun::harvest(ratingpage::Reading& reading) {
     pageCount_.reset();
     // A receiver may cancel the run; nothing of it is reported after that.
     const quint64 generation = generation_;
-    Q_EMIT pageHarvested(page_, added.ratings);
+    Q_EMIT pageAdded(page_, added.ratings);
     if (generation != generation_)
         return;
     qCInfo(lcCollect).noquote() << "page" << page_ << "of item" << item_.itemId << "gave"

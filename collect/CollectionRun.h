@@ -97,7 +97,7 @@ public:
     void setDropAnonymous(bool drop) { request_.dropAnonymous = drop; }
     bool dropsAnonymous() const { return request_.dropAnonymous; }
 
-    // For a run of only new ratings: how many ratings of the page harvested last the library
+    // For a run of only new ratings: how many ratings of the page added last the library
     // did not hold; none when it cannot tell, after which the run reads on as any other.
     void pageKept(std::optional<qint64> newRatings);
 
@@ -118,7 +118,7 @@ Q_SIGNALS:
     // The item page was read: the item's seller and title are known.
     void itemRead(const Item& item);
     // A page's new ratings are in the collection: `ratings` of them, anonymous ones included.
-    void pageHarvested(qint64 page, qint64 ratings);
+    void pageAdded(qint64 page, qint64 ratings);
     void progress(const CollectionRun::Progress& progress);
     // The rating API set new token cookies: `cookie` is the whole session with them, to keep
     // in place of `before`, the session they were taken into.
@@ -132,7 +132,8 @@ private:
     void apiPageArrived(const fetch::Result& reply);
     // Takes the token cookies of the API's answer into the session; false when there are none.
     bool takeToken(const fetch::Result& reply);
-    void harvest(ratingpage::Reading& reading);
+    // Adds a page's ratings to the collection and decides what comes next.
+    void takeReading(ratingpage::Reading& reading);
     // A page that could not be read or gave nothing new: tried again, or the run ends.
     void retryOrEnd(RunEnd::Kind kind, const QString& reason);
     // After a page over many: the end the pages wanted or the library's count call for, else
@@ -167,7 +168,7 @@ private:
     qint64 knownLastPage_ = 0;
     bool addedAny_ = false;
     // A run of only new ratings: whether it still asks the library, and what it was told of the
-    // page harvested last (nothing yet while it waits).
+    // page added last (nothing yet while it waits).
     bool countsNew_ = false;
     bool awaitingCount_ = false;
     std::optional<std::optional<qint64>> pageCount_;

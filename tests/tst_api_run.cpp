@@ -302,7 +302,7 @@ void TestApiRun::overPages() {
     request.newOnly = onlyNew;
     CollectionRun run(*fetcher);
     // Every page's ratings are new to the library.
-    connect(&run, &CollectionRun::pageHarvested, &run,
+    connect(&run, &CollectionRun::pageAdded, &run,
             [&run](qint64, qint64 ratings) { run.pageKept(ratings); });
     run.setWaitScale(0.001);
     connect(&run, &CollectionRun::ended, &run, [this](const RunEnd& e) { end = e; });

@@ -123,7 +123,7 @@ CollectionRun::Request TestCollectionPages::request(const QString& id, qint64 fi
 }
 
 void TestCollectionPages::watch(CollectionRun& run) {
-    connect(&run, &CollectionRun::pageHarvested, this, [this](qint64 page, qint64 ratings) {
+    connect(&run, &CollectionRun::pageAdded, this, [this](qint64 page, qint64 ratings) {
         pages << Harvested{page, ratings};
     });
     connect(&run, &CollectionRun::progress, this,
@@ -514,7 +514,7 @@ void TestCollectionPages::resumeKnowsWhatWasListed() {
 void TestCollectionPages::cancelledByAReceiver_data() {
     QTest::addColumn<QString>("signal");
     QTest::newRow("item read") << "itemRead";
-    QTest::newRow("page harvested") << "pageHarvested";
+    QTest::newRow("page harvested") << "pageAdded";
     QTest::newRow("progress") << "progress";
 }
 
@@ -528,7 +528,7 @@ void TestCollectionPages::cancelledByAReceiver() {
     const auto count = [&] { afterCancel += cancelled ? 1 : 0; };
     connect(&run, &CollectionRun::started, this, count);
     connect(&run, &CollectionRun::itemRead, this, count);
-    connect(&run, &CollectionRun::pageHarvested, this, count);
+    connect(&run, &CollectionRun::pageAdded, this, count);
     connect(&run, &CollectionRun::progress, this, count);
     connect(&run, &CollectionRun::ended, this, count);
     const auto cancel = [&] {
@@ -539,8 +539,8 @@ void TestCollectionPages::cancelledByAReceiver() {
     };
     if (signal == u"itemRead")
         connect(&run, &CollectionRun::itemRead, this, cancel);
-    else if (signal == u"pageHarvested")
-        connect(&run, &CollectionRun::pageHarvested, this, cancel);
+    else if (signal == u"pageAdded")
+        connect(&run, &CollectionRun::pageAdded, this, cancel);
     else
         connect(&run, &CollectionRun::progress, this, cancel);
     CollectionRun::Request r = request(QStringLiteral("540000000007"), 1);
@@ -580,7 +580,7 @@ void TestCollectionPages::endsAtThePageAllKept() {
     r.newOnly = true;
     // The library's count, told as the page is reported: none new from page `keptFrom` on.
     int asked = 0;
-    connect(&run, &CollectionRun::pageHarvested, &run, [&](qint64, qint64 ratings) {
+    connect(&run, &CollectionRun::pageAdded, &run, [&](qint64, qint64 ratings) {
         if (singlePage)
             return;
         ++asked;

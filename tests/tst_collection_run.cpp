@@ -118,7 +118,7 @@ static bool listsAnonymous(const Collection& c) {
 void TestCollectionRun::watch(CollectionRun& run) {
     connect(&run, &CollectionRun::started, &run, [this](const Item& item) { requested = item; });
     connect(&run, &CollectionRun::itemRead, &run, [this](const Item& item) { read = item; });
-    connect(&run, &CollectionRun::pageHarvested, &run, [this] { ++harvested; });
+    connect(&run, &CollectionRun::pageAdded, &run, [this] { ++harvested; });
     connect(&run, &CollectionRun::ended, &run, [this, &run](const RunEnd& e) {
         end = e;
         askedPage = run.requestedPage();

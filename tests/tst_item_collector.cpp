@@ -1,8 +1,8 @@
 #include "app/ItemCollector.h"
+#include "app/SessionStore.h"
 #include "library/Library.h"
 #include "net/Fetch.h"
 #include "net/Hosts.h"
-#include "app/SessionStore.h"
 #include "tools/SampleMarket.h"
 
 #include <QCoreApplication>

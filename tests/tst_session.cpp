@@ -1,6 +1,6 @@
+#include "app/SessionStore.h"
 #include "net/Hosts.h"
 #include "net/Session.h"
-#include "app/SessionStore.h"
 
 #include <QCoreApplication>
 #include <QFile>
