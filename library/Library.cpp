@@ -162,25 +162,3 @@ std::optional<Library::StoredRatings> Library::loadItem(Market market,
         return std::nullopt;
     return library::readItem(db, market, itemId);
 }
-
-QList<bool> Library::held(Market market, const QString& itemId,
-                          const QList<Rating>& ratings) const {
-    QList<bool> held(ratings.size(), false);
-    const QSqlDatabase db = reader();
-    if (!db.isOpen())
-        return held;
-    QSqlQuery query(db);
-    const std::optional<library::ItemRow> item = library::findItem(query, market, itemId);
-    if (!item)
-        return held;
-    query.prepare(QStringLiteral("SELECT 1 FROM %1 WHERE %2")
-                      .arg(ratings::Table, matching({ratings::Item, ratings::Key})));
-    const QStringList keys = schema::ratingKeys(ratings);
-    for (qsizetype i = 0; i < ratings.size(); ++i) {
-        query.bindValue(ratings::Item.placeholder, item->id);
-        query.bindValue(ratings::Key.placeholder, keys[i]);
-        held[i] = query.exec() && query.next();
-        query.finish();
-    }
-    return held;
-}

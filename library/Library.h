@@ -84,9 +84,6 @@ public:
     // The stored items, the one collected last first.
     QList<StoredItem> items() const;
     std::optional<StoredRatings> loadItem(Market market, const QString& itemId) const;
-    // For each rating of a page (given in page order), whether the library holds it for the
-    // item.
-    QList<bool> held(Market market, const QString& itemId, const QList<Rating>& ratings) const;
 
 Q_SIGNALS:
     void opened(const Library::Opening& opening);

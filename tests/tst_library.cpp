@@ -50,7 +50,7 @@ private Q_SLOTS:
     void everyEndKindHasAStoredName();
     void itemsCollectedLastFirst();
     void removeItem();
-    void heldRatings();
+    void newRatingsCountedPerItem();
     void brokenFileMovedAside_data();
     void brokenFileMovedAside();
     void lockedAtOpen();
@@ -328,7 +328,9 @@ void TestLibrary::versionOneFileUpgraded() {
     QVERIFY(!before->ratings.last().anonymous.has_value());
     // Keyed anew, the ratings without an id are held as a run sees them.
     const QList<Rating> noIds{rating({}, "x"), rating({}, "y")};
-    QCOMPARE(library->held(kItem.market, kItem.itemId, noIds), QList<bool>({true, true}));
+    QSignalSpy saved(library.get(), &Library::pageSaved);
+    saveRun(*library, kItem, {noIds});
+    QCOMPARE(saved.last()[2].toLongLong(), 0);
     // Seen again with a flag, a stored rating takes it; seen without one, it keeps it.
     QList<Rating> page = ratings({"1", "2"});
     page[0].anonymous = true;
@@ -414,16 +416,12 @@ void TestLibrary::repeatsWithinAPage() {
     Rating same = rating({}, "t***1", "此用户没有填写评价。");
     const QList<Rating> page{same, rating({}, "b"), same, same};
     QSignalSpy saved(library.get(), &Library::pageSaved);
-    QCOMPARE(library->held(kItem.market, kItem.itemId, page).count(true), 0);
     saveRun(*library, kItem, {page});
     QCOMPARE(saved.last()[2].toLongLong(), 4);
     QCOMPARE(library->loadItem(kItem.market, kItem.itemId)->ratings.size(), 4);
     // The same page again adds nothing; a page with one more adds that one.
-    QCOMPARE(library->held(kItem.market, kItem.itemId, page).count(true), 4);
     saveRun(*library, kItem, {page});
     QCOMPARE(saved.last()[2].toLongLong(), 0);
-    QCOMPARE(library->held(kItem.market, kItem.itemId, page + QList<Rating>{same}),
-             QList<bool>({true, true, true, true, false}));
     saveRun(*library, kItem, {page + QList<Rating>{same}});
     QCOMPARE(saved.last()[2].toLongLong(), 1);
     QCOMPARE(library->loadItem(kItem.market, kItem.itemId)->ratings.size(), 5);
@@ -694,18 +692,24 @@ void TestLibrary::removeItem() {
     QCOMPARE(saved.first()[2].toLongLong(), 2);
 }
 
-void TestLibrary::heldRatings() {
+void TestLibrary::newRatingsCountedPerItem() {
     const auto library = openLibrary();
     QVERIFY(library);
     const Rating withoutId = rating({}, "buyer", "无编号");
     saveRun(*library, kItem, {{rating("1", "a"), withoutId}});
     Rating otherVariant = withoutId;
     otherVariant.variant = QStringLiteral("颜色分类:黑色");
-    const QList<Rating> asked = {rating("1", "a", "追评后"), withoutId, rating("2", "b"),
-                                 otherVariant};
-    QCOMPARE(library->held(kItem.market, kItem.itemId, asked),
-             QList<bool>({true, true, false, false}));
-    QCOMPARE(library->held(kOther.market, kOther.itemId, asked), QList<bool>(4, false));
+    const QList<Rating> page = {rating("1", "a", "追评后"), withoutId, rating("2", "b"),
+                                otherVariant};
+    // Held: the same id with another comment, the same buyer's words without an id. New: another
+    // id, the same words of another variant; and every one of them for another item.
+    QSignalSpy saved(library.get(), &Library::pageSaved);
+    saveRun(*library, kItem, {page});
+    QCOMPARE(saved.last()[2].toLongLong(), 2);
+    const auto stored = library->loadItem(kItem.market, kItem.itemId);
+    QCOMPARE(stored->ratings.size(), 4);
+    saveRun(*library, kOther, {page});
+    QCOMPARE(saved.last()[2].toLongLong(), 4);
 }
 
 void TestLibrary::brokenFileMovedAside_data() {
