@@ -45,6 +45,14 @@ ItemCollector::ItemCollector(fetch::Fetcher& fetcher, Library* library, QObject*
             [this](Library::RunId run, qint64, qint64 added) { pageSaved(run, added); });
     connect(library_, &Library::savingStopped, this, &ItemCollector::savingStopped);
     connect(library_, &Library::itemRead, this, &ItemCollector::readBack);
+    // The item removed during its run: the library drops the run's later pages.
+    connect(library_, &Library::itemRemoved, this,
+            [this](Market market, const QString& itemId, bool removed) {
+                const Item& item = run_->item();
+                if (removed && current_.saved && !current_.saved->stopped &&
+                    item.market == market && item.itemId == itemId)
+                    stopSaving();
+            });
     connect(library_, &Library::runEnded, this, [this](Library::RunId run) {
         if (current_.saved && current_.saved->id == run && current_.end && !current_.readBack)
             report(*current_.end);
@@ -84,6 +92,9 @@ void ItemCollector::start(const Request& request) {
                             itemId && *itemId == collection_->item().itemId;
     cancel();
     current_.continuing = continuing;
+    // A single page's run leaves nothing to go on from; a refused run over pages keeps it.
+    if (!request.overPages)
+        collection_->setResumePage(0);
     if (!first) {
         RunEnd refused;
         refused.kind = RunEnd::Kind::PageRefused;
@@ -105,6 +116,7 @@ void ItemCollector::start(const Request& request) {
     toRun.source = request.source;
     toRun.appKey = request.appKey;
     // Only a library that saves the run can tell what it did not hold.
+    current_.saving = saving_;
     current_.newOnly = request.overPages && request.newOnly && saving_;
     if (saving_)
         current_.newRatings = 0;
@@ -118,8 +130,8 @@ void ItemCollector::stop() {
 }
 
 void ItemCollector::cancel() {
-    collection_->setResumePage(0);
     if (run_->isRunning()) {
+        collection_->setResumePage(0);
         // A cancelled run reports no end; the library records it as stopped.
         RunEnd cancelled;
         cancelled.kind = RunEnd::Kind::Stopped;
@@ -138,12 +150,12 @@ void ItemCollector::clear() {
 
 void ItemCollector::showStored(const Library::StoredRatings& stored, bool listAnonymous) {
     cancel();
-    fillWithStored(*collection_, stored, listAnonymous);
+    fillWithStored(*collection_, stored, listAnonymous, StoredOrder::LatestRunOnTop);
 }
 
 void ItemCollector::itemRead(const Item& item) {
     titlePiece_ = run_->titlePiece();
-    if (!library_ || !saving_)
+    if (!current_.saving)
         return;
     current_.saved = Saved{library_->beginRun(item, QDateTime::currentDateTime())};
 }
@@ -161,19 +173,22 @@ void ItemCollector::pageSaved(Library::RunId run, qint64 newRatings) {
     current_.pageSaved = true;
     *current_.newRatings += newRatings;
     if (current_.newOnly)
-        run_->pageKept(newRatings);
+        run_->pageCounted(newRatings);
 }
 
 void ItemCollector::savingStopped(Library::RunId run, const library::Problem& problem) {
-    if (current_.saved && current_.saved->id == run) {
-        current_.saved->stopped = true;
-        if (!current_.pageSaved)
-            current_.newRatings.reset();
-        // The library can no longer tell what is new: the run reads on as any other.
-        if (current_.newOnly)
-            run_->pageKept(std::nullopt);
-    }
+    if (current_.saved && current_.saved->id == run)
+        stopSaving();
     Q_EMIT libraryFault(problem);
+}
+
+void ItemCollector::stopSaving() {
+    current_.saved->stopped = true;
+    if (!current_.pageSaved)
+        current_.newRatings.reset();
+    // The library can no longer tell what is new: the run reads on as any other.
+    if (current_.newOnly)
+        run_->pageCounted(std::nullopt);
 }
 
 void ItemCollector::runEnded(const RunEnd& end) {
@@ -186,7 +201,7 @@ void ItemCollector::runEnded(const RunEnd& end) {
     library_->endRun(current_.saved->id, end, QDateTime::currentDateTime());
 }
 
-void ItemCollector::report(const RunEnd& end) {
+void ItemCollector::report(RunEnd end) {
     RunSummary summary;
     summary.newRatings = current_.newRatings;
     summary.firstPage = collection_->firstPage();
@@ -215,7 +230,7 @@ void ItemCollector::readBack(Market market, const QString& itemId,
     const RunSummary summary = *current_.readBack;
     current_ = Run{};
     if (stored) {
-        fillWithStored(*collection_, *stored, !run_->dropsAnonymous());
+        fillWithStored(*collection_, *stored, !run_->dropsAnonymous(), StoredOrder::LatestRunOnTop);
         collection_->setItem(item);
     }
     Q_EMIT ended(end, summary);

@@ -70,7 +70,8 @@ public:
     void start(const Request& request);
     // Ends a run over many pages, keeping what it collected.
     void stop();
-    // Ends the run in flight without a report; the library records it as stopped.
+    // Ends the run in flight without a report, or drops the report of one that ended and waits
+    // for the library; the library records a cancelled run as stopped.
     void cancel();
     // Forgets what was collected.
     void clear();
@@ -83,12 +84,12 @@ public:
     const Item& runItem() const { return run_->item(); }
     // The item id a link names as a run reads it; none for a link a run refuses.
     std::optional<QString> itemIdOf(const QString& link) const;
+    // Whether a run reads pages, or has ended and waits for the library before it reports.
     bool isRunning() const;
+    bool readsPages() const { return run_->isRunning(); }
     bool isCollectingAllPages() const { return run_->isCollectingAllPages(); }
     bool readsOnePage() const { return run_->readsOnePage(); }
     void setDropAnonymous(bool drop) { run_->setDropAnonymous(drop); }
-    // Whether the library opened for saving: only then can a run count new ratings.
-    bool savesRuns() const { return saving_; }
     // Whether a refreshed session is still being written to the store.
     bool isSavingSession() const { return sessionSaves_ > 0; }
 
@@ -111,10 +112,13 @@ private:
     void runEnded(const RunEnd& end);
     void pageSaved(Library::RunId run, qint64 newRatings);
     void savingStopped(Library::RunId run, const library::Problem& problem);
+    // The library stopped keeping the run under way.
+    void stopSaving();
     void readBack(Market market, const QString& itemId,
                   const std::optional<Library::StoredRatings>& stored);
     void tokenRefreshed(const QByteArray& cookie, const QByteArray& before);
-    void report(const RunEnd& end);
+    // By value: the end may be the one the run under way kept, which reporting forgets.
+    void report(RunEnd end);
 
     fetch::Fetcher& fetcher_;
     Library* library_ = nullptr;
@@ -136,6 +140,7 @@ private:
     };
     struct Run {
         bool continuing = false; // goes on into the list of the run that stopped
+        bool saving = false;     // the library was open for saving when it started
         bool newOnly = false;
         bool listHeldBelowNew = false;
         std::optional<Saved> saved;

@@ -5,7 +5,11 @@
 #include "collect/Collection.h"
 #include "library/Library.h"
 
-// Puts `stored` into the emptied `collection` as the library orders them: the ratings of its
-// latest run on top.
+// How stored ratings are listed: as the library orders them, the ratings its latest run first
+// saw on top (the window's list); or in page order, as one run over all the pages would have
+// (the collector's output).
+enum class StoredOrder { LatestRunOnTop, ByPage };
+
+// Puts `stored` into the emptied `collection`.
 void fillWithStored(Collection& collection, const Library::StoredRatings& stored,
-                    bool listAnonymous);
+                    bool listAnonymous, StoredOrder order);

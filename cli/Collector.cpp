@@ -3,11 +3,11 @@
 #include "app/ApiKeySetting.h"
 #include "app/EndTexts.h"
 #include "app/LibraryTexts.h"
+#include "app/SessionStore.h"
 #include "cli/ExitStatus.h"
 #include "cli/OutputFiles.h"
 #include "net/Hosts.h"
 #include "net/SessionFile.h"
-#include "app/SessionStore.h"
 
 #include <QDir>
 
@@ -62,6 +62,10 @@ Collector::~Collector() {
 }
 
 void Collector::start() {
+    if (!takeSessionFile()) {
+        finish(Refused);
+        return;
+    }
     if (options_.fromLibrary) {
         // The link is checked as a run would check it, and nothing is fetched.
         const CollectionRun::LinkReading reading =
@@ -75,10 +79,6 @@ void Collector::start() {
         }
         finish(writeStored(options_.libraryPath, reading.item, options_.keepAnonymous,
                            options_.output));
-        return;
-    }
-    if (!takeSessionFile()) {
-        finish(Refused);
         return;
     }
     if (options_.pages) {

@@ -97,7 +97,7 @@ int writeStored(const QString& path, const Item& item, bool listAnonymous, const
         return NoRatings;
     }
     Collection collection;
-    fillWithStored(collection, *stored, listAnonymous);
+    fillWithStored(collection, *stored, listAnonymous, StoredOrder::ByPage);
     RunReport report;
     report.page = collection.lastPage();
     report.overPages = true;

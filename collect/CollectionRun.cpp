@@ -383,10 +383,13 @@ void CollectionRun::takeReading(ratingpage::Reading& reading) {
     goOn();
 }
 
-void CollectionRun::pageKept(std::optional<qint64> newRatings) {
+void CollectionRun::pageCounted(std::optional<qint64> newRatings) {
     if (!countsNew_)
         return;
     pageCount_ = newRatings;
+    // The library can no longer tell: from here on the run reads as any other.
+    if (!newRatings)
+        countsNew_ = false;
     if (!awaitingCount_)
         return;
     awaitingCount_ = false;
@@ -395,9 +398,8 @@ void CollectionRun::pageKept(std::optional<qint64> newRatings) {
 
 void CollectionRun::goOn() {
     if (pageCount_) {
-        const std::optional<qint64> count = *pageCount_;
+        const qint64 count = *pageCount_;
         pageCount_.reset();
-        countsNew_ = count.has_value();
         if (count == 0) {
             end(RunEnd::Kind::ItemEnd, QStringLiteral("every rating of the page was kept before"));
             return;

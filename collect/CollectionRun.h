@@ -52,7 +52,7 @@ public:
         QByteArray cookie = {};
         RatingSource source = RatingSource::Pages;
         QString appKey = ratingapi::PublishedAppKey; // the rating API's app key
-        // Over many pages: after each page the run waits for pageKept() to say how many of its
+        // Over many pages: after each page the run waits for pageCounted() to say how many of its
         // ratings are new to the library, and ends as at the item's end after the first page
         // that brought none, without claiming the item's last page.
         bool newOnly = false;
@@ -99,7 +99,7 @@ public:
 
     // For a run of only new ratings: how many ratings of the page added last the library
     // did not hold; none when it cannot tell, after which the run reads on as any other.
-    void pageKept(std::optional<qint64> newRatings);
+    void pageCounted(std::optional<qint64> newRatings);
 
     // The item the run started last reads.
     const Item& item() const { return item_; }
@@ -171,7 +171,7 @@ private:
     // page added last (nothing yet while it waits).
     bool countsNew_ = false;
     bool awaitingCount_ = false;
-    std::optional<std::optional<qint64>> pageCount_;
+    std::optional<qint64> pageCount_;
     int attempts_ = 0;
     int tokenFailures_ = 0;       // the API's token failures in a row
     int retry_ = 0;               // the try being waited for, during a wait before one

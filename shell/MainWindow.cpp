@@ -405,7 +405,8 @@ void MainWindow::stopForClosing() {
         collector_->stop();
         return;
     }
-    if (!collector_->isRunning())
+    // A run that ended and waits for the library reports during the question.
+    if (!collector_->readsPages())
         return;
     cancelCollection();
     setStatusText(texts::StatusStopped);

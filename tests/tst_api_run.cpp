@@ -303,7 +303,7 @@ void TestApiRun::overPages() {
     CollectionRun run(*fetcher);
     // Every page's ratings are new to the library.
     connect(&run, &CollectionRun::pageAdded, &run,
-            [&run](qint64, qint64 ratings) { run.pageKept(ratings); });
+            [&run](qint64, qint64 ratings) { run.pageCounted(ratings); });
     run.setWaitScale(0.001);
     connect(&run, &CollectionRun::ended, &run, [this](const RunEnd& e) { end = e; });
     run.start(request, collection);

@@ -584,7 +584,7 @@ void TestCollectionPages::endsAtThePageAllKept() {
         if (singlePage)
             return;
         ++asked;
-        run.pageKept(keptFrom != 0 && asked >= keptFrom ? 0 : ratings);
+        run.pageCounted(keptFrom != 0 && asked >= keptFrom ? 0 : ratings);
     });
     run.start(r, collection);
     QTRY_VERIFY(end.has_value());

@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -27,6 +29,9 @@ private Q_SLOTS:
     void pageTextRefused_data();
     void pageTextRefused();
     void onlyNewEndsAtTheLibrarysCount();
+    void onlyNewReadsOnWhenTheLibraryCannotTell_data();
+    void onlyNewReadsOnWhenTheLibraryCannotTell();
+    void savedOnlyWhenTheLibraryWasOpenAtTheStart();
     void resumesWhereTheRunStopped();
     void tokenKeptOnlyForItsSession_data();
     void tokenKeptOnlyForItsSession();
@@ -86,7 +91,7 @@ void TestItemCollector::init() {
     QSignalSpy opened(collector.get(), &ItemCollector::libraryOpened);
     library->open();
     QVERIFY(opened.wait());
-    QVERIFY(collector->savesRuns());
+    QVERIFY(opened.first().first().toBool());
     end.reset();
     market.requests.clear();
 }
@@ -167,6 +172,84 @@ void TestItemCollector::onlyNewEndsAtTheLibrarysCount() {
     QCOMPARE(collector->collection().records(), pages * ratingsPerPage);
 }
 
+void TestItemCollector::onlyNewReadsOnWhenTheLibraryCannotTell_data() {
+    QTest::addColumn<bool>("locked"); // else the item is removed from the library during the run
+    QTest::newRow("locked by another program") << true;
+    QTest::newRow("item removed") << false;
+}
+
+void TestItemCollector::onlyNewReadsOnWhenTheLibraryCannotTell() {
+    QFETCH(bool, locked);
+    // Held by another connection, the library cannot begin the run's record.
+    collector.reset();
+    library = std::make_unique<Library>(dir->filePath(QStringLiteral("ratings.sqlite")));
+    library->setLockWait(1ms);
+    collector = std::make_unique<ItemCollector>(*fetcher, library.get());
+    collector->findChild<CollectionRun*>()->setWaitScale(0.001);
+    connect(collector.get(), &ItemCollector::ended, this,
+            [this](const RunEnd& e, const ItemCollector::RunSummary& s) {
+                end = e;
+                summary = s;
+            });
+    QSignalSpy opened(collector.get(), &ItemCollector::libraryOpened);
+    library->open();
+    QVERIFY(opened.wait());
+    QSignalSpy faults(collector.get(), &ItemCollector::libraryFault);
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "other");
+        db.setDatabaseName(dir->filePath(QStringLiteral("ratings.sqlite")));
+        QVERIFY(db.open());
+        QSqlQuery lock(db);
+        if (locked)
+            QVERIFY(lock.exec(QStringLiteral("BEGIN IMMEDIATE")));
+        else
+            connect(
+                collector.get(), &ItemCollector::pageAdded, library.get(),
+                [this] { library->removeItem(Market::Taobao, itemId); }, Qt::SingleShotConnection);
+        ItemCollector::Request request;
+        request.link = link(itemId);
+        request.overPages = true;
+        request.newOnly = true;
+        request.minPause = request.maxPause = 0ms;
+        QVERIFY(collect(request));
+        if (locked)
+            QVERIFY(lock.exec(QStringLiteral("ROLLBACK")));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("other"));
+    // Every page read, as by a run that counts nothing.
+    QCOMPARE(end->kind, RunEnd::Kind::ItemEnd);
+    QVERIFY(end->lastPageReached);
+    QCOMPARE(collector->collection().records(), pages * ratingsPerPage);
+    QCOMPARE(faults.size(), locked ? 1 : 0);
+}
+
+void TestItemCollector::savedOnlyWhenTheLibraryWasOpenAtTheStart() {
+    SampleItem slow;
+    slow.id = QStringLiteral("750000000002");
+    slow.sellerId = QStringLiteral("7");
+    slow.title = QStringLiteral("慢商品");
+    slow.ratingsPerPage = 5;
+    slow.form = SampleItem::Form::TaobaoJson;
+    slow.itemFault = SampleItem::Fault::Hold;
+    market.addItem(slow);
+    Library later(dir->filePath(QStringLiteral("later.sqlite")));
+    ItemCollector early(*fetcher, &later);
+    std::optional<ItemCollector::RunSummary> reported;
+    connect(&early, &ItemCollector::ended, this,
+            [&reported](const RunEnd&, const ItemCollector::RunSummary& s) { reported = s; });
+    ItemCollector::Request request;
+    request.link = link(slow.id);
+    early.start(request);
+    // The library opens while the item page is on its way.
+    QSignalSpy opened(&early, &ItemCollector::libraryOpened);
+    later.open();
+    QVERIFY(opened.wait());
+    market.releaseHeld();
+    QTRY_VERIFY_WITH_TIMEOUT(reported.has_value(), 10000);
+    QVERIFY(!reported->newRatings);
+    QVERIFY(!later.loadItem(Market::Taobao, slow.id));
+}
+
 void TestItemCollector::resumesWhereTheRunStopped() {
     ItemCollector::Request request;
     request.link = link(itemId);
@@ -183,6 +266,11 @@ void TestItemCollector::resumesWhereTheRunStopped() {
     QCOMPARE(end->kind, RunEnd::Kind::Stopped);
     QCOMPARE(collector->collection().resumePage(), 2);
     QCOMPARE(collector->collection().records(), ratingsPerPage);
+    // A page text refused on the way keeps the place.
+    request.page = QStringLiteral("x");
+    QVERIFY(collect(request));
+    QCOMPARE(end->kind, RunEnd::Kind::PageRefused);
+    QCOMPARE(collector->collection().resumePage(), 2);
 
     // The same item from that page goes on into the same list.
     request.minPause = request.maxPause = 0ms;
