@@ -40,6 +40,8 @@ private:
     QString link(const QString& id) const {
         return QStringLiteral("http://%1/item.htm?id=%2").arg(host, id);
     }
+    // A library in the test's folder and a collector over it, once the library is open.
+    void openCollector(std::chrono::milliseconds lockWait = std::chrono::seconds(5));
     // Starts `request` and waits for its report.
     bool collect(const ItemCollector::Request& request);
 
@@ -80,7 +82,15 @@ void TestItemCollector::initTestCase() {
 void TestItemCollector::init() {
     QFile::remove(SessionStore::filePath());
     dir = std::make_unique<QTemporaryDir>();
+    openCollector();
+    end.reset();
+    market.requests.clear();
+}
+
+void TestItemCollector::openCollector(std::chrono::milliseconds lockWait) {
+    collector.reset();
     library = std::make_unique<Library>(dir->filePath(QStringLiteral("ratings.sqlite")));
+    library->setLockWait(lockWait);
     collector = std::make_unique<ItemCollector>(*fetcher, library.get());
     collector->findChild<CollectionRun*>()->setWaitScale(0.001);
     connect(collector.get(), &ItemCollector::ended, this,
@@ -92,8 +102,6 @@ void TestItemCollector::init() {
     library->open();
     QVERIFY(opened.wait());
     QVERIFY(opened.first().first().toBool());
-    end.reset();
-    market.requests.clear();
 }
 
 void TestItemCollector::cleanup() {
@@ -181,19 +189,7 @@ void TestItemCollector::onlyNewReadsOnWhenTheLibraryCannotTell_data() {
 void TestItemCollector::onlyNewReadsOnWhenTheLibraryCannotTell() {
     QFETCH(bool, locked);
     // Held by another connection, the library cannot begin the run's record.
-    collector.reset();
-    library = std::make_unique<Library>(dir->filePath(QStringLiteral("ratings.sqlite")));
-    library->setLockWait(1ms);
-    collector = std::make_unique<ItemCollector>(*fetcher, library.get());
-    collector->findChild<CollectionRun*>()->setWaitScale(0.001);
-    connect(collector.get(), &ItemCollector::ended, this,
-            [this](const RunEnd& e, const ItemCollector::RunSummary& s) {
-                end = e;
-                summary = s;
-            });
-    QSignalSpy opened(collector.get(), &ItemCollector::libraryOpened);
-    library->open();
-    QVERIFY(opened.wait());
+    openCollector(1ms);
     QSignalSpy faults(collector.get(), &ItemCollector::libraryFault);
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "other");
