@@ -111,8 +111,8 @@ void BM_WindowPagesStall(benchmark::State& state) {
 }
 
 // The same with every page saved into a ratings library of its own: the first round adds the
-// ratings, the second sees them again. With 只采集新评价 (argument 1) the window also asks the
-// library which of each page's ratings it holds, and after the run lists the item as the
+// ratings, the second sees them again. With 只采集新评价 (argument 1) each page waits for the
+// library's count of its new ratings, and after the run the window lists the item as the
 // library holds it; its second round stops at page 1.
 void BM_WindowPagesLibraryStall(benchmark::State& state) {
     const bool newOnly = state.range(0) != 0;
