@@ -67,6 +67,7 @@ private Q_SLOTS:
     void seenAgainAsItIsNow();
     void fromLibraryGivesTheRunsTexts_data();
     void fromLibraryGivesTheRunsTexts();
+    void fromLibraryInPageOrder();
     void fromLibraryRefused_data();
     void fromLibraryRefused();
     void fromLibraryLeavesTheFileAsItIs_data();
@@ -822,6 +823,26 @@ void TestCollectCli::seenAgainAsItIsNow() {
     QCOMPARE(revised["follow_up"].toString(), "追评：卖家补发了新杯盖,改成好评");
 }
 
+void TestCollectCli::fromLibraryInPageOrder() {
+    // Pages 2 and 3 collected before page 1: written as one run over pages 1 to 3 writes them.
+    QTemporaryDir dir;
+    const QString item = link(QStringLiteral("560000000009"));
+    const auto rowsOf = [&](const QString& db, const QList<QStringList>& runs) {
+        const QStringList common{"--db", dir.filePath(db), "--keep-anonymous", "--format", "json"};
+        for (const QStringList& run : runs)
+            if (collect(common + run + QStringList{"--delay", "0", item}).status != 0)
+                return QJsonArray();
+        return QJsonDocument::fromJson(
+                   collect(common + QStringList{"--from-db", item}).out.toUtf8())
+            .object()["rows"]
+            .toArray();
+    };
+    const QJsonArray whole = rowsOf(QStringLiteral("whole.sqlite"), {{"--pages", "1-3"}});
+    QCOMPARE(whole.size(), 60);
+    QCOMPARE(rowsOf(QStringLiteral("parts.sqlite"), {{"--pages", "2-3"}, {"--pages", "1-1"}}),
+             whole);
+}
+
 void TestCollectCli::fromLibraryGivesTheRunsTexts_data() {
     QTest::addColumn<QString>("format");
     QTest::newRow("json") << "json";
@@ -869,6 +890,10 @@ void TestCollectCli::fromLibraryRefused_data() {
     QTest::newRow("with pages") << QStringList{"--from-db", "--pages", "1-",
                                                "http://HOST/item.htm?id=1"}
                                 << 2 << "";
+    QTest::newRow("a session file without a session")
+        << QStringList{"--from-db", "--cookies", "/nonexistent/cookies.txt",
+                       "http://HOST/item.htm?id=1"}
+        << 2 << "no login session in /nonexistent/cookies.txt";
 }
 
 void TestCollectCli::fromLibraryRefused() {
