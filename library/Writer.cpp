@@ -5,12 +5,14 @@
 #include "library/Stored.h"
 #include "library/Tables.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QScopeGuard>
 #include <QSqlDatabase>
+#include <QThread>
 
 Q_LOGGING_CATEGORY(lcLibrary, "vantor.library", QtWarningMsg)
 
@@ -182,8 +184,18 @@ std::optional<LibraryWriter::Fault> LibraryWriter::tryOpen(std::chrono::millisec
     if (!db.open())
         return faultOf(db.lastError());
     QSqlQuery query(db);
-    const std::optional<QVariant> mode =
-        valueOf(query, QStringLiteral("PRAGMA journal_mode = WAL"));
+    // Another program opening a new file at the same moment may hold it while it turns it to
+    // WAL: the change then fails as locked, or gives the old mode back, at once instead of
+    // waiting for the lock.
+    const QDeadlineTimer deadline(lockWait);
+    std::optional<QVariant> mode;
+    while (!(mode = valueOf(query, QStringLiteral("PRAGMA journal_mode = WAL"))) ||
+           mode->toString() != u"wal") {
+        const bool held = mode || faultOf(error_) == Fault::Locked;
+        if (!held || deadline.hasExpired())
+            break;
+        QThread::msleep(20);
+    }
     if (!mode)
         return faultOf(error_);
     if (mode->toString() != u"wal")
