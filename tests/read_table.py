@@ -41,7 +41,11 @@ def read_xlsx(path):
             cells.append("" if cell.value is None else unescaped(cell.value))
         rows.append(cells)
     header_bold = all(cell.font.b for cell in sheet[1])
+    letters = [cell.column_letter for cell in sheet[1]]
+    widths = [sheet.column_dimensions[letter].width for letter in letters]
+    wrapped = [bool(cell.alignment.wrap_text) for cell in sheet[2]] if sheet.max_row > 1 else []
     return {"rows": rows, "sheet": sheet.title, "types": sorted(types),
+            "widths": widths, "wrapped": wrapped,
             "frozen": sheet.freeze_panes, "filter": sheet.auto_filter.ref,
             "header_bold": header_bold, "sheets": len(book.worksheets)}
 
