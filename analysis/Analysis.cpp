@@ -26,54 +26,95 @@ QDate firstDayOf(qint64 monthNumber) {
     return QDate(int(monthNumber / 12), int(monthNumber % 12) + 1, 1);
 }
 
-void countMonths(const QList<Rating>& ratings, Analysis& out) {
-    qint64 first = 0, last = -1;
-    for (const Rating& r : ratings) {
-        if (!r.date.isValid()) {
-            ++out.undated;
-            continue;
-        }
-        const qint64 month = monthNumber(r.date);
-        first = last < first ? month : std::min(first, month);
-        last = std::max(last, month);
-    }
-    if (last < first)
+// A term's ratings, each counted once. Which of them are complaints is known only at the end:
+// where no rating has a grade, every one is taken as a complaint would be.
+struct TermTally {
+    QString term;
+    qint64 neutralBad = 0, good = 0, ungraded = 0;
+    qint64 lastRating = -1; // the rating that counted it last: once per rating
+    QList<qsizetype> neutralBadRatings, ungradedRatings;
+};
+
+} // namespace
+
+struct Analyser::Tallies {
+    qint64 added = 0;
+    bool graded = false;
+    QHash<qint64, MonthCounts> months;
+    qint64 firstMonth = 0, lastMonth = -1;
+    qint64 undated = 0;
+    QHash<QString, VariantCounts> variants; // by the text as the page writes it
+    qint64 neutralBad = 0, good = 0, ungraded = 0;
+    QHash<QStringView, qsizetype> termPlaces; // views into the tallies' own terms
+    std::vector<TermTally> terms;
+    TermFinder finder;
+    QList<QStringView> found;
+
+    void countMonth(const Rating& r);
+    void countTerms(const Rating& r);
+    QList<VariantCounts> variantList() const;
+    QList<TermCounts> termList(qint64 complaints) const;
+};
+
+void Analyser::Tallies::countMonth(const Rating& r) {
+    if (!r.date.isValid()) {
+        ++undated;
         return;
-    out.months.resize(last - first + 1);
-    for (qint64 month = first; month <= last; ++month)
-        out.months[month - first].month = firstDayOf(month);
-    for (const Rating& r : ratings) {
-        if (!r.date.isValid())
+    }
+    const qint64 month = monthNumber(r.date);
+    firstMonth = lastMonth < firstMonth ? month : std::min(firstMonth, month);
+    lastMonth = std::max(lastMonth, month);
+    MonthCounts& counts = months[month];
+    switch (r.grade) {
+    case Grade::Good:
+        ++counts.good;
+        break;
+    case Grade::Neutral:
+        ++counts.neutral;
+        break;
+    case Grade::Bad:
+        ++counts.bad;
+        break;
+    case Grade::None:
+        ++counts.unclassified;
+        break;
+    }
+}
+
+void Analyser::Tallies::countTerms(const Rating& r) {
+    // Once a rating has a grade, the ungraded ones are no complaints: their terms need no count.
+    if (r.grade == Grade::None && graded)
+        return;
+    found.clear();
+    finder.appendTerms(r.comment, found);
+    finder.appendTerms(r.followUp, found);
+    for (const QStringView term : std::as_const(found)) {
+        auto place = termPlaces.find(term);
+        if (place == termPlaces.end()) {
+            TermTally& tally = terms.emplace_back();
+            tally.term = term.toString();
+            place = termPlaces.insert(QStringView(tally.term), qsizetype(terms.size() - 1));
+        }
+        TermTally& tally = terms[size_t(*place)];
+        if (tally.lastRating == added)
             continue;
-        MonthCounts& counts = out.months[monthNumber(r.date) - first];
-        switch (r.grade) {
-        case Grade::Good:
-            ++counts.good;
-            break;
-        case Grade::Neutral:
-            ++counts.neutral;
-            break;
-        case Grade::Bad:
-            ++counts.bad;
-            break;
-        case Grade::None:
-            ++counts.unclassified;
-            break;
+        tally.lastRating = added;
+        if (r.grade == Grade::Good) {
+            ++tally.good;
+        } else if (r.grade == Grade::None) {
+            ++tally.ungraded;
+            tally.ungradedRatings.append(qsizetype(added));
+        } else {
+            ++tally.neutralBad;
+            tally.neutralBadRatings.append(qsizetype(added));
         }
     }
 }
 
-void countVariants(const QList<Rating>& ratings, Analysis& out) {
-    QHash<QString, VariantCounts> byText;
-    for (const Rating& r : ratings) {
-        VariantCounts& counts = byText[r.variant];
-        ++counts.count;
-        if (isNeutralOrBad(r.grade))
-            ++counts.neutralBad;
-    }
+QList<VariantCounts> Analyser::Tallies::variantList() const {
     // Texts that differ only in "&nbsp;" are one variant on the screen.
     QHash<QString, VariantCounts> byShown;
-    for (auto it = byText.cbegin(); it != byText.cend(); ++it) {
+    for (auto it = variants.cbegin(); it != variants.cend(); ++it) {
         const QString shown = shownVariant(it.key());
         VariantCounts& counts = byShown[shown];
         counts.variant = shown;
@@ -84,10 +125,8 @@ void countVariants(const QList<Rating>& ratings, Analysis& out) {
     std::sort(all.begin(), all.end(), [](const VariantCounts& a, const VariantCounts& b) {
         return a.count != b.count ? a.count > b.count : a.variant < b.variant;
     });
-    if (all.size() <= kShownVariants) {
-        out.variants = std::move(all);
-        return;
-    }
+    if (all.size() <= kShownVariants)
+        return all;
     VariantCounts rest{otherVariants(), 0, 0, std::nullopt};
     for (qsizetype i = kShownVariants; i < all.size(); ++i) {
         rest.count += all[i].count;
@@ -95,104 +134,104 @@ void countVariants(const QList<Rating>& ratings, Analysis& out) {
     }
     all.resize(kShownVariants);
     all.append(rest);
-    out.variants = std::move(all);
+    return all;
 }
 
-struct TermTally {
-    QStringView term;
-    qint64 complaints = 0, good = 0;
-    qsizetype lastRating = -1; // the rating that counted it last: once per rating
-    QList<qsizetype> ratings;
-};
-
-void countTerms(const QList<Rating>& ratings, Analysis& out) {
-    // Where no rating has a grade, every rating is taken as a complaint would be.
-    const auto isComplaint = [&](Grade grade) { return !out.graded || isNeutralOrBad(grade); };
-    QHash<QStringView, qsizetype> places;
-    std::vector<TermTally> tallies;
-    qint64 complaints = 0, good = 0;
-    TermFinder finder;
-    QList<QStringView> found;
-    for (qsizetype i = 0; i < ratings.size(); ++i) {
-        const Rating& r = ratings[i];
-        const bool complaint = isComplaint(r.grade);
-        if (!complaint && r.grade != Grade::Good)
-            continue;
-        ++(complaint ? complaints : good);
-        found.clear();
-        finder.appendTerms(r.comment, found);
-        finder.appendTerms(r.followUp, found);
-        for (const QStringView term : std::as_const(found)) {
-            auto place = places.find(term);
-            if (place == places.end()) {
-                place = places.insert(term, qsizetype(tallies.size()));
-                tallies.emplace_back().term = term;
-            }
-            TermTally& tally = tallies[*place];
-            if (tally.lastRating == i)
-                continue;
-            tally.lastRating = i;
-            if (complaint) {
-                ++tally.complaints;
-                tally.ratings.append(i);
-            } else {
-                ++tally.good;
-            }
-        }
-    }
-    out.complaints = complaints;
-    out.good = good;
+QList<TermCounts> Analyser::Tallies::termList(qint64 complaints) const {
+    const auto complaintsOf = [this](const TermTally& t) {
+        return graded ? t.neutralBad : t.ungraded;
+    };
     // A larger share of the complaints than of the 好评: t.complaints / complaints >
     // t.good / good, with no 好评 at all as a share of none.
-    std::vector<TermTally*> listed;
-    for (TermTally& t : tallies) {
-        if (t.complaints > 0 && (good == 0 || t.complaints * good > t.good * complaints))
+    std::vector<const TermTally*> listed;
+    for (const TermTally& t : terms) {
+        const qint64 c = complaintsOf(t);
+        if (c > 0 && (good == 0 || c * good > t.good * complaints))
             listed.push_back(&t);
     }
-    const auto before = [](const TermTally* a, const TermTally* b) {
-        if (a->complaints != b->complaints)
-            return a->complaints > b->complaints;
+    const auto before = [&complaintsOf](const TermTally* a, const TermTally* b) {
+        if (complaintsOf(*a) != complaintsOf(*b))
+            return complaintsOf(*a) > complaintsOf(*b);
         if (a->good != b->good)
             return a->good < b->good;
         return a->term < b->term;
     };
     const auto end = listed.begin() + std::min<qsizetype>(qsizetype(listed.size()), kListedTerms);
     std::partial_sort(listed.begin(), end, listed.end(), before);
+    QList<TermCounts> out;
     for (auto it = listed.begin(); it != end; ++it) {
-        TermTally& t = **it;
-        out.terms.append(
-            {t.term.toString(), t.complaints, t.good, std::move(t.ratings), std::nullopt});
+        const TermTally& t = **it;
+        out.append({t.term, complaintsOf(t), t.good,
+                    graded ? t.neutralBadRatings : t.ungradedRatings, std::nullopt});
     }
+    return out;
 }
 
-// The figures beside the counts. Where no rating has a grade they would tell nothing: none.
-void addShares(Analysis& out) {
-    if (!out.graded)
-        return;
-    for (MonthCounts& m : out.months)
-        m.neutralBadShare = neutralBadShare(m);
-    for (VariantCounts& v : out.variants)
-        v.neutralBadShare = neutralBadShare(v);
-    for (TermCounts& t : out.terms)
-        t.shareRatio = shareRatio(t, out.complaints, out.good);
-    out.goodRate = goodRate(out.good, out.complaints);
+Analyser::Analyser() : tallies_(std::make_unique<Tallies>()) {}
+
+Analyser::~Analyser() = default;
+
+void Analyser::add(const Rating& r) {
+    Tallies& t = *tallies_;
+    t.graded = t.graded || r.grade != Grade::None;
+    t.countMonth(r);
+    VariantCounts& variant = t.variants[r.variant];
+    ++variant.count;
+    if (isNeutralOrBad(r.grade))
+        ++variant.neutralBad;
+    switch (r.grade) {
+    case Grade::Good:
+        ++t.good;
+        break;
+    case Grade::Neutral:
+    case Grade::Bad:
+        ++t.neutralBad;
+        break;
+    case Grade::None:
+        ++t.ungraded;
+        break;
+    }
+    t.countTerms(r);
+    ++t.added;
 }
 
-} // namespace
+Analysis Analyser::result() const {
+    const Tallies& t = *tallies_;
+    Analysis out;
+    out.graded = t.graded;
+    out.undated = t.undated;
+    for (qint64 month = t.firstMonth; month <= t.lastMonth; ++month) {
+        MonthCounts counts = t.months.value(month);
+        counts.month = firstDayOf(month);
+        out.months.append(counts);
+    }
+    out.variants = t.variantList();
+    // Where no rating has a grade, every rating is taken as a complaint would be.
+    out.complaints = t.graded ? t.neutralBad : t.ungraded;
+    out.good = t.good;
+    out.terms = t.termList(out.complaints);
+    // The figures beside the counts. Where no rating has a grade they would tell nothing: none.
+    if (out.graded) {
+        for (MonthCounts& m : out.months)
+            m.neutralBadShare = neutralBadShare(m);
+        for (VariantCounts& v : out.variants)
+            v.neutralBadShare = neutralBadShare(v);
+        for (TermCounts& term : out.terms)
+            term.shareRatio = shareRatio(term, out.complaints, out.good);
+        out.goodRate = goodRate(out.good, out.complaints);
+    }
+    return out;
+}
 
 QString otherVariants() {
     return QStringLiteral("其他");
 }
 
 Analysis analyse(const QList<Rating>& ratings) {
-    Analysis out;
-    out.graded = std::any_of(ratings.cbegin(), ratings.cend(),
-                             [](const Rating& r) { return r.grade != Grade::None; });
-    countMonths(ratings, out);
-    countVariants(ratings, out);
-    countTerms(ratings, out);
-    addShares(out);
-    return out;
+    Analyser analyser;
+    for (const Rating& r : ratings)
+        analyser.add(r);
+    return analyser.result();
 }
 
 } // namespace analysis

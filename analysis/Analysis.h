@@ -9,6 +9,7 @@
 #include <QList>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 namespace analysis {
@@ -67,6 +68,24 @@ struct Analysis {
 
 // The label of the variants beyond the shown ones: "其他".
 QString otherVariants();
+
+// Counts the figures of ratings given one at a time, in list order, holding none of them: a
+// library's million ratings are counted as they are read. Not to be shared between threads.
+class Analyser {
+public:
+    Analyser();
+    ~Analyser();
+    Analyser(const Analyser&) = delete;
+    Analyser& operator=(const Analyser&) = delete;
+
+    void add(const Rating& rating);
+    // The figures of the ratings added.
+    Analysis result() const;
+
+private:
+    struct Tallies;
+    std::unique_ptr<Tallies> tallies_;
+};
 
 // The figures of `ratings`, anonymous buyers' included. A rating's month is that of its
 // date, which the harvest reads from the date text in the year of the run.

@@ -19,6 +19,7 @@ private Q_SLOTS:
     void stopList();
     void gradedRatings();
     void ungradedRatings();
+    void ungradedBeforeTheGraded();
     void thirtyTermsListed();
     void variantsBeyondTheShown();
     void nothingToCount();
@@ -218,6 +219,15 @@ void TestAnalysis::gradedRatings() {
     // than of the complaints (1 of 2), and 客服 in a smaller one (1 of 3 against 1 of 2).
     QCOMPARE(countsOf(a.terms), QStringList({"起球 2/1 [0,1]", "一般 1/0 [1]", "严重 1/0 [0]",
                                              "尺码偏小 1/0 [0]", "客服 1/1 [1]", "态度 1/1 [1]"}));
+}
+
+void TestAnalysis::ungradedBeforeTheGraded() {
+    // Counted as they come: an ungraded rating before the first graded one is no complaint.
+    QList<Rating> ratings = gradedSample();
+    ratings.prepend(ratings.takeLast());
+    QCOMPARE(countsOf(analysis::analyse(ratings).terms),
+             QStringList({"起球 2/1 [1,2]", "一般 1/0 [2]", "严重 1/0 [1]", "尺码偏小 1/0 [1]",
+                          "客服 1/1 [2]", "态度 1/1 [2]"}));
 }
 
 void TestAnalysis::ungradedRatings() {
