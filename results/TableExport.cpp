@@ -187,7 +187,7 @@ QByteArray workbookText(QStringView cell) {
 
 // The workbook written to `file` by libxlsxwriter, which opens the file by its name;
 // `cutCells` counts the cells cut to Excel's limit.
-bool writeWorkbook(const QString& file, const QString& sheet, const QList<QStringList>& table,
+bool writeWorkbook(const QString& file, const QString& sheet, const TableRows& rows,
                    qsizetype& cutCells) {
     const QByteArray filePath = workbookPath(file);
     // libxlsxwriter does not check the writes of its part files, only of the workbook itself:
@@ -195,6 +195,8 @@ bool writeWorkbook(const QString& file, const QString& sheet, const QList<QStrin
     QByteArray partFolder = workbookPath(QFileInfo(file).absolutePath());
     lxw_workbook_options options{};
     options.tmpdir = partFolder.data();
+    // Each row goes to the part file as it is written.
+    options.constant_memory = LXW_TRUE;
     lxw_workbook* workbook = workbook_new_opt(filePath.constData(), &options);
     if (!workbook)
         return false;
@@ -205,30 +207,38 @@ bool writeWorkbook(const QString& file, const QString& sheet, const QList<QStrin
     format_set_text_wrap(wrapped);
     format_set_align(wrapped, LXW_ALIGN_VERTICAL_TOP);
 
-    const int columns = table.isEmpty() ? 0 : int(table.first().size());
-    QList<int> widths(columns, 0);
+    int columns = -1; // the header's
+    QList<int> widths;
+    lxw_row_t r = 0;
     bool written = worksheet != nullptr;
-    for (qsizetype r = 0; written && r < table.size(); ++r) {
-        const QStringList& row = table[r];
-        for (int c = 0; written && c < row.size() && c < columns; ++c) {
-            lxw_format* format = r == 0                                          ? bold
-                                 : (c == kCommentColumn || c == kFollowUpColumn) ? wrapped
-                                                                                 : nullptr;
-            const QStringView cell = withinCellLimit(row[c]);
-            if (cell.size() < row[c].size())
-                ++cutCells;
-            const QByteArray text = workbookText(cell);
-            written = worksheet_write_string(worksheet, lxw_row_t(r), lxw_col_t(c),
-                                             text.constData(), format) == LXW_NO_ERROR;
-            widths[c] = std::max(widths[c], displayWidth(row[c]));
-        }
-    }
+    written = written && rows([&](const QStringList& row) {
+                  if (columns < 0) {
+                      columns = int(row.size());
+                      widths.fill(0, columns);
+                  }
+                  for (int c = 0; c < row.size() && c < columns; ++c) {
+                      lxw_format* format = r == 0 ? bold
+                                           : (c == kCommentColumn || c == kFollowUpColumn)
+                                               ? wrapped
+                                               : nullptr;
+                      const QStringView cell = withinCellLimit(row[c]);
+                      if (cell.size() < row[c].size())
+                          ++cutCells;
+                      const QByteArray text = workbookText(cell);
+                      if (worksheet_write_string(worksheet, r, lxw_col_t(c), text.constData(),
+                                                 format) != LXW_NO_ERROR)
+                          return false;
+                      widths[c] = std::max(widths[c], displayWidth(row[c]));
+                  }
+                  ++r;
+                  return true;
+              });
     if (written && columns > 0) {
         for (int c = 0; c < columns; ++c)
             worksheet_set_column(worksheet, lxw_col_t(c), lxw_col_t(c),
                                  std::min(widths[c], kMaxColumnWidth) + 2, nullptr);
         worksheet_freeze_panes(worksheet, 1, 0);
-        worksheet_autofilter(worksheet, 0, 0, lxw_row_t(std::max<qsizetype>(0, table.size() - 1)),
+        worksheet_autofilter(worksheet, 0, 0, std::max<lxw_row_t>(1, r) - 1,
                              lxw_col_t(columns - 1));
     }
     return workbook_close(workbook) == LXW_NO_ERROR && written;
@@ -264,15 +274,36 @@ RatingCells ratingCells(const Rating& rating, qint64 number, const QString& titl
             rating.followUp};
 }
 
+const QStringList& tableHeader() {
+    return kHeader;
+}
+
+QStringList ratingRow(const RatingCells& r) {
+    return {r.number,
+            r.rating,
+            comments::cellText(r.comment),
+            r.nick,
+            r.credit,
+            r.title,
+            r.page,
+            r.date,
+            shownVariant(r.variant),
+            comments::cellText(r.followUp)};
+}
+
 QList<QStringList> ratingTable(const QList<RatingCells>& ratings) {
     QList<QStringList> table;
     table.reserve(ratings.size() + 1);
     table.append(kHeader);
-    for (const RatingCells& r : ratings) {
-        table.append({r.number, r.rating, comments::cellText(r.comment), r.nick, r.credit, r.title,
-                      r.page, r.date, shownVariant(r.variant), comments::cellText(r.followUp)});
-    }
+    for (const RatingCells& r : ratings)
+        table.append(ratingRow(r));
     return table;
+}
+
+TableRows rowsOf(const QList<QStringList>& table) {
+    return [&table](const std::function<bool(const QStringList&)>& put) {
+        return std::all_of(table.cbegin(), table.cend(), put);
+    };
 }
 
 QString suggestedFileName(const QString& title, const QString& extension) {
@@ -294,11 +325,14 @@ QString sheetName(const QString& title) {
     return name.isEmpty() ? QStringLiteral("评价") : name;
 }
 
-bool writeCsvTo(QIODevice& device, const QList<QStringList>& table) {
+bool writeCsvTo(QIODevice& device, const TableRows& rows) {
     // The bytes go out in blocks, so no copy of the whole file is held in memory.
     QByteArray block(kBlock, Qt::Uninitialized);
     char* out = encodeCell<false>(block.data(), u"\uFEFF");
     std::vector<WrittenCell> above;
+    // Keeps the cells `above` points into alive: a new cell made where a gone one was would be
+    // taken for it.
+    QStringList lastRow;
     const auto writeBlock = [&] {
         const qsizetype size = out - block.constData();
         out = block.data();
@@ -306,19 +340,21 @@ bool writeCsvTo(QIODevice& device, const QList<QStringList>& table) {
             cell.bytes = nullptr;
         return device.write(block.constData(), size) == size;
     };
-    for (const QStringList& row : table) {
-        const qsizetype room = csvRoom(row);
-        if (block.constEnd() - out < room) {
-            if (!writeBlock())
-                return false;
-            if (block.size() < room) {
-                block.resize(room);
-                out = block.data();
-            }
-        }
-        out = csvRow(out, row, above);
-    }
-    return writeBlock();
+    return rows([&](const QStringList& row) {
+               const qsizetype room = csvRoom(row);
+               if (block.constEnd() - out < room) {
+                   if (!writeBlock())
+                       return false;
+                   if (block.size() < room) {
+                       block.resize(room);
+                       out = block.data();
+                   }
+               }
+               out = csvRow(out, row, above);
+               lastRow = row;
+               return true;
+           }) &&
+           writeBlock();
 }
 
 QByteArray csvBytes(const QList<QStringList>& table) {
@@ -329,28 +365,37 @@ QByteArray csvBytes(const QList<QStringList>& table) {
     bytes.reserve(room);
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    writeCsvTo(buffer, table);
+    writeCsvTo(buffer, rowsOf(table));
     return bytes;
 }
 
-bool writeCsv(const QString& path, const QList<QStringList>& table) {
-    return replaceFile(path, [&table](QFile& file) { return writeCsvTo(file, table); });
+bool writeCsv(const QString& path, const TableRows& rows) {
+    return replaceFile(path, [&rows](QFile& file) { return writeCsvTo(file, rows); });
 }
 
-bool writeXlsx(const QString& path, const QString& sheet, const QList<QStringList>& table,
+bool writeCsv(const QString& path, const QList<QStringList>& table) {
+    return writeCsv(path, rowsOf(table));
+}
+
+bool writeXlsx(const QString& path, const QString& sheet, const TableRows& rows,
                qsizetype* cutCells) {
     qsizetype cut = 0;
-    const bool written = replaceFile(path, [&sheet, &table, &cut](QFile& file) {
+    const bool written = replaceFile(path, [&sheet, &rows, &cut](QFile& file) {
         // libxlsxwriter opens its file by name: it builds the workbook in a folder that only this
         // user may enter, beside the target, and the new file gets its bytes.
         const QTemporaryDir work(QFileInfo(file.fileName()).absolutePath() +
                                  QStringLiteral("/.vantor-XXXXXX"));
         const QString built = work.filePath(QStringLiteral("workbook.xlsx"));
-        return work.isValid() && writeWorkbook(built, sheet, table, cut) && copyFile(built, file);
+        return work.isValid() && writeWorkbook(built, sheet, rows, cut) && copyFile(built, file);
     });
     if (cutCells)
         *cutCells = cut;
     return written;
+}
+
+bool writeXlsx(const QString& path, const QString& sheet, const QList<QStringList>& table,
+               qsizetype* cutCells) {
+    return writeXlsx(path, sheet, rowsOf(table), cutCells);
 }
 
 } // namespace tableexport

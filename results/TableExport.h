@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace tableexport {
 
 // Raw cells of one rating, as the list and the run give them.
@@ -19,9 +21,20 @@ struct RatingCells {
 // The cells of a rating as the list shows it, with the number it shows there.
 RatingCells ratingCells(const Rating& rating, qint64 number, const QString& title);
 
-// A header row, then one row per rating: comments and follow-ups cleaned as the viewer shows
-// them (line breaks kept as LF), each "&nbsp;" of a variant a space.
+// The header row of the table.
+const QStringList& tableHeader();
+// A rating's row: comment and follow-up cleaned as the viewer shows them (line breaks kept as
+// LF), each "&nbsp;" of the variant a space.
+QStringList ratingRow(const RatingCells& rating);
+// The header row, then one row per rating.
 QList<QStringList> ratingTable(const QList<RatingCells>& ratings);
+
+// A table given a row at a time, the header first: it gives each row to `put` in order and
+// says whether every row was given, false where one could not be made or `put` refused it.
+// The writers below hold no more than a row of it.
+using TableRows = std::function<bool(const std::function<bool(const QStringList&)>& put)>;
+// The rows of a table held whole.
+TableRows rowsOf(const QList<QStringList>& table);
 
 // The file name a save dialog suggests: the title without \/:*?"<>|, then "-评价" and the
 // extension; "评价" and the extension when nothing of the title is left.
@@ -34,20 +47,24 @@ QString sheetName(const QString& title);
 // Writes the table to `device` as CSV: UTF-8 with a byte-order mark, CR LF line ends,
 // RFC 4180 quoting; a cell starting with =, +, -, @, a tab or a carriage return gets a leading '
 // so that no spreadsheet runs it as a formula. False when the device refuses a write.
-bool writeCsvTo(QIODevice& device, const QList<QStringList>& table);
+bool writeCsvTo(QIODevice& device, const TableRows& rows);
 
 // The CSV's bytes, as writeCsvTo() writes them.
 QByteArray csvBytes(const QList<QStringList>& table);
 
 // Writes the CSV beside the path and renames it into place: a failed write leaves an earlier
 // file untouched.
+bool writeCsv(const QString& path, const TableRows& rows);
 bool writeCsv(const QString& path, const QList<QStringList>& table);
 
 // Writes the workbook: one sheet, a bold frozen header row with an autofilter, columns as wide
 // as their longest text up to 60 characters, wrapped comments, every cell a text cell. Written
-// to a temporary file beside the path and renamed into place. A cell longer than Excel holds is
+// to a temporary file beside the path and renamed into place, a row at a time: a workbook of a
+// million rows takes no more memory than one of a thousand. A cell longer than Excel holds is
 // cut to 32,767 UTF-16 units (32,766 rather than split a character); `cutCells`, when given,
 // receives how many were.
+bool writeXlsx(const QString& path, const QString& sheet, const TableRows& rows,
+               qsizetype* cutCells = nullptr);
 bool writeXlsx(const QString& path, const QString& sheet, const QList<QStringList>& table,
                qsizetype* cutCells = nullptr);
 
