@@ -1,110 +1,157 @@
 #include "cli/Output.h"
 
+#include "cli/JsonText.h"
+#include "collect/Summary.h"
 #include "core/Rates.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonValue>
 #include <QStringList>
+
+#include <algorithm>
 
 namespace {
 
-// A cell on one TSV line: tabs and line breaks would split it.
-QString tsvCell(QString text) {
-    for (QChar& c : text) {
-        if (c == u'\t' || c == u'\r' || c == u'\n')
-            c = u' ';
-    }
-    return text;
+bool splitsTsvLine(QChar c) {
+    return c == u'\t' || c == u'\r' || c == u'\n';
 }
 
-// One JSON value as compact text.
-QString json(const QJsonValue& value) {
-    const QByteArray array = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
-    return QString::fromUtf8(array.mid(1, array.size() - 2));
+// A cell on one TSV line: tabs and line breaks would split it.
+QString tsvCell(const QString& text) {
+    if (std::none_of(text.cbegin(), text.cend(), splitsTsvLine))
+        return text;
+    QString cell = text;
+    std::replace_if(cell.begin(), cell.end(), splitsTsvLine, u' ');
+    return cell;
 }
 
 // Keys in a fixed order, which QJsonObject would sort.
 QString jsonObject(const QList<QPair<const char*, QString>>& members) {
-    QStringList parts;
-    for (const auto& [key, value] : members)
-        parts << json(QString::fromLatin1(key)) + u':' + value;
-    return u'{' + parts.join(u',') + u'}';
+    QString out(1, u'{');
+    for (const auto& [key, value] : members) {
+        if (out.size() > 1)
+            out += u',';
+        out += jsonString(QString::fromLatin1(key)) + u':' + value;
+    }
+    return out + u'}';
 }
 
-// The nicknames of the CR LF + nickname entries.
-QStringList buyerNameList(const QString& buyerNames) {
-    if (buyerNames.isEmpty())
-        return {};
-    return buyerNames.sliced(2).split(QStringLiteral("\r\n"));
+bool write(QIODevice& to, QStringView text) {
+    const QByteArray bytes = text.toUtf8();
+    return to.write(bytes) == bytes.size();
 }
 
 } // namespace
 
-QString tsv(const Collection& collection) {
-    QString out =
-        QStringLiteral("number\trating\tcomment\tnickname\tcredit\tdate\tsku\tfollow_up\tid\n");
-    for (qsizetype row = 0; row < collection.rowCount(); ++row) {
-        const Rating& r = collection.row(row);
-        QStringList cells;
-        for (const QString& field :
-             {QString::number(collection.rowNumber(row)), gradeWord(r.grade), r.comment, r.nickname,
-              r.credit, r.dateText, r.variant, r.followUp, r.id})
-            cells << tsvCell(field);
-        out += cells.join(u'\t') + u'\n';
-    }
-    return out;
+RatingRows rowsOf(const Collection& collection) {
+    return [&collection](const std::function<bool(const Rating&, qint64)>& put) {
+        for (qsizetype row = 0; row < collection.rowCount(); ++row) {
+            if (!put(collection.row(row), collection.rowNumber(row)))
+                return false;
+        }
+        return true;
+    };
 }
 
-QString jsonDocument(const Collection& collection, const RunReport& report) {
-    QStringList rows;
-    for (qsizetype row = 0; row < collection.rowCount(); ++row) {
-        const Rating& r = collection.row(row);
-        rows << jsonObject({{"no", json(QString::number(collection.rowNumber(row)))},
-                            {"rating", json(gradeWord(r.grade))},
-                            {"comment", json(r.comment)},
-                            {"nick", json(r.nickname)},
-                            {"credit", json(r.credit)},
-                            {"date", json(r.dateText)},
-                            {"sku", json(r.variant)},
-                            {"follow_up", json(r.followUp)},
-                            {"id", json(r.id)}});
-    }
-    const Item& item = collection.item();
-    QList<QPair<const char*, QString>> members = {
-        {"item_id", json(item.itemId)},
-        {"seller_id", json(item.sellerId)},
-        {"title", json(item.title)},
-        {"page", json(QString::number(report.page))},
-        {"rating_address", json(report.ratingAddress)},
-        {"rows", u'[' + rows.join(u',') + u']'},
-        {"users", QString::number(collection.rowCount())},
-        {"good", QString::number(collection.good())},
-        {"neutral", QString::number(collection.neutral())},
-        {"bad", QString::number(collection.bad())},
-        {"buyer_names", json(QJsonArray::fromStringList(buyerNameList(collection.buyerNames())))}};
+OutputTotals totalsOf(const Collection& collection) {
+    return {collection.records(),         collection.good(),
+            collection.neutral(),         collection.bad(),
+            collection.firstPage(),       collection.lastPage(),
+            collection.lastPageReached(), collection.resumePage()};
+}
+
+BuyerNames buyersOf(const Collection& collection) {
+    return [&collection](const std::function<void(const QString&)>& put) {
+        // One CR LF + nickname entry per buyer.
+        const QString& names = collection.buyerNames();
+        if (names.isEmpty())
+            return true;
+        for (const QStringView name : QStringView(names).sliced(2).tokenize(u"\r\n"))
+            put(name.toString());
+        return true;
+    };
+}
+
+bool writeTsv(QIODevice& to, const RatingRows& rows) {
+    if (!write(to, u"number\trating\tcomment\tnickname\tcredit\tdate\tsku\tfollow_up\tid\n"))
+        return false;
+    QString line;
+    return rows([&](const Rating& r, qint64 number) {
+        line.clear();
+        for (const QString& field :
+             {QString::number(number), gradeWord(r.grade), r.comment, r.nickname, r.credit,
+              r.dateText, r.variant, r.followUp, r.id}) {
+            line += tsvCell(field);
+            line += u'\t';
+        }
+        line.back() = u'\n';
+        return write(to, line);
+    });
+}
+
+bool writeJson(QIODevice& to, const Item& item, const RunReport& report, const RatingRows& rows,
+               const std::function<OutputTotals()>& totals, const BuyerNames& buyers) {
+    const QString head = jsonObject({{"item_id", jsonString(item.itemId)},
+                                     {"seller_id", jsonString(item.sellerId)},
+                                     {"title", jsonString(item.title)},
+                                     {"page", jsonString(QString::number(report.page))},
+                                     {"rating_address", jsonString(report.ratingAddress)}});
+    if (!write(to, QString(QStringView(head).chopped(1) + QStringLiteral(",\"rows\":["))))
+        return false;
+    qint64 users = 0;
+    QString row;
+    const bool rowsWritten = rows([&](const Rating& r, qint64 number) {
+        row = jsonObject({{"no", jsonString(QString::number(number))},
+                          {"rating", jsonString(gradeWord(r.grade))},
+                          {"comment", jsonString(r.comment)},
+                          {"nick", jsonString(r.nickname)},
+                          {"credit", jsonString(r.credit)},
+                          {"date", jsonString(r.dateText)},
+                          {"sku", jsonString(r.variant)},
+                          {"follow_up", jsonString(r.followUp)},
+                          {"id", jsonString(r.id)}});
+        if (users++ > 0)
+            row.prepend(u',');
+        return write(to, row);
+    });
+    if (!rowsWritten)
+        return false;
+    const OutputTotals all = totals();
+    QString names;
+    bool firstName = true;
+    const bool buyersRead = buyers([&](const QString& name) {
+        if (!firstName)
+            names += u',';
+        firstName = false;
+        names += jsonString(name);
+    });
+    if (!buyersRead)
+        return false;
+    QList<QPair<const char*, QString>> members = {{"users", QString::number(users)},
+                                                  {"good", QString::number(all.good)},
+                                                  {"neutral", QString::number(all.neutral)},
+                                                  {"bad", QString::number(all.bad)},
+                                                  {"buyer_names", u'[' + names + u']'}};
     if (report.overPages) {
-        const QString pages = collection.firstPage() == 0 ? QStringLiteral("null")
-                                                          : json(QStringLiteral("%1-%2")
-                                                                     .arg(collection.firstPage())
-                                                                     .arg(collection.lastPage()));
-        const std::optional<QString> advice = collection.advice();
+        const QString pages =
+            all.firstPage == 0
+                ? QStringLiteral("null")
+                : jsonString(QStringLiteral("%1-%2").arg(all.firstPage).arg(all.lastPage));
+        const bool whole = all.lastPageReached && all.firstPage == 1;
+        const std::optional<QString> advice =
+            whole ? buyingAdvice(all.good, all.neutral, all.bad) : std::nullopt;
         members.append({"pages", pages});
-        members.append({"last_page_reached", collection.lastPageReached()
-                                                 ? QStringLiteral("true")
-                                                 : QStringLiteral("false")});
-        members.append({"advice", advice ? json(*advice) : QStringLiteral("null")});
+        members.append({"last_page_reached",
+                        all.lastPageReached ? QStringLiteral("true") : QStringLiteral("false")});
+        members.append({"advice", advice ? jsonString(*advice) : QStringLiteral("null")});
         // Some items' ratings carry no grade at all: no advice can be read from them.
-        const bool ungraded = collection.records() > 0 && !collection.hasGrades();
+        const bool ungraded = all.records > 0 && all.good + all.neutral + all.bad == 0;
         members.append({"classes", ungraded ? QStringLiteral("false") : QStringLiteral("true")});
-        members.append({"stopped_at", collection.resumePage() != 0
-                                          ? QString::number(collection.resumePage())
-                                          : QStringLiteral("null")});
+        members.append({"stopped_at", all.resumePage != 0 ? QString::number(all.resumePage)
+                                                          : QStringLiteral("null")});
     }
     if (report.library)
         members.append({"new_ratings", report.newRatings ? QString::number(*report.newRatings)
                                                          : QStringLiteral("null")});
-    return jsonObject(members) + u'\n';
+    return write(to, QString(QStringLiteral("],") + jsonObject(members).sliced(1) + u'\n'));
 }
 
 QString analysisJson(const analysis::Analysis& figures) {
@@ -115,7 +162,7 @@ QString analysisJson(const analysis::Analysis& figures) {
     };
     QStringList months;
     for (const analysis::MonthCounts& m : figures.months)
-        months << jsonObject({{"month", json(m.month.toString(u"yyyy-MM"))},
+        months << jsonObject({{"month", jsonString(m.month.toString(u"yyyy-MM"))},
                               {"good", number(m.good)},
                               {"neutral", number(m.neutral)},
                               {"bad", number(m.bad)},
@@ -123,13 +170,13 @@ QString analysisJson(const analysis::Analysis& figures) {
                               {"neutral_bad_share", tenths(m.neutralBadShare)}});
     QStringList variants;
     for (const analysis::VariantCounts& v : figures.variants)
-        variants << jsonObject({{"variant", json(v.variant)},
+        variants << jsonObject({{"variant", jsonString(v.variant)},
                                 {"count", number(v.count)},
                                 {"neutral_bad", number(v.neutralBad)},
                                 {"neutral_bad_share", tenths(v.neutralBadShare)}});
     QStringList terms;
     for (const analysis::TermCounts& t : figures.terms)
-        terms << jsonObject({{"term", json(t.term)},
+        terms << jsonObject({{"term", jsonString(t.term)},
                              {"neutral_bad", number(t.neutralBad)},
                              {"good", number(t.good)},
                              {"ratio", tenths(t.shareRatio)}});

@@ -1,14 +1,16 @@
 #include "cli/OutputFiles.h"
 
 #include "app/LibraryTexts.h"
-#include "app/StoredCollection.h"
 #include "cli/ExitStatus.h"
 #include "library/Lookup.h"
 #include "results/ResultTexts.h"
 #include "results/TableExport.h"
 
 #include <QDir>
+#include <QFile>
 #include <QSaveFile>
+
+#include <functional>
 
 void say(std::FILE* stream, const QString& text) {
     const QByteArray bytes = text.toUtf8();
@@ -18,45 +20,64 @@ void say(std::FILE* stream, const QString& text) {
 
 namespace {
 
-// Writes the collected rows in `format` to `path`, or to standard output when there is none.
-bool writeCollected(const Collection& collection, const RunReport& report, const QString& format,
-                    const QString& path) {
-    QByteArray bytes;
-    if (format == u"csv" || format == u"xlsx") {
-        QList<tableexport::RatingCells> cells;
-        cells.reserve(collection.rowCount());
-        for (qsizetype row = 0; row < collection.rowCount(); ++row)
-            cells << tableexport::ratingCells(collection.row(row), collection.rowNumber(row),
-                                              collection.item().title);
-        const QList<QStringList> table = tableexport::ratingTable(cells);
-        if (format == u"xlsx") {
-            qsizetype cut = 0;
-            const bool written = tableexport::writeXlsx(
-                path, tableexport::sheetName(collection.item().title), table, &cut);
-            // Excel takes no longer cell: the workbook says so, the CSV keeps them whole.
-            if (written && cut > 0)
-                say(stderr, texts::TableCellsCut.arg(cut) + u'\n');
-            return written;
-        }
-        if (!path.isEmpty())
-            return tableexport::writeCsv(path, table);
-        bytes = tableexport::csvBytes(table);
-    } else {
-        bytes = (format == u"json" ? jsonDocument(collection, report) : tsv(collection)).toUtf8();
-    }
-    if (path.isEmpty())
-        return std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout) ==
-                   size_t(bytes.size()) &&
+// What an output is written from: a run's collection, or a library's reading.
+struct OutputSource {
+    Item item;
+    RunReport report;
+    RatingRows rows;
+    std::function<OutputTotals()> totals;
+    BuyerNames buyers;
+};
+
+// Writes through `write` to `path`, or to standard output when there is none.
+bool writeTo(const QString& path, const std::function<bool(QIODevice&)>& write) {
+    if (path.isEmpty()) {
+        QFile out;
+        return out.open(stdout, QIODevice::WriteOnly) && write(out) && out.flush() &&
                std::fflush(stdout) == 0;
+    }
+    QSaveFile file(path);
+    return file.open(QIODevice::WriteOnly) && write(file) && file.commit();
+}
+
+// The rows in `format` to `path`, or to standard output when there is none.
+bool writeRows(const OutputSource& source, const QString& format, const QString& path) {
+    if (format == u"json")
+        return writeTo(path, [&source](QIODevice& to) {
+            return writeJson(to, source.item, source.report, source.rows, source.totals,
+                             source.buyers);
+        });
+    if (format != u"csv" && format != u"xlsx")
+        return writeTo(path, [&source](QIODevice& to) { return writeTsv(to, source.rows); });
+    const QString& title = source.item.title;
+    const tableexport::TableRows table = [&](const auto& put) {
+        return put(tableexport::tableHeader()) && source.rows([&](const Rating& r, qint64 number) {
+            return put(tableexport::ratingRow(tableexport::ratingCells(r, number, title)));
+        });
+    };
+    if (format == u"csv")
+        return path.isEmpty()
+                   ? writeTo(path,
+                             [&table](QIODevice& to) { return tableexport::writeCsvTo(to, table); })
+                   : tableexport::writeCsv(path, table);
+    qsizetype cut = 0;
+    const bool written = tableexport::writeXlsx(path, tableexport::sheetName(title), table, &cut);
+    // Excel takes no longer cell: the workbook says so, the CSV keeps them whole.
+    if (written && cut > 0)
+        say(stderr, texts::TableCellsCut.arg(cut) + u'\n');
+    return written;
+}
+
+// Writes the figures as JSON.
+bool writeAnalysis(const analysis::Analysis& figures, const QString& path) {
+    const QByteArray bytes = analysisJson(figures).toUtf8();
     QSaveFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
 }
 
-// Writes the figures of every rating collected, anonymous buyers' included, as JSON.
-bool writeAnalysis(const Collection& collection, const QString& path) {
-    const QByteArray bytes = analysisJson(analysis::analyse(collection.ratings())).toUtf8();
-    QSaveFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+int exportFailed(const QString& path) {
+    say(stderr, QStringLiteral("导出失败!无法写入文件:") + QDir::toNativeSeparators(path) + u'\n');
+    return Failed;
 }
 
 } // namespace
@@ -71,35 +92,86 @@ bool writesOutput(const RunEnd& end) {
 
 // Writes the rows and the analysis, or says why one could not be written; the exit status.
 int writeOutput(const Collection& collection, const RunReport& report, const OutputFiles& to) {
-    QString failed;
-    if (!writeCollected(collection, report, to.format, to.path))
-        failed = to.path;
-    else if (!to.analysisPath.isEmpty() && !writeAnalysis(collection, to.analysisPath))
-        failed = to.analysisPath;
-    else
-        return Finished;
-    say(stderr,
-        QStringLiteral("导出失败!无法写入文件:") + QDir::toNativeSeparators(failed) + u'\n');
-    return Failed;
+    const OutputSource source{collection.item(), report, rowsOf(collection),
+                              [&collection] { return totalsOf(collection); }, buyersOf(collection)};
+    if (!writeRows(source, to.format, to.path))
+        return exportFailed(to.path);
+    // The figures of every rating collected, anonymous buyers' included.
+    if (!to.analysisPath.isEmpty() &&
+        !writeAnalysis(analysis::analyse(collection.ratings()), to.analysisPath))
+        return exportFailed(to.analysisPath);
+    return Finished;
 }
+
+namespace {
+
+// Writes what `reading` holds as a run over all its pages would have, a row at a time, with
+// the analysis counted as the rows go; the exit status. A failed read is the caller's to tell.
+int writeFromLibrary(library::StoredReading& reading, bool listAnonymous, const OutputFiles& to) {
+    const std::optional<library::StoredCounts> held =
+        reading.counts(library::StoredReading::Counting::PagesOnly);
+    if (!held)
+        return Failed;
+    if (held->ratings == 0) {
+        say(stderr, QStringLiteral("评价库中没有该商品!\n"));
+        return NoRatings;
+    }
+    const bool whole = reading.whole();
+    OutputTotals totals{held->ratings, 0, 0, 0, held->firstPage, held->lastPage, whole, 0};
+    std::optional<analysis::Analyser> analyser;
+    if (!to.analysisPath.isEmpty())
+        analyser.emplace();
+    RunReport report;
+    report.page = held->lastPage;
+    report.overPages = true;
+    const RatingRows rows = [&](const std::function<bool(const Rating&, qint64)>& put) {
+        qint64 number = 0;
+        bool written = true;
+        totals.good = totals.neutral = totals.bad = 0;
+        // Every rating is numbered and counted, the unlisted anonymous ones included.
+        const bool read = reading.forEachRating(library::RatingOrder::ByPage, [&](const Rating& r) {
+            ++number;
+            totals.good += r.grade == Grade::Good;
+            totals.neutral += r.grade == Grade::Neutral;
+            totals.bad += r.grade == Grade::Bad;
+            if (analyser)
+                analyser->add(r);
+            if (written && (listAnonymous || !isAnonymous(r)))
+                written = put(r, number);
+        });
+        return read && written;
+    };
+    const BuyerNames buyers = [&reading](const std::function<void(const QString&)>& put) {
+        return reading.forEachNickname(put);
+    };
+    const OutputSource source{reading.item(), report, rows, [&totals] { return totals; }, buyers};
+    const bool written = writeRows(source, to.format, to.path);
+    if (reading.failed())
+        return Failed;
+    if (!written)
+        return exportFailed(to.path);
+    if (analyser && !writeAnalysis(analyser->result(), to.analysisPath))
+        return exportFailed(to.analysisPath);
+    return Finished;
+}
+
+} // namespace
 
 // Writes the ratings the library at `path` holds for `item` as a run over all their pages
 // would have, leaving the file as it is.
 int writeStored(const QString& path, const Item& item, bool listAnonymous, const OutputFiles& to) {
-    const library::Lookup found = library::lookUp(path, item.market, item.itemId);
+    int status = Failed;
+    const library::Lookup found =
+        library::lookUp(path, item.market, item.itemId, [&](library::StoredReading& reading) {
+            status = writeFromLibrary(reading, listAnonymous, to);
+        });
     if (found.problem) {
         say(stderr, libraryFaultText(*found.problem) + u'\n');
         return Failed;
     }
-    const std::optional<Library::StoredRatings>& stored = found.stored;
-    if (!stored || stored->ratings.isEmpty()) {
+    if (!found.held) {
         say(stderr, QStringLiteral("评价库中没有该商品!\n"));
         return NoRatings;
     }
-    Collection collection;
-    fillWithStored(collection, *stored, listAnonymous, StoredOrder::ByPage);
-    RunReport report;
-    report.page = collection.lastPage();
-    report.overPages = true;
-    return writeOutput(collection, report, to);
+    return status;
 }

@@ -25,10 +25,9 @@ Fault readingFault(const QSqlError& error) {
     }
 }
 
-Lookup read(QSqlDatabase& db, Market market, const QString& itemId, const QString& path) {
-    const auto failed = [&path](Fault fault) {
-        return Lookup{std::nullopt, Problem{fault, path, {}}};
-    };
+Lookup read(QSqlDatabase& db, Market market, const QString& itemId, const QString& path,
+            const std::function<void(StoredReading&)>& readItem) {
+    const auto failed = [&path](Fault fault) { return Lookup{false, Problem{fault, path, {}}}; };
     if (!db.open())
         return failed(readingFault(db.lastError()));
     QSqlQuery query(db);
@@ -58,16 +57,22 @@ Lookup read(QSqlDatabase& db, Market market, const QString& itemId, const QStrin
     if (query.value(0).toInt() != libraryTables.size())
         return failed(Fault::NotALibrary);
     query.finish();
-    return {readItem(db, market, itemId), std::nullopt};
+    StoredReading reading(db, market, itemId);
+    if (reading.found())
+        readItem(reading);
+    if (reading.failed())
+        return failed(readingFault(reading.error()));
+    return {reading.found(), std::nullopt};
 }
 
 } // namespace
 
 Lookup lookUp(const QString& path, Market market, const QString& itemId,
+              const std::function<void(StoredReading&)>& readItem,
               std::chrono::milliseconds lockWait) {
     // Named as missing rather than as a file that cannot be read.
     if (!QFileInfo::exists(path))
-        return {std::nullopt, Problem{Fault::Missing, path, {}}};
+        return {false, Problem{Fault::Missing, path, {}}};
     Lookup found;
     const QString connection =
         QStringLiteral("vantor.library.lookup.") + QString::number(quintptr(&found), 16);
@@ -76,7 +81,7 @@ Lookup lookUp(const QString& path, Market market, const QString& itemId,
         db.setDatabaseName(path);
         db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=") +
                              QString::number(lockWait.count()));
-        found = read(db, market, itemId, path);
+        found = read(db, market, itemId, path, readItem);
         db.close();
     }
     QSqlDatabase::removeDatabase(connection);

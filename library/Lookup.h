@@ -3,23 +3,26 @@
 #pragma once
 
 #include "library/Faults.h"
-#include "library/Library.h"
+#include "library/Stored.h"
 
 #include <QString>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 
 namespace library {
 
 struct Lookup {
-    std::optional<Library::StoredRatings> stored; // none: the library does not hold the item
+    bool held = false;              // the library holds the item
     std::optional<Problem> problem; // why the file could not be read; none: it was read
 };
 
 // Reads the item through a read-only connection of its own, waiting `lockWait` for another
-// program's lock. A file of an older version is read as it is.
+// program's lock: `read` is given its reading where the library holds it. A file of an older
+// version is read as it is.
 Lookup lookUp(const QString& path, Market market, const QString& itemId,
+              const std::function<void(StoredReading&)>& read,
               std::chrono::milliseconds lockWait = std::chrono::seconds(5));
 
 } // namespace library

@@ -3,7 +3,7 @@
 #include "library/Schema.h"
 #include "library/Tables.h"
 
-#include <QScopeGuard>
+#include <QSqlError>
 #include <QSqlQuery>
 
 #include <algorithm>
@@ -52,38 +52,91 @@ std::optional<ItemRow> findItem(QSqlQuery& query, Market market, const QString& 
     return found;
 }
 
-std::optional<Library::StoredRatings> readItem(QSqlDatabase db, Market market,
-                                               const QString& itemId) {
-    // One snapshot: a page the writer commits meanwhile is in all three reads or in none.
-    db.transaction();
-    const auto done = qScopeGuard([&db] { db.commit(); });
-    QSqlQuery query(db);
+StoredReading::StoredReading(QSqlDatabase db, Market market, const QString& itemId)
+    : db_(std::move(db)) {
+    db_.transaction();
+    QSqlQuery query(db_);
     query.setForwardOnly(true);
-    const std::optional<ItemRow> found = findItem(query, market, itemId);
-    if (!found)
-        return std::nullopt;
-    const qint64 row = found->id;
-    Library::StoredRatings stored;
-    stored.item = found->item;
+    found_ = findItem(query, market, itemId);
+    if (!found_) {
+        error_ = query.lastError();
+        return;
+    }
+    if (!query.exec(QStringLiteral("PRAGMA user_version")) || !query.next()) {
+        error_ = query.lastError();
+        return;
+    }
+    anonymityKept_ = query.value(0).toInt() >= 2;
+}
 
-    // A file of version 1, read where it may not be upgraded, keeps no anonymity flag.
-    if (!query.exec(QStringLiteral("PRAGMA user_version")) || !query.next())
+StoredReading::~StoredReading() {
+    db_.commit();
+}
+
+bool StoredReading::whole() {
+    if (!found_ || failed())
+        return false;
+    QSqlQuery query(db_);
+    query.setForwardOnly(true);
+    query.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3 AND %4 IS NOT NULL")
+                      .arg(names({runs::FirstPage, runs::LastPage, runs::LastPageReached}),
+                           runs::Table, matching({runs::Item}), runs::FirstPage.name));
+    query.bindValue(runs::Item.placeholder, found_->id);
+    if (!query.exec()) {
+        error_ = query.lastError();
+        return false;
+    }
+    QList<Covered> runs;
+    while (query.next())
+        runs.append(
+            {query.value(0).toLongLong(), query.value(1).toLongLong(), query.value(2).toBool()});
+    return isWhole(runs);
+}
+
+std::optional<StoredCounts> StoredReading::counts(Counting counting) {
+    if (!found_ || failed())
         return std::nullopt;
-    const QString anonymous =
-        query.value(0).toInt() >= 2 ? ratings::Anonymous.name : QStringLiteral("NULL");
-    query.finish();
+    QSqlQuery query(db_);
+    query.setForwardOnly(true);
+    const QString grades = counting == Counting::WithGrades
+                               ? QStringLiteral("total(%1 = 1), total(%1 = 0), total(%1 = -1)")
+                                     .arg(ratings::Grade.name)
+                               : QStringLiteral("0, 0, 0");
+    query.prepare(QStringLiteral("SELECT count(*), %1, min(%2), max(%2) FROM %3 WHERE %4")
+                      .arg(grades, ratings::Page.name, ratings::Table, matching({ratings::Item})));
+    query.bindValue(ratings::Item.placeholder, found_->id);
+    if (!query.exec() || !query.next()) {
+        error_ = query.lastError();
+        return std::nullopt;
+    }
+    return StoredCounts{query.value(0).toLongLong(), query.value(1).toLongLong(),
+                        query.value(2).toLongLong(), query.value(3).toLongLong(),
+                        query.value(4).toLongLong(), query.value(5).toLongLong()};
+}
+
+bool StoredReading::forEachRating(RatingOrder order, const std::function<void(Rating&)>& take) {
+    if (!found_ || failed())
+        return false;
+    QSqlQuery query(db_);
+    query.setForwardOnly(true);
+    const QString anonymous = anonymityKept_ ? ratings::Anonymous.name : QStringLiteral("NULL");
+    const QList<Column> sorted = order == RatingOrder::LatestRunOnTop
+                                     ? QList<Column>{ratings::Run, ratings::Page, ratings::Place}
+                                     : QList<Column>{ratings::Page, ratings::Run, ratings::Place};
     query.prepare(
         QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4 ORDER BY %5 DESC, %6 DESC, %7 DESC")
             .arg(names({ratings::RatingId, ratings::Grade, ratings::DateText, ratings::Date,
                         ratings::Comment, ratings::FollowUp, ratings::Nickname, ratings::Credit,
                         ratings::Variant, ratings::Page}),
-                 anonymous, ratings::Table, matching({ratings::Item}), ratings::Run.name,
-                 ratings::Page.name, ratings::Place.name));
-    query.bindValue(ratings::Item.placeholder, row);
-    if (!query.exec())
-        return std::nullopt;
+                 anonymous, ratings::Table, matching({ratings::Item}), sorted[0].name,
+                 sorted[1].name, sorted[2].name));
+    query.bindValue(ratings::Item.placeholder, found_->id);
+    if (!query.exec()) {
+        error_ = query.lastError();
+        return false;
+    }
+    Rating r;
     while (query.next()) {
-        Rating r;
         r.id = query.value(0).toString();
         r.grade = schema::gradeFrom(query.value(1));
         r.dateText = query.value(2).toString();
@@ -95,21 +148,45 @@ std::optional<Library::StoredRatings> readItem(QSqlDatabase db, Market market,
         r.variant = query.value(8).toString();
         r.page = query.value(9).toLongLong();
         r.anonymous = schema::anonymityFrom(query.value(10));
-        stored.ratings.append(std::move(r));
+        take(r);
     }
-    query.finish();
+    // A step that failed ends the rows as the last one would.
+    error_ = query.lastError();
+    return !failed();
+}
 
-    query.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3 AND %4 IS NOT NULL")
-                      .arg(names({runs::FirstPage, runs::LastPage, runs::LastPageReached}),
-                           runs::Table, matching({runs::Item}), runs::FirstPage.name));
-    query.bindValue(runs::Item.placeholder, row);
-    if (!query.exec())
-        return std::nullopt;
-    QList<Covered> runs;
+bool StoredReading::forEachNickname(const std::function<void(const QString&)>& take) {
+    if (!found_ || failed())
+        return false;
+    QSqlQuery query(db_);
+    query.setForwardOnly(true);
+    query.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY %4, %5, %6")
+                      .arg(ratings::Nickname.name, ratings::Table, matching({ratings::Item}),
+                           ratings::Page.name, ratings::Run.name, ratings::Place.name));
+    query.bindValue(ratings::Item.placeholder, found_->id);
+    if (!query.exec()) {
+        error_ = query.lastError();
+        return false;
+    }
     while (query.next())
-        runs.append(
-            {query.value(0).toLongLong(), query.value(1).toLongLong(), query.value(2).toBool()});
-    stored.whole = isWhole(runs);
+        take(query.value(0).toString());
+    error_ = query.lastError();
+    return !failed();
+}
+
+std::optional<Library::StoredRatings> readItem(QSqlDatabase db, Market market,
+                                               const QString& itemId) {
+    StoredReading reading(std::move(db), market, itemId);
+    if (!reading.found())
+        return std::nullopt;
+    Library::StoredRatings stored;
+    stored.item = reading.item();
+    if (!reading.forEachRating(RatingOrder::LatestRunOnTop,
+                               [&stored](Rating& r) { stored.ratings.append(r); }))
+        return std::nullopt;
+    stored.whole = reading.whole();
+    if (reading.failed())
+        return std::nullopt;
     return stored;
 }
 

@@ -4,9 +4,11 @@
 #include "library/Library.h"
 
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace library {
@@ -20,6 +22,60 @@ struct ItemRow {
 // Finds the item's row through `query`: none where the file does not hold the item or the query
 // fails, which query.lastError() tells apart.
 std::optional<ItemRow> findItem(QSqlQuery& query, Market market, const QString& itemId);
+
+// The orders an item's ratings are read in, top first.
+enum class RatingOrder {
+    // The window's list: the latest run's last page on top; within a run, the pages from last
+    // to first and each page's ratings from last to first.
+    LatestRunOnTop,
+    // One run over all the pages: the last page on top; a page's ratings in the order of the runs
+    // that first saw them, as LatestRunOnTop has them.
+    ByPage,
+};
+
+// What the library holds of an item, counted by SQL.
+struct StoredCounts {
+    qint64 ratings = 0, good = 0, neutral = 0, bad = 0;
+    qint64 firstPage = 0, lastPage = 0; // 0 while it holds no rating
+};
+
+// An item's ratings read a row at a time, in one snapshot of the file: a page the writer
+// commits meanwhile is in every read or in none. Nothing holds every rating at once.
+class StoredReading {
+public:
+    // Begins the snapshot and finds the item.
+    StoredReading(QSqlDatabase db, Market market, const QString& itemId);
+    // Ends the snapshot.
+    ~StoredReading();
+    StoredReading(const StoredReading&) = delete;
+    StoredReading& operator=(const StoredReading&) = delete;
+
+    // Whether the library holds the item; failed() tells a failed read from an item not held.
+    bool found() const { return found_.has_value(); }
+    // Whether a read failed: the file could not be read.
+    bool failed() const { return error_.isValid(); }
+    const QSqlError& error() const { return error_; }
+    const Item& item() const { return found_->item; }
+    // Whether the runs saved every page from 1 to the item's last page; false where the read
+    // failed.
+    bool whole();
+    // What SQL counts: the ratings and their pages from the index alone, or their grades too,
+    // which reads every row.
+    enum class Counting { PagesOnly, WithGrades };
+    // None where the read failed.
+    std::optional<StoredCounts> counts(Counting counting);
+    // Gives `take` each rating in `order`, top first; false where the read failed.
+    bool forEachRating(RatingOrder order, const std::function<void(Rating&)>& take);
+    // Gives `take` each rating's nickname in page order, the bottom of ByPage first; false where
+    // the read failed.
+    bool forEachNickname(const std::function<void(const QString&)>& take);
+
+private:
+    QSqlDatabase db_;
+    std::optional<ItemRow> found_;
+    QSqlError error_;
+    bool anonymityKept_ = false; // a file of version 1, not upgraded, keeps no anonymity flag
+};
 
 // The item with its ratings in the window's list order, read in one snapshot; none where the
 // library does not hold it or the read fails.
