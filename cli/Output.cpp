@@ -115,21 +115,29 @@ bool writeJson(QIODevice& to, const Item& item, const RunReport& report, const R
     if (!rowsWritten)
         return false;
     const OutputTotals all = totals();
+    const QString counts = jsonObject({{"users", QString::number(users)},
+                                       {"good", QString::number(all.good)},
+                                       {"neutral", QString::number(all.neutral)},
+                                       {"bad", QString::number(all.bad)}});
+    if (!write(to, QString(QStringLiteral("],") + QStringView(counts).sliced(1).chopped(1) +
+                           QStringLiteral(",\"buyer_names\":["))))
+        return false;
+    // The names go out in blocks: a million of them are not held at once.
     QString names;
-    bool firstName = true;
+    bool firstName = true, namesWritten = true;
     const bool buyersRead = buyers([&](const QString& name) {
         if (!firstName)
             names += u',';
         firstName = false;
         names += jsonString(name);
+        if (names.size() >= 32 * 1024) {
+            namesWritten = namesWritten && write(to, names);
+            names.clear();
+        }
     });
-    if (!buyersRead)
+    if (!buyersRead || !namesWritten || !write(to, names))
         return false;
-    QList<QPair<const char*, QString>> members = {{"users", QString::number(users)},
-                                                  {"good", QString::number(all.good)},
-                                                  {"neutral", QString::number(all.neutral)},
-                                                  {"bad", QString::number(all.bad)},
-                                                  {"buyer_names", u'[' + names + u']'}};
+    QList<QPair<const char*, QString>> members;
     if (report.overPages) {
         const QString pages =
             all.firstPage == 0
@@ -151,7 +159,9 @@ bool writeJson(QIODevice& to, const Item& item, const RunReport& report, const R
     if (report.library)
         members.append({"new_ratings", report.newRatings ? QString::number(*report.newRatings)
                                                          : QStringLiteral("null")});
-    return write(to, QString(QStringLiteral("],") + jsonObject(members).sliced(1) + u'\n'));
+    return write(to, members.isEmpty()
+                         ? QStringLiteral("]}\n")
+                         : QString(QStringLiteral("],") + jsonObject(members).sliced(1) + u'\n'));
 }
 
 QString analysisJson(const analysis::Analysis& figures) {
