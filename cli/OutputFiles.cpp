@@ -1,5 +1,6 @@
 #include "cli/OutputFiles.h"
 
+#include "analysis/AnalyserThread.h"
 #include "app/LibraryTexts.h"
 #include "cli/ExitStatus.h"
 #include "library/Lookup.h"
@@ -118,7 +119,7 @@ int writeFromLibrary(library::StoredReading& reading, bool listAnonymous, const 
     }
     const bool whole = reading.whole();
     OutputTotals totals{held->ratings, 0, 0, 0, held->firstPage, held->lastPage, whole, 0};
-    std::optional<analysis::Analyser> analyser;
+    std::optional<analysis::AnalyserThread> analyser;
     if (!to.analysisPath.isEmpty())
         analyser.emplace();
     RunReport report;

@@ -1,3 +1,4 @@
+#include "analysis/AnalyserThread.h"
 #include "analysis/Analysis.h"
 #include "analysis/Figures.h"
 #include "analysis/Terms.h"
@@ -20,6 +21,7 @@ private Q_SLOTS:
     void gradedRatings();
     void ungradedRatings();
     void ungradedBeforeTheGraded();
+    void countedOnAThread();
     void thirtyTermsListed();
     void variantsBeyondTheShown();
     void nothingToCount();
@@ -228,6 +230,22 @@ void TestAnalysis::ungradedBeforeTheGraded() {
     QCOMPARE(countsOf(analysis::analyse(ratings).terms),
              QStringList({"起球 2/1 [1,2]", "一般 1/0 [2]", "严重 1/0 [1]", "尺码偏小 1/0 [1]",
                           "客服 1/1 [2]", "态度 1/1 [2]"}));
+}
+
+void TestAnalysis::countedOnAThread() {
+    // More ratings than one batch holds, the last batch part-filled.
+    QList<Rating> ratings;
+    while (ratings.size() < 2500)
+        ratings += gradedSample();
+    analysis::AnalyserThread thread;
+    for (const Rating& r : std::as_const(ratings))
+        thread.add(r);
+    const analysis::Analysis counted = thread.result();
+    const analysis::Analysis inLine = analysis::analyse(ratings);
+    QCOMPARE(countsOf(counted.months), countsOf(inLine.months));
+    QCOMPARE(countsOf(counted.variants), countsOf(inLine.variants));
+    QCOMPARE(countsOf(counted.terms), countsOf(inLine.terms));
+    QCOMPARE(counted.undated, 417);
 }
 
 void TestAnalysis::ungradedRatings() {
