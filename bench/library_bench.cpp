@@ -2,6 +2,12 @@
 // in pages of 20 through the writer (BM_SavePages) against the same rows through one prepared
 // INSERT, one transaction per page (BM_BareInsert); loading an item of 100,000 stored ratings
 // (BM_OpenItem) against a bare SELECT of the same rows into Ratings (BM_BareSelect).
+// A library of a million ratings: the collector's --from-db to CSV (BM_FromDbCsv) against a bare
+// SELECT of the same columns in the same order written as CSV (BM_BareSelectCsv), at most 1.5x;
+// --from-db to JSON (BM_FromDbJson) at most 2x the CSV; --from-db --analysis (BM_FromDbAnalysis)
+// at most 2x ICU's word break alone over the same comments (BM_MillionWordBreak).
+#include "bench/BareWordBreak.h"
+#include "bench/MillionLibrary.h"
 #include "library/Library.h"
 #include "library/Schema.h"
 #include "tools/SamplePages.h"
@@ -10,6 +16,7 @@
 #include <QDateTime>
 #include <QEventLoop>
 #include <QFile>
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -235,11 +242,132 @@ void BM_BareSelect(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * 100000);
 }
 
+// The collector's read of the million ratings into `format`, written to a file.
+void fromDb(benchmark::State& state, const QStringList& options) {
+    const QString path = millionLibrary();
+    if (path.isEmpty()) {
+        state.SkipWithError("no library of a million ratings");
+        return;
+    }
+    const QTemporaryDir out;
+    for (auto _ : state) {
+        QProcess collector;
+        collector.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        collector.start(QStringLiteral(VANTOR_COLLECT_PATH),
+                        QStringList{QStringLiteral("--db"), path, QStringLiteral("--from-db"),
+                                    QStringLiteral("--output"),
+                                    out.filePath(QStringLiteral("rows"))} +
+                            options + QStringList{millionItemLink()});
+        if (!collector.waitForFinished(-1) || collector.exitCode() != 0) {
+            state.SkipWithError("the collector failed");
+            break;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kMillion);
+}
+
+void BM_FromDbCsv(benchmark::State& state) {
+    fromDb(state, {QStringLiteral("--format"), QStringLiteral("csv")});
+}
+
+void BM_FromDbJson(benchmark::State& state) {
+    fromDb(state, {QStringLiteral("--format"), QStringLiteral("json")});
+}
+
+void BM_FromDbAnalysis(benchmark::State& state) {
+    const QTemporaryDir out;
+    fromDb(state, {QStringLiteral("--format"), QStringLiteral("tsv"), QStringLiteral("--analysis"),
+                   out.filePath(QStringLiteral("figures.json"))});
+}
+
+// A cell of the plain CSV: quoted where it holds a comma, a quote or a line break.
+QByteArray plainCell(const QString& text) {
+    QByteArray bytes = text.toUtf8();
+    if (bytes.contains(',') || bytes.contains('"') || bytes.contains('\n') || bytes.contains('\r'))
+        bytes = '"' + bytes.replace('"', "\"\"") + '"';
+    return bytes;
+}
+
+void BM_BareSelectCsv(benchmark::State& state) {
+    const QString path = millionLibrary();
+    if (path.isEmpty()) {
+        state.SkipWithError("no library of a million ratings");
+        return;
+    }
+    const QTemporaryDir out;
+    const QString connection = QStringLiteral("bare-select-csv");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        db.open();
+        for (auto _ : state) {
+            QFile file(out.filePath(QStringLiteral("bare.csv")));
+            file.open(QIODevice::WriteOnly);
+            QSqlQuery query(db);
+            query.setForwardOnly(true);
+            query.prepare(QStringLiteral(
+                "SELECT grade, comment, nickname, credit, page, date_text, variant, follow_up "
+                "FROM ratings WHERE item = (SELECT id FROM items WHERE item_id = ?) "
+                "ORDER BY page DESC, run DESC, place DESC"));
+            query.addBindValue(millionItem().itemId);
+            query.exec();
+            qint64 rows = 0;
+            while (query.next()) {
+                QByteArray line = QByteArray::number(++rows);
+                for (int c = 0; c < 8; ++c)
+                    line += ',' + plainCell(query.value(c).toString());
+                file.write(line + "\r\n");
+            }
+            if (rows != kMillion) {
+                state.SkipWithError("not selected");
+                break;
+            }
+        }
+    }
+    QSqlDatabase::removeDatabase(connection);
+    state.SetItemsProcessed(state.iterations() * kMillion);
+}
+
+void BM_MillionWordBreak(benchmark::State& state) {
+    const QString path = millionLibrary();
+    BareWordBreak words;
+    if (path.isEmpty() || !words.isValid()) {
+        state.SkipWithError("no library of a million ratings or no ICU word break");
+        return;
+    }
+    QStringList texts;
+    const QString connection = QStringLiteral("word-break");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        db.setDatabaseName(path);
+        db.open();
+        QSqlQuery query(db);
+        query.setForwardOnly(true);
+        query.exec(QStringLiteral("SELECT comment, follow_up FROM ratings"));
+        while (query.next())
+            texts << query.value(0).toString() << query.value(1).toString();
+    }
+    QSqlDatabase::removeDatabase(connection);
+    for (auto _ : state) {
+        qint64 boundaries = 0;
+        for (const QString& text : std::as_const(texts))
+            boundaries += words.boundaries(text);
+        benchmark::DoNotOptimize(boundaries);
+    }
+    state.SetItemsProcessed(state.iterations() * kMillion);
+}
+
 // The writer works on its own thread: wall-clock time is what the caller waits.
 BENCHMARK(BM_SavePages)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BareInsert)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_OpenItem)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BareSelect)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BareSelectCsv)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FromDbCsv)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FromDbJson)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MillionWordBreak)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FromDbAnalysis)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

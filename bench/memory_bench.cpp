@@ -1,11 +1,16 @@
 // Peak memory of a collection of one 30,000-record rating page: the headless collector and the
 // main window filling its list, each a child process measured through wait4. The sample
 // marketplace runs as a process of its own. Target: at most 4 x page bytes + 60 MiB.
+// The collector's --from-db of a library of a million ratings: at most 100 MiB for the rows in
+// any format, 300 MiB with the analysis.
+#include "bench/MillionLibrary.h"
+
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
+#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -137,6 +142,55 @@ void BM_CollectorPagesPeak(benchmark::State& state) {
 }
 
 BENCHMARK(BM_CollectorPagesPeak)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The collector's read of a library of a million ratings: its peak against a fixed limit.
+void fromDbPeak(benchmark::State& state, const std::vector<std::string>& options, double limitMiB) {
+    const QString library = millionLibrary();
+    if (library.isEmpty()) {
+        state.SkipWithError("no library of a million ratings");
+        return;
+    }
+    const QTemporaryDir out;
+    std::vector<std::string> args{"--db", library.toStdString(), "--from-db", "--output",
+                                  out.filePath(QStringLiteral("rows")).toStdString()};
+    args.insert(args.end(), options.cbegin(), options.cend());
+    // The marketplace's host is the sample marketplace's here.
+    args.push_back(
+        QStringLiteral("http://%1/item.htm?id=%2").arg(gHost, millionItem().itemId).toStdString());
+    double peak = 0;
+    for (auto _ : state)
+        peak = peakBytes(VANTOR_COLLECT_PATH, args);
+    if (peak < 0)
+        state.SkipWithError("the collector failed");
+    state.counters["peak_MiB"] = peak / MiB;
+    state.counters["limit_MiB"] = limitMiB;
+    state.counters["within"] = peak >= 0 && peak <= limitMiB * MiB ? 1 : 0;
+}
+
+void BM_FromDbCsvPeak(benchmark::State& state) {
+    fromDbPeak(state, {"--format", "csv"}, 100);
+}
+
+void BM_FromDbJsonPeak(benchmark::State& state) {
+    fromDbPeak(state, {"--format", "json"}, 100);
+}
+
+void BM_FromDbXlsxPeak(benchmark::State& state) {
+    fromDbPeak(state, {"--format", "xlsx"}, 100);
+}
+
+void BM_FromDbAnalysisPeak(benchmark::State& state) {
+    const QTemporaryDir out;
+    fromDbPeak(state,
+               {"--format", "tsv", "--analysis",
+                out.filePath(QStringLiteral("figures.json")).toStdString()},
+               300);
+}
+
+BENCHMARK(BM_FromDbCsvPeak)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FromDbJsonPeak)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FromDbXlsxPeak)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FromDbAnalysisPeak)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
