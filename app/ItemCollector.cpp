@@ -5,6 +5,8 @@
 #include "collect/PageNumber.h"
 
 #include <QDateTime>
+#include <QThread>
+#include <QtConcurrent>
 
 ItemCollector::ItemCollector(fetch::Fetcher& fetcher, Library* library, QObject* parent)
     : QObject(parent), fetcher_(fetcher), library_(library) {
@@ -21,6 +23,14 @@ ItemCollector::ItemCollector(fetch::Fetcher& fetcher, Library* library, QObject*
     connect(run_, &CollectionRun::progress, this, &ItemCollector::progress);
     connect(run_, &CollectionRun::ended, this, &ItemCollector::runEnded);
     connect(run_, &CollectionRun::sessionRefreshed, this, &ItemCollector::tokenRefreshed);
+
+    filling_ = new QFutureWatcher<Filled>(this);
+    connect(filling_, &QFutureWatcherBase::finished, this, [this] {
+        // A list filled for a read since given up is dropped.
+        const Filled filled = filling_->result();
+        if (showing_ && showing_->read == filled.read)
+            shown(filled.collection.get());
+    });
 
     sessionStore_ = new SessionStore(this);
     connect(sessionStore_, &SessionStore::loaded, this,
@@ -44,7 +54,8 @@ ItemCollector::ItemCollector(fetch::Fetcher& fetcher, Library* library, QObject*
     connect(library_, &Library::pageSaved, this,
             [this](Library::RunId run, qint64, qint64 added) { pageSaved(run, added); });
     connect(library_, &Library::savingStopped, this, &ItemCollector::savingStopped);
-    connect(library_, &Library::itemRead, this, &ItemCollector::readBack);
+    connect(library_, &Library::itemHeadRead, this, &ItemCollector::headRead);
+    connect(library_, &Library::itemRatingsRead, this, &ItemCollector::ratingsRead);
     // The item removed during its run: the library drops the run's later pages.
     connect(library_, &Library::itemRemoved, this,
             [this](Market market, const QString& itemId, bool removed) {
@@ -142,15 +153,88 @@ void ItemCollector::cancel() {
             library_->endRun(current_.saved->id, cancelled, QDateTime::currentDateTime());
     }
     current_ = Run{};
+    showing_.reset();
 }
 
 void ItemCollector::clear() {
     collection_->clear();
 }
 
-void ItemCollector::showStored(const Library::StoredRatings& stored, bool listAnonymous) {
+namespace {
+
+// The top of the list shown while the rest is read.
+constexpr qsizetype kTopRows = 200;
+
+} // namespace
+
+void ItemCollector::showStored(const Item& item, bool listAnonymous) {
+    // The item may be the collection's own, which clearing forgets.
+    const Item wanted = item;
     cancel();
-    fillWithStored(*collection_, stored, listAnonymous, StoredOrder::LatestRunOnTop);
+    collection_->clear();
+    if (!library_)
+        return;
+    showing_ = Showing{
+        library_->readItemLater(wanted.market, wanted.itemId, kTopRows, Library::From::Bottom),
+        wanted, listAnonymous, false};
+}
+
+void ItemCollector::headRead(Library::ReadId read, const std::optional<Library::StoredHead>& head) {
+    if (!showing_ || showing_->read != read)
+        return;
+    if (current_.readBack) {
+        if (head)
+            showing_->whole = head->whole;
+        else
+            shown(nullptr);
+        return;
+    }
+    if (!head) {
+        showing_.reset();
+        Q_EMIT storedHeadRead(std::nullopt);
+        return;
+    }
+    showing_->whole = head->whole;
+    showing_->item = head->item;
+    fillWithTop(*collection_, *head, showing_->listAnonymous);
+    Q_EMIT storedHeadRead(head);
+}
+
+void ItemCollector::ratingsRead(Library::ReadId read, const std::optional<QList<Rating>>& ratings) {
+    if (!showing_ || showing_->read != read)
+        return;
+    if (!ratings) {
+        shown(nullptr);
+        return;
+    }
+    // Counted, named and listed on a thread of the pool; the collection it replaces is let go
+    // on this thread.
+    QThread* home = thread();
+    filling_->setFuture(QtConcurrent::run([home, bottomFirst = *ratings,
+                                           showing = *showing_]() -> Filled {
+        auto filled = std::make_shared<Collection>();
+        fillWithStored(*filled, showing.item, bottomFirst, showing.whole, showing.listAnonymous);
+        filled->moveToThread(home);
+        return {showing.read, filled};
+    }));
+}
+
+void ItemCollector::shown(Collection* filled) {
+    if (filled)
+        collection_->swapWith(*filled);
+    const Item item = showing_->item;
+    showing_.reset();
+    if (!current_.readBack) {
+        if (filled)
+            Q_EMIT storedRead();
+        return;
+    }
+    const RunEnd end = *current_.end;
+    const RunSummary summary = *current_.readBack;
+    current_ = Run{};
+    if (filled)
+        collection_->setItem(item);
+    Q_EMIT ended(end, summary);
 }
 
 void ItemCollector::itemRead(const Item& item) {
@@ -214,25 +298,13 @@ void ItemCollector::report(RunEnd end) {
     if (summary.newOnlyReachedHeld && current_.listHeldBelowNew && !current_.saved->stopped) {
         current_.end = end;
         current_.readBack = summary;
-        library_->readItemLater(collection_->item().market, collection_->item().itemId);
+        const Item& item = collection_->item();
+        showing_ =
+            Showing{library_->readItemLater(item.market, item.itemId, 0, Library::From::Bottom),
+                    item, !run_->dropsAnonymous(), false};
         return;
     }
     current_ = Run{};
-    Q_EMIT ended(end, summary);
-}
-
-void ItemCollector::readBack(Market market, const QString& itemId,
-                             const std::optional<Library::StoredRatings>& stored) {
-    const Item item = collection_->item();
-    if (!current_.readBack || market != item.market || itemId != item.itemId)
-        return;
-    const RunEnd end = *current_.end;
-    const RunSummary summary = *current_.readBack;
-    current_ = Run{};
-    if (stored) {
-        fillWithStored(*collection_, *stored, !run_->dropsAnonymous(), StoredOrder::LatestRunOnTop);
-        collection_->setItem(item);
-    }
     Q_EMIT ended(end, summary);
 }
 

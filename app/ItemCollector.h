@@ -12,10 +12,12 @@
 #include "library/Library.h"
 
 #include <QByteArray>
+#include <QFutureWatcher>
 #include <QObject>
 #include <QString>
 
 #include <chrono>
+#include <memory>
 #include <optional>
 
 class SessionStore;
@@ -75,8 +77,11 @@ public:
     void cancel();
     // Forgets what was collected.
     void clear();
-    // Lists an item's stored ratings as a run would have left them, fetching nothing.
-    void showStored(const Library::StoredRatings& stored, bool listAnonymous);
+    // Lists what the library holds of an item as a run would have left it, the latest run's
+    // ratings on top, fetching nothing: storedHeadRead() tells its counts with the top of the
+    // list at once, storedRead() that the whole list is in, made where it takes no time from the
+    // face.
+    void showStored(const Item& item, bool listAnonymous);
 
     Collection& collection() { return *collection_; }
     const Collection& collection() const { return *collection_; }
@@ -105,6 +110,10 @@ Q_SIGNALS:
     // The library's writes of the run are done by now, and counted.
     void ended(const RunEnd& end, const ItemCollector::RunSummary& summary);
     void sessionSaved();
+    // What the library holds of the item showStored() asked for; none where it holds nothing
+    // or cannot be read.
+    void storedHeadRead(const std::optional<Library::StoredHead>& head);
+    void storedRead();
 
 private:
     void itemRead(const Item& item);
@@ -114,8 +123,16 @@ private:
     void savingStopped(Library::RunId run, const library::Problem& problem);
     // The library stopped keeping the run under way.
     void stopSaving();
-    void readBack(Market market, const QString& itemId,
-                  const std::optional<Library::StoredRatings>& stored);
+    void headRead(Library::ReadId read, const std::optional<Library::StoredHead>& head);
+    void ratingsRead(Library::ReadId read, const std::optional<QList<Rating>>& ratings);
+    // The list read back whole, or not at all.
+    void shown(Collection* filled);
+
+    // A collection filled off this thread, for the read it came from.
+    struct Filled {
+        Library::ReadId read = 0;
+        std::shared_ptr<Collection> collection;
+    };
     void tokenRefreshed(const QByteArray& cookie, const QByteArray& before);
     // By value: the end may be the one the run under way kept, which reporting forgets.
     void report(RunEnd end);
@@ -132,6 +149,17 @@ private:
     int sessionSaves_ = 0;
     // The title of the last item page that had one: a page without a title keeps it.
     QString titlePiece_;
+
+    // An item being read from the library for the list, for showStored() or after a run.
+    struct Showing {
+        Library::ReadId read = 0;
+        Item item;
+        bool listAnonymous = false;
+        bool whole = false;
+    };
+    std::optional<Showing> showing_;
+    // Fills a collection with the ratings read, off this thread.
+    QFutureWatcher<Filled>* filling_ = nullptr;
 
     // The run under way, from its start until it is reported.
     struct Saved {

@@ -1,15 +1,15 @@
-// An item's stored ratings made into a collection, for the window's list and the collector's
-// output alike.
+// An item's stored ratings made into a collection as the window lists them: the latest run's
+// ratings on top.
 #pragma once
 
 #include "collect/Collection.h"
 #include "library/Library.h"
 
-// How stored ratings are listed: as the library orders them, the ratings its latest run first
-// saw on top (the window's list); or in page order, as one run over all the pages would have
-// (the collector's output).
-enum class StoredOrder { LatestRunOnTop, ByPage };
+// Puts `bottomFirst`, every rating of `item` from the bottom of the list up, into the emptied
+// `collection`.
+void fillWithStored(Collection& collection, const Item& item, const QList<Rating>& bottomFirst,
+                    bool whole, bool listAnonymous);
 
-// Puts `stored` into the emptied `collection`.
-void fillWithStored(Collection& collection, const Library::StoredRatings& stored,
-                    bool listAnonymous, StoredOrder order);
+// Puts the top rows of `head` into the emptied `collection`: what is shown while the rest is
+// read.
+void fillWithTop(Collection& collection, const Library::StoredHead& head, bool listAnonymous);

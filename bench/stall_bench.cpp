@@ -138,7 +138,7 @@ void BM_WindowPagesLibraryStall(benchmark::State& state) {
     ui.run->setWaitScale(0);
     ui.find<QAction>("newOnly")->setChecked(newOnly);
     int readBack = 0;
-    QObject::connect(&library, &Library::itemRead, &window, [&readBack] { ++readBack; });
+    QObject::connect(&library, &Library::itemRatingsRead, &window, [&readBack] { ++readBack; });
     qint64 longest = 0;
     for (auto _ : state) {
         ui.pageBox->setText(QStringLiteral("1"));

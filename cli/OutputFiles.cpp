@@ -130,16 +130,17 @@ int writeFromLibrary(library::StoredReading& reading, bool listAnonymous, const 
         bool written = true;
         totals.good = totals.neutral = totals.bad = 0;
         // Every rating is numbered and counted, the unlisted anonymous ones included.
-        const bool read = reading.forEachRating(library::RatingOrder::ByPage, [&](const Rating& r) {
-            ++number;
-            totals.good += r.grade == Grade::Good;
-            totals.neutral += r.grade == Grade::Neutral;
-            totals.bad += r.grade == Grade::Bad;
-            if (analyser)
-                analyser->add(r);
-            if (written && (listAnonymous || !isAnonymous(r)))
-                written = put(r, number);
-        });
+        const bool read = reading.forEachRating(
+            library::RatingOrder::ByPage, library::From::Top, [&](const Rating& r) {
+                ++number;
+                totals.good += r.grade == Grade::Good;
+                totals.neutral += r.grade == Grade::Neutral;
+                totals.bad += r.grade == Grade::Bad;
+                if (analyser)
+                    analyser->add(r);
+                if (written && (listAnonymous || !isAnonymous(r)))
+                    written = put(r, number);
+            });
         return read && written;
     };
     const BuyerNames buyers = [&reading](const std::function<void(const QString&)>& put) {

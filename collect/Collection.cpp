@@ -110,6 +110,26 @@ std::optional<QString> Collection::advice() const {
     return buyingAdvice(good_, neutral_, bad_);
 }
 
+void Collection::swapWith(Collection& filled) {
+    std::swap(item_, filled.item_);
+    std::swap(ratings_, filled.ratings_);
+    std::swap(listed_, filled.listed_);
+    std::swap(ids_, filled.ids_);
+    std::swap(lastPageFrom_, filled.lastPageFrom_);
+    std::swap(lastPageCount_, filled.lastPageCount_);
+    std::swap(clearedLastPage_, filled.clearedLastPage_);
+    std::swap(buyerNames_, filled.buyerNames_);
+    std::swap(records_, filled.records_);
+    std::swap(good_, filled.good_);
+    std::swap(neutral_, filled.neutral_);
+    std::swap(bad_, filled.bad_);
+    std::swap(firstPage_, filled.firstPage_);
+    std::swap(lastPage_, filled.lastPage_);
+    std::swap(resumePage_, filled.resumePage_);
+    std::swap(lastPageReached_, filled.lastPageReached_);
+    Q_EMIT listReset();
+}
+
 void Collection::clearList() {
     // A run that goes on still knows the page it read last.
     if (clearedLastPage_.isEmpty())

@@ -72,6 +72,10 @@ public:
     // The buying advice of a whole item whose ratings have grades; none otherwise.
     std::optional<QString> advice() const;
 
+    // Takes everything `filled` holds, leaving it what this held: a collection of a million
+    // ratings is filled, and the one it replaces let go, where it takes no time from the window.
+    void swapWith(Collection& filled);
+
     // Empties the list, keeping the buyers gathered for the export, the counts, the pages and
     // what a run that goes on needs to know.
     void clearList();

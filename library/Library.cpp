@@ -35,7 +35,8 @@ Library::Library(const QString& path, QObject* parent)
     connect(writer_, &LibraryWriter::pageSaved, this, &Library::pageSaved);
     connect(writer_, &LibraryWriter::savingStopped, this, &Library::savingStopped);
     connect(writer_, &LibraryWriter::itemRemoved, this, &Library::itemRemoved);
-    connect(writer_, &LibraryWriter::itemRead, this, &Library::itemRead);
+    connect(writer_, &LibraryWriter::itemHeadRead, this, &Library::itemHeadRead);
+    connect(writer_, &LibraryWriter::itemRatingsRead, this, &Library::itemRatingsRead);
     connect(writer_, &LibraryWriter::flushed, this, &Library::flushed);
     connect(writer_, &LibraryWriter::runEnded, this, &Library::runEnded);
     thread_.setObjectName(QStringLiteral("vantor.library"));
@@ -90,10 +91,16 @@ void Library::removeItem(Market market, const QString& itemId) {
         Qt::QueuedConnection);
 }
 
-void Library::readItemLater(Market market, const QString& itemId) {
+Library::ReadId Library::readItemLater(Market market, const QString& itemId, qsizetype topRows,
+                                       From from) {
+    const ReadId read = ++lastRead_;
     QMetaObject::invokeMethod(
-        writer_, [writer = writer_, market, itemId] { writer->readItem(market, itemId); },
+        writer_,
+        [writer = writer_, read, market, itemId, topRows, from] {
+            writer->readItem(read, market, itemId, topRows, from);
+        },
         Qt::QueuedConnection);
+    return read;
 }
 
 void Library::flush() {

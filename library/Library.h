@@ -24,6 +24,9 @@ class Library : public QObject {
     Q_OBJECT
 public:
     using RunId = qint64;
+    using ReadId = qint64;
+    // Where a read of the window's list starts.
+    enum class From { Top, Bottom };
 
     // How opening went: whether runs are saved, and a fault to tell once (none: nothing to tell).
     struct Opening {
@@ -36,6 +39,21 @@ public:
         Item item;
         qint64 ratings = 0, good = 0, neutral = 0, bad = 0;
         QDateTime firstCollected, lastCollected; // when the first and the latest run began
+    };
+
+    // What the library holds of an item, counted by SQL.
+    struct StoredCounts {
+        qint64 ratings = 0, good = 0, neutral = 0, bad = 0;
+        qint64 named = 0;                   // of buyers who are not anonymous
+        qint64 firstPage = 0, lastPage = 0; // 0 while it holds no rating
+    };
+
+    // An item's counts and the top of its list, read before the rest.
+    struct StoredHead {
+        Item item;
+        StoredCounts counts;
+        bool whole = false; // the runs saved every page from 1 to the item's last page
+        QList<Rating> top;  // the top rows of the window's list, top first
     };
 
     // An item's stored ratings.
@@ -73,8 +91,10 @@ public:
     // The item with its ratings and runs; itemRemoved() follows.
     void removeItem(Market market, const QString& itemId);
     // Reads the item on the writer's thread once the writes asked for before are done, so that
-    // it holds every page saved so far; itemRead() follows.
-    void readItemLater(Market market, const QString& itemId);
+    // it holds every page saved so far: itemHeadRead() gives its counts and the top `topRows`
+    // of the window's list at once, itemRatingsRead() then every rating in the window's list
+    // order, from `from`. Both come from one snapshot of the file and carry the id returned.
+    ReadId readItemLater(Market market, const QString& itemId, qsizetype topRows, From from);
     // flushed() follows once the writes asked for before are done; a failure among them was
     // told by savingStopped() first.
     void flush();
@@ -90,9 +110,11 @@ Q_SIGNALS:
     void pageSaved(Library::RunId run, qint64 page, qint64 newRatings);
     void savingStopped(Library::RunId run, const library::Problem& problem);
     void itemRemoved(Market market, const QString& itemId, bool removed);
-    // None where the library does not hold the item or cannot be read.
-    void itemRead(Market market, const QString& itemId,
-                  const std::optional<Library::StoredRatings>& stored);
+    // None where the library does not hold the item or cannot be read; no itemRatingsRead()
+    // follows then.
+    void itemHeadRead(Library::ReadId read, const std::optional<Library::StoredHead>& head);
+    // None where the read failed.
+    void itemRatingsRead(Library::ReadId read, const std::optional<QList<Rating>>& ratings);
     void flushed();
     // endRun() is done: the run's pages were written or their failure told before.
     void runEnded(Library::RunId run);
@@ -105,6 +127,7 @@ private:
     QString readConnection_;
     std::chrono::milliseconds lockWait_{5000};
     RunId lastRun_ = 0;
+    ReadId lastRead_ = 0;
     QThread thread_;
     LibraryWriter* writer_ = nullptr;
 };

@@ -98,12 +98,19 @@ std::optional<StoredCounts> StoredReading::counts(Counting counting) {
         return std::nullopt;
     QSqlQuery query(db_);
     query.setForwardOnly(true);
-    const QString grades = counting == Counting::WithGrades
-                               ? QStringLiteral("total(%1 = 1), total(%1 = 0), total(%1 = -1)")
-                                     .arg(ratings::Grade.name)
-                               : QStringLiteral("0, 0, 0");
+    // A buyer is anonymous by the rating's own flag where it has one, else by a masked
+    // nickname, as isAnonymous() tells.
+    const QString anonymous =
+        QStringLiteral("coalesce(%1, instr(%2, '*') > 0)")
+            .arg(anonymityKept_ ? ratings::Anonymous.name : QStringLiteral("NULL"),
+                 ratings::Nickname.name);
+    const QString graded =
+        counting == Counting::WithGrades
+            ? QStringLiteral("total(%1 = 1), total(%1 = 0), total(%1 = -1), total(NOT %2)")
+                  .arg(ratings::Grade.name, anonymous)
+            : QStringLiteral("0, 0, 0, 0");
     query.prepare(QStringLiteral("SELECT count(*), %1, min(%2), max(%2) FROM %3 WHERE %4")
-                      .arg(grades, ratings::Page.name, ratings::Table, matching({ratings::Item})));
+                      .arg(graded, ratings::Page.name, ratings::Table, matching({ratings::Item})));
     query.bindValue(ratings::Item.placeholder, found_->id);
     if (!query.exec() || !query.next()) {
         error_ = query.lastError();
@@ -111,10 +118,12 @@ std::optional<StoredCounts> StoredReading::counts(Counting counting) {
     }
     return StoredCounts{query.value(0).toLongLong(), query.value(1).toLongLong(),
                         query.value(2).toLongLong(), query.value(3).toLongLong(),
-                        query.value(4).toLongLong(), query.value(5).toLongLong()};
+                        query.value(4).toLongLong(), query.value(5).toLongLong(),
+                        query.value(6).toLongLong()};
 }
 
-bool StoredReading::forEachRating(RatingOrder order, const std::function<void(Rating&)>& take) {
+bool StoredReading::forEachRating(RatingOrder order, From from,
+                                  const std::function<void(Rating&)>& take, qsizetype limit) {
     if (!found_ || failed())
         return false;
     QSqlQuery query(db_);
@@ -123,13 +132,16 @@ bool StoredReading::forEachRating(RatingOrder order, const std::function<void(Ra
     const QList<Column> sorted = order == RatingOrder::LatestRunOnTop
                                      ? QList<Column>{ratings::Run, ratings::Page, ratings::Place}
                                      : QList<Column>{ratings::Page, ratings::Run, ratings::Place};
+    const QString direction = from == From::Top ? QStringLiteral(" DESC") : QString();
     query.prepare(
-        QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4 ORDER BY %5 DESC, %6 DESC, %7 DESC")
+        QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4 ORDER BY %5 LIMIT %6")
             .arg(names({ratings::RatingId, ratings::Grade, ratings::DateText, ratings::Date,
                         ratings::Comment, ratings::FollowUp, ratings::Nickname, ratings::Credit,
                         ratings::Variant, ratings::Page}),
-                 anonymous, ratings::Table, matching({ratings::Item}), sorted[0].name,
-                 sorted[1].name, sorted[2].name));
+                 anonymous, ratings::Table, matching({ratings::Item}),
+                 sorted[0].name + direction + u", " + sorted[1].name + direction + u", " +
+                     sorted[2].name + direction,
+                 QString::number(limit)));
     query.bindValue(ratings::Item.placeholder, found_->id);
     if (!query.exec()) {
         error_ = query.lastError();
@@ -181,7 +193,7 @@ std::optional<Library::StoredRatings> readItem(QSqlDatabase db, Market market,
         return std::nullopt;
     Library::StoredRatings stored;
     stored.item = reading.item();
-    if (!reading.forEachRating(RatingOrder::LatestRunOnTop,
+    if (!reading.forEachRating(RatingOrder::LatestRunOnTop, From::Top,
                                [&stored](Rating& r) { stored.ratings.append(r); }))
         return std::nullopt;
     stored.whole = reading.whole();

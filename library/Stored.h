@@ -33,11 +33,9 @@ enum class RatingOrder {
     ByPage,
 };
 
-// What the library holds of an item, counted by SQL.
-struct StoredCounts {
-    qint64 ratings = 0, good = 0, neutral = 0, bad = 0;
-    qint64 firstPage = 0, lastPage = 0; // 0 while it holds no rating
-};
+using From = Library::From;
+
+using StoredCounts = Library::StoredCounts;
 
 // An item's ratings read a row at a time, in one snapshot of the file: a page the writer
 // commits meanwhile is in every read or in none. Nothing holds every rating at once.
@@ -59,13 +57,15 @@ public:
     // Whether the runs saved every page from 1 to the item's last page; false where the read
     // failed.
     bool whole();
-    // What SQL counts: the ratings and their pages from the index alone, or their grades too,
-    // which reads every row.
+    // What SQL counts: the ratings and their pages from the index alone, or their grades and
+    // the buyers who are not anonymous too, which reads every row.
     enum class Counting { PagesOnly, WithGrades };
     // None where the read failed.
     std::optional<StoredCounts> counts(Counting counting);
-    // Gives `take` each rating in `order`, top first; false where the read failed.
-    bool forEachRating(RatingOrder order, const std::function<void(Rating&)>& take);
+    // Gives `take` each rating in `order` from the top or the bottom, at most `limit` of them
+    // where it is not negative; false where the read failed.
+    bool forEachRating(RatingOrder order, From from, const std::function<void(Rating&)>& take,
+                       qsizetype limit = -1);
     // Gives `take` each rating's nickname in page order, the bottom of ByPage first; false where
     // the read failed.
     bool forEachNickname(const std::function<void(const QString&)>& take);

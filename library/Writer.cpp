@@ -449,9 +449,35 @@ void LibraryWriter::removeItem(Market market, const QString& itemId) {
     Q_EMIT itemRemoved(market, itemId, removed);
 }
 
-void LibraryWriter::readItem(Market market, const QString& itemId) {
-    std::optional<Library::StoredRatings> stored;
-    if (statements_)
-        stored = library::readItem(QSqlDatabase::database(connection_, false), market, itemId);
-    Q_EMIT itemRead(market, itemId, stored);
+void LibraryWriter::readItem(Library::ReadId read, Market market, const QString& itemId,
+                             qsizetype topRows, Library::From from) {
+    if (!statements_) {
+        Q_EMIT itemHeadRead(read, std::nullopt);
+        return;
+    }
+    library::StoredReading reading(QSqlDatabase::database(connection_, false), market, itemId);
+    std::optional<Library::StoredHead> head;
+    if (reading.found()) {
+        head.emplace();
+        head->item = reading.item();
+        head->counts = reading.counts(library::StoredReading::Counting::WithGrades)
+                           .value_or(Library::StoredCounts{});
+        head->whole = reading.whole();
+        reading.forEachRating(
+            library::RatingOrder::LatestRunOnTop, Library::From::Top,
+            [&head](const Rating& r) { head->top.append(r); }, topRows);
+    }
+    if (!head || reading.failed()) {
+        Q_EMIT itemHeadRead(read, std::nullopt);
+        return;
+    }
+    Q_EMIT itemHeadRead(read, head);
+    QList<Rating> ratings;
+    ratings.reserve(head->counts.ratings);
+    if (!reading.forEachRating(library::RatingOrder::LatestRunOnTop, from,
+                               [&ratings](const Rating& r) { ratings.append(r); })) {
+        Q_EMIT itemRatingsRead(read, std::nullopt);
+        return;
+    }
+    Q_EMIT itemRatingsRead(read, ratings);
 }

@@ -27,7 +27,8 @@ public:
     void savePage(Library::RunId id, qint64 page, const QList<Rating>& ratings);
     void endRun(Library::RunId id, const RunEnd& end, const QDateTime& time);
     void removeItem(Market market, const QString& itemId);
-    void readItem(Market market, const QString& itemId);
+    void readItem(Library::ReadId read, Market market, const QString& itemId, qsizetype topRows,
+                  Library::From from);
     void flush() { Q_EMIT flushed(); }
 
 Q_SIGNALS:
@@ -35,8 +36,8 @@ Q_SIGNALS:
     void pageSaved(Library::RunId run, qint64 page, qint64 newRatings);
     void savingStopped(Library::RunId run, const library::Problem& problem);
     void itemRemoved(Market market, const QString& itemId, bool removed);
-    void itemRead(Market market, const QString& itemId,
-                  const std::optional<Library::StoredRatings>& stored);
+    void itemHeadRead(Library::ReadId read, const std::optional<Library::StoredHead>& head);
+    void itemRatingsRead(Library::ReadId read, const std::optional<QList<Rating>>& ratings);
     void flushed();
     void runEnded(Library::RunId run);
 

@@ -93,26 +93,20 @@ std::optional<Library::StoredItem> LibraryDialog::selectedItem() const {
     return items_[row];
 }
 
-std::optional<Library::StoredRatings> LibraryDialog::loadSelected() const {
+void LibraryDialog::openSelected() {
     const std::optional<Library::StoredItem> chosen = selectedItem();
     if (!chosen)
-        return std::nullopt;
-    return library_.loadItem(chosen->item.market, chosen->item.itemId);
-}
-
-void LibraryDialog::openSelected() {
-    const std::optional<Library::StoredRatings> stored = loadSelected();
-    if (!stored)
         return;
-    Q_EMIT itemOpened(*stored);
+    // Read off the window's thread: an item of a million ratings keeps nothing waiting.
+    Q_EMIT itemOpened(chosen->item);
     accept();
 }
 
 void LibraryDialog::analyseSelected() {
-    const std::optional<Library::StoredRatings> stored = loadSelected();
-    if (!stored)
+    const std::optional<Library::StoredItem> chosen = selectedItem();
+    if (!chosen)
         return;
-    Q_EMIT analysisRequested(*stored);
+    Q_EMIT analysisRequested(chosen->item);
     // Closed first: the dialog would otherwise hold the analysis window's input.
     accept();
 }

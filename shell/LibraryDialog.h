@@ -14,17 +14,15 @@ public:
     explicit LibraryDialog(Library& library, QWidget* parent = nullptr);
 
 Q_SIGNALS:
-    // The user opened an item: its stored ratings.
-    void itemOpened(const Library::StoredRatings& stored);
-    // The user asked for the analysis of an item: its stored ratings.
-    void analysisRequested(const Library::StoredRatings& stored);
+    // The user opened an item.
+    void itemOpened(const Item& item);
+    // The user asked for the analysis of an item.
+    void analysisRequested(const Item& item);
 
 private:
     void listItems();
     // The item of the selected row; none while no row is selected.
     std::optional<Library::StoredItem> selectedItem() const;
-    // The selected item's stored ratings; none while no row is selected or the library lost it.
-    std::optional<Library::StoredRatings> loadSelected() const;
     void openSelected();
     void analyseSelected();
     void removeSelected();

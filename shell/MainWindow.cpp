@@ -95,6 +95,8 @@ MainWindow::MainWindow(fetch::Fetcher& fetcher, Library* library, QWidget* paren
     connect(collector_, &ItemCollector::pageAdded, this, &MainWindow::pageAdded);
     connect(collector_, &ItemCollector::progress, this, &MainWindow::showProgress);
     connect(collector_, &ItemCollector::ended, this, &MainWindow::runEnded);
+    connect(collector_, &ItemCollector::storedHeadRead, this, &MainWindow::showStoredHead);
+    connect(collector_, &ItemCollector::storedRead, this, &MainWindow::showStoredSummary);
 
     connect(exportLeavesOutBox_, &QCheckBox::toggled, resultPanel_,
             &ResultPanel::setExportLeavesOutGathered);
@@ -113,9 +115,22 @@ MainWindow::MainWindow(fetch::Fetcher& fetcher, Library* library, QWidget* paren
                     showLibraryFault(*problem);
             });
     connect(collector_, &ItemCollector::libraryFault, this, &MainWindow::showLibraryFault);
-    // Opened here so that the window hears how the opening went.
-    if (library_)
+    if (library_) {
+        // An item that went from the library meanwhile has no analysis to open.
+        connect(library_, &Library::itemHeadRead, this,
+                [this](Library::ReadId read, const std::optional<Library::StoredHead>& head) {
+                    if (!head)
+                        storedAnalyses_.remove(read);
+                });
+        connect(library_, &Library::itemRatingsRead, this,
+                [this](Library::ReadId read, const std::optional<QList<Rating>>& ratings) {
+                    const QString title = storedAnalyses_.take(read);
+                    if (ratings && !ratings->isEmpty())
+                        AnalysisWindow::open(this, title, *ratings);
+                });
+        // Opened here so that the window hears how the opening went.
         library_->open();
+    }
 
     updateChecker_ = new UpdateChecker(fetcher_, this);
     updateChecker_->setObjectName(QStringLiteral("UpdateChecker"));
@@ -209,21 +224,39 @@ void MainWindow::showLibrary() {
     auto* dialog = new LibraryDialog(*library_, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &LibraryDialog::itemOpened, this, &MainWindow::showStored);
-    connect(dialog, &LibraryDialog::analysisRequested, this,
-            [this](const Library::StoredRatings& stored) {
-                AnalysisWindow::open(this, stored.item.title, stored.ratings);
-            });
+    connect(dialog, &LibraryDialog::analysisRequested, this, &MainWindow::analyseStored);
     dialog->open();
 }
 
-void MainWindow::showStored(const Library::StoredRatings& stored) {
+void MainWindow::showStored(const Item& item) {
     cancelCollection();
     summaryPanel_->showReset();
-    collector_->showStored(stored, !dropAnonymousBox_->isChecked());
+    collector_->showStored(item, !dropAnonymousBox_->isChecked());
+}
+
+void MainWindow::showStoredHead(const std::optional<Library::StoredHead>& head) {
+    if (!head)
+        return;
+    // Counted by the library: the list holds only its top yet.
+    const Library::StoredCounts& counts = head->counts;
+    summaryPanel_->showStored(head->item.title,
+                              dropAnonymousBox_->isChecked() ? counts.named : counts.ratings,
+                              counts.good, counts.neutral, counts.bad);
+    if (head->whole && counts.firstPage == 1)
+        summaryPanel_->showAdvice(
+            buyingAdvice(counts.good, counts.neutral, counts.bad).value_or(UnclassifiedAdviceText));
+}
+
+void MainWindow::showStoredSummary() {
     const Collection& collection = collector_->collection();
-    summaryPanel_->showStored(stored.item.title, resultPanel_->rowCount(), collection.good(),
+    summaryPanel_->showStored(collection.item().title, resultPanel_->rowCount(), collection.good(),
                               collection.neutral(), collection.bad());
     showAdviceIfWhole();
+}
+
+void MainWindow::analyseStored(const Item& item) {
+    storedAnalyses_.insert(library_->readItemLater(item.market, item.itemId, 0, Library::From::Top),
+                           item.title);
 }
 
 void MainWindow::runStarted(const Item& item) {

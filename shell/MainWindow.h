@@ -5,6 +5,7 @@
 #include "library/Library.h"
 #include "shell/UpdateCheck.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -75,13 +76,20 @@ private:
     void editSession();
     void openLibrary();
     void showLibrary();
-    // Lists an item's stored ratings as a run would have, fetching nothing.
-    void showStored(const Library::StoredRatings& stored);
+    // Lists an item's stored ratings as a run would have, fetching nothing: its counts and the
+    // top of the list at once, the rest once read.
+    void showStored(const Item& item);
+    void showStoredHead(const std::optional<Library::StoredHead>& head);
+    void showStoredSummary();
+    // Opens the analysis of an item's stored ratings once they are read.
+    void analyseStored(const Item& item);
 
     fetch::Fetcher& fetcher_;
     Library* library_ = nullptr;
     bool libraryAsked_ = false; // the dialog opens once the library's writes are done
     QList<library::Fault> libraryFaultsTold_;
+    // The titles of the items whose ratings are being read for their analysis, by read.
+    QHash<Library::ReadId, QString> storedAnalyses_;
     ItemCollector* collector_ = nullptr;
     LinkPanel* linkPanel_ = nullptr;
     ResultPanel* resultPanel_ = nullptr;

@@ -33,6 +33,8 @@ private Q_SLOTS:
     void onlyNewReadsOnWhenTheLibraryCannotTell();
     void savedOnlyWhenTheLibraryWasOpenAtTheStart();
     void resumesWhereTheRunStopped();
+    void storedShownTopFirstThenWhole();
+    void storedReadGivenUpIsDropped();
     void tokenKeptOnlyForItsSession_data();
     void tokenKeptOnlyForItsSession();
 
@@ -45,8 +47,13 @@ private:
     // Starts `request` and waits for its report.
     bool collect(const ItemCollector::Request& request);
 
+    // The nicknames and numbers of the listed rows, top first.
+    QStringList listedRows() const;
+
     static constexpr int pages = 3, ratingsPerPage = 10;
     const QString itemId = QStringLiteral("750000000001");
+    // More ratings than the top of a list read first.
+    const QString bigItemId = QStringLiteral("750000000003");
     SampleMarket market;
     QString host;
     std::unique_ptr<fetch::Fetcher> fetcher;
@@ -76,6 +83,10 @@ void TestItemCollector::initTestCase() {
     item.pages = pages;
     item.ratingsPerPage = ratingsPerPage;
     item.form = SampleItem::Form::TaobaoJson;
+    market.addItem(item);
+    item.id = bigItemId;
+    item.title = QStringLiteral("大商品");
+    item.ratingsPerPage = 150;
     market.addItem(item);
 }
 
@@ -244,6 +255,75 @@ void TestItemCollector::savedOnlyWhenTheLibraryWasOpenAtTheStart() {
     QTRY_VERIFY_WITH_TIMEOUT(reported.has_value(), 10000);
     QVERIFY(!reported->newRatings);
     QVERIFY(!later.loadItem(Market::Taobao, slow.id));
+}
+
+QStringList TestItemCollector::listedRows() const {
+    const Collection& collection = collector->collection();
+    QStringList rows;
+    for (qsizetype row = 0; row < collection.rowCount(); ++row)
+        rows << QString::number(collection.rowNumber(row)) + u' ' + collection.row(row).nickname;
+    return rows;
+}
+
+void TestItemCollector::storedShownTopFirstThenWhole() {
+    ItemCollector::Request request;
+    request.link = link(bigItemId);
+    request.overPages = true;
+    request.minPause = request.maxPause = 0ms;
+    QVERIFY(collect(request));
+    const QStringList collected = listedRows();
+    const Collection& collection = collector->collection();
+    const qint64 good = collection.good(), neutral = collection.neutral(), bad = collection.bad();
+    QCOMPARE(collection.records(), pages * 150);
+    QVERIFY(collected.size() < collection.records());
+
+    QSignalSpy heads(collector.get(), &ItemCollector::storedHeadRead);
+    QSignalSpy whole(collector.get(), &ItemCollector::storedRead);
+    collector->showStored(collection.item(), false);
+    QVERIFY(heads.wait());
+    const auto head = heads.first().first().value<std::optional<Library::StoredHead>>();
+    QVERIFY(head);
+    // Counted by the library as the whole list counts them.
+    QCOMPARE(head->counts.ratings, pages * 150);
+    QCOMPARE(head->counts.named, collected.size());
+    QCOMPARE(QList<qint64>({head->counts.good, head->counts.neutral, head->counts.bad}),
+             QList<qint64>({good, neutral, bad}));
+    QCOMPARE(QList<qint64>({head->counts.firstPage, head->counts.lastPage}),
+             QList<qint64>({1, pages}));
+    QVERIFY(head->whole);
+    if (whole.isEmpty()) {
+        // The top of the list, numbered as in the whole of it.
+        const QStringList top = listedRows();
+        QVERIFY(!top.isEmpty() && top.size() < collected.size());
+        QCOMPARE(top, collected.first(top.size()));
+    }
+    QVERIFY(whole.wait() || whole.size() == 1);
+    QCOMPARE(listedRows(), collected);
+    QCOMPARE(collector->collection().good(), good);
+    QVERIFY(collector->collection().isWhole());
+}
+
+void TestItemCollector::storedReadGivenUpIsDropped() {
+    ItemCollector::Request request;
+    request.link = link(bigItemId);
+    request.overPages = true;
+    request.minPause = request.maxPause = 0ms;
+    QVERIFY(collect(request));
+    const Item big = collector->collection().item();
+    request.link = link(itemId);
+    QVERIFY(collect(request));
+    const QStringList small = listedRows();
+    const Item item = collector->collection().item();
+
+    QSignalSpy whole(collector.get(), &ItemCollector::storedRead);
+    collector->showStored(big, false);
+    collector->showStored(item, false);
+    QVERIFY(whole.wait());
+    // The first read's list never replaces the second's.
+    QTest::qWait(300);
+    QCOMPARE(whole.size(), 1);
+    QCOMPARE(collector->collection().item().itemId, itemId);
+    QCOMPARE(listedRows(), small);
 }
 
 void TestItemCollector::resumesWhereTheRunStopped() {

@@ -459,8 +459,9 @@ void TestWindowAnalysis::storedItem() {
     dialog->findChild<QTableWidget*>(QStringLiteral("items"))->selectRow(0);
     analyseButton->click();
     QTRY_VERIFY(!window.findChild<LibraryDialog*>());
+    // Opened once the library has read the ratings, off the window's thread.
+    QTRY_VERIFY(window.findChild<AnalysisWindow*>());
     auto* analysis = window.findChild<AnalysisWindow*>();
-    QVERIFY(analysis);
     QTRY_VERIFY(analysis->isCounted());
     QCOMPARE(analysis->windowTitle(), QStringLiteral("评价分析 - ") + title);
     QCOMPARE(label(analysis, "analysisStatus"), "共3条评价");

@@ -312,6 +312,8 @@ void TestWindowLibrary::dialogOpensAnItem() {
     }
     QTRY_VERIFY(!w->findChild<LibraryDialog*>());
     QVERIFY(fetched.isEmpty());
+    // Read off the window's thread.
+    QTRY_COMPARE(ui->resultList->count(), listed.size());
     QStringList reopened;
     for (int row = 0; row < ui->resultList->count(); ++row)
         reopened << ui->resultList->collection().row(row).nickname;
