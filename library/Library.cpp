@@ -35,6 +35,7 @@ Library::Library(const QString& path, QObject* parent)
     connect(writer_, &LibraryWriter::pageSaved, this, &Library::pageSaved);
     connect(writer_, &LibraryWriter::savingStopped, this, &Library::savingStopped);
     connect(writer_, &LibraryWriter::itemRemoved, this, &Library::itemRemoved);
+    connect(writer_, &LibraryWriter::itemsListed, this, &Library::itemsListed);
     connect(writer_, &LibraryWriter::itemHeadRead, this, &Library::itemHeadRead);
     connect(writer_, &LibraryWriter::itemRatingsRead, this, &Library::itemRatingsRead);
     connect(writer_, &LibraryWriter::flushed, this, &Library::flushed);
@@ -128,38 +129,15 @@ QSqlDatabase Library::reader() const {
 }
 
 QList<Library::StoredItem> Library::items() const {
-    QList<StoredItem> items;
     const QSqlDatabase db = reader();
     if (!db.isOpen())
-        return items;
-    QSqlQuery query(db);
-    query.setForwardOnly(true);
-    if (!query.exec(QStringLiteral("SELECT %1, count(r.%2), sum(r.%3 = 1), sum(r.%3 = 0), "
-                                   "sum(r.%3 = -1) FROM %4 i LEFT JOIN %5 r ON r.%2 = i.%6 "
-                                   "GROUP BY i.%6 ORDER BY i.%7 DESC, i.%6 DESC")
-                        .arg(names({items::Market, items::ItemId, items::SellerId, items::Title,
-                                    items::FirstCollected, items::LastCollected},
-                                   QStringLiteral("i.")),
-                             ratings::Item.name, ratings::Grade.name, items::Table, ratings::Table,
-                             items::Id.name, items::LastCollected.name)))
-        return items;
-    while (query.next()) {
-        StoredItem stored;
-        stored.item.market = query.value(0).toString() == schema::marketName(Market::Tmall)
-                                 ? Market::Tmall
-                                 : Market::Taobao;
-        stored.item.itemId = query.value(1).toString();
-        stored.item.sellerId = query.value(2).toString();
-        stored.item.title = query.value(3).toString();
-        stored.firstCollected = QDateTime::fromMSecsSinceEpoch(query.value(4).toLongLong());
-        stored.lastCollected = QDateTime::fromMSecsSinceEpoch(query.value(5).toLongLong());
-        stored.ratings = query.value(6).toLongLong();
-        stored.good = query.value(7).toLongLong();
-        stored.neutral = query.value(8).toLongLong();
-        stored.bad = query.value(9).toLongLong();
-        items.append(stored);
-    }
-    return items;
+        return {};
+    return library::readItems(db);
+}
+
+void Library::listItemsLater() {
+    QMetaObject::invokeMethod(
+        writer_, [writer = writer_] { writer->listItems(); }, Qt::QueuedConnection);
 }
 
 std::optional<Library::StoredRatings> Library::loadItem(Market market,

@@ -95,6 +95,9 @@ public:
     // of the window's list at once, itemRatingsRead() then every rating in the window's list
     // order, from `from`. Both come from one snapshot of the file and carry the id returned.
     ReadId readItemLater(Market market, const QString& itemId, qsizetype topRows, From from);
+    // Lists the stored items on the writer's thread once the writes asked for before are done;
+    // itemsListed() follows.
+    void listItemsLater();
     // flushed() follows once the writes asked for before are done; a failure among them was
     // told by savingStopped() first.
     void flush();
@@ -116,6 +119,8 @@ Q_SIGNALS:
     // None where the read failed.
     void itemRatingsRead(Library::ReadId read, const std::optional<QList<Rating>>& ratings);
     void flushed();
+    // The stored items, the one collected last first; none where the file cannot be read.
+    void itemsListed(const QList<Library::StoredItem>& items);
     // endRun() is done: the run's pages were written or their failure told before.
     void runEnded(Library::RunId run);
 

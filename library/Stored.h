@@ -77,6 +77,9 @@ private:
     bool anonymityKept_ = false; // a file of version 1, not upgraded, keeps no anonymity flag
 };
 
+// The stored items, the one collected last first; none where the read fails.
+QList<Library::StoredItem> readItems(const QSqlDatabase& db);
+
 // The item with its ratings in the window's list order, read in one snapshot; none where the
 // library does not hold it or the read fails.
 std::optional<Library::StoredRatings> readItem(QSqlDatabase db, Market market,

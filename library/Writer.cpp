@@ -449,6 +449,11 @@ void LibraryWriter::removeItem(Market market, const QString& itemId) {
     Q_EMIT itemRemoved(market, itemId, removed);
 }
 
+void LibraryWriter::listItems() {
+    Q_EMIT itemsListed(statements_ ? library::readItems(QSqlDatabase::database(connection_, false))
+                                   : QList<Library::StoredItem>());
+}
+
 void LibraryWriter::readItem(Library::ReadId read, Market market, const QString& itemId,
                              qsizetype topRows, Library::From from) {
     if (!statements_) {

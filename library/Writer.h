@@ -27,6 +27,7 @@ public:
     void savePage(Library::RunId id, qint64 page, const QList<Rating>& ratings);
     void endRun(Library::RunId id, const RunEnd& end, const QDateTime& time);
     void removeItem(Market market, const QString& itemId);
+    void listItems();
     void readItem(Library::ReadId read, Market market, const QString& itemId, qsizetype topRows,
                   Library::From from);
     void flush() { Q_EMIT flushed(); }
@@ -36,6 +37,7 @@ Q_SIGNALS:
     void pageSaved(Library::RunId run, qint64 page, qint64 newRatings);
     void savingStopped(Library::RunId run, const library::Problem& problem);
     void itemRemoved(Market market, const QString& itemId, bool removed);
+    void itemsListed(const QList<Library::StoredItem>& items);
     void itemHeadRead(Library::ReadId read, const std::optional<Library::StoredHead>& head);
     void itemRatingsRead(Library::ReadId read, const std::optional<QList<Rating>>& ratings);
     void flushed();

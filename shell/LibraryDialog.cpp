@@ -24,7 +24,8 @@ QString goodShare(const Library::StoredItem& stored) {
 
 } // namespace
 
-LibraryDialog::LibraryDialog(Library& library, QWidget* parent)
+LibraryDialog::LibraryDialog(Library& library, const QList<Library::StoredItem>& items,
+                             QWidget* parent)
     : QDialog(parent), library_(library) {
     setObjectName(QStringLiteral("LibraryDialog"));
     setWindowTitle(QStringLiteral("评价库"));
@@ -65,13 +66,15 @@ LibraryDialog::LibraryDialog(Library& library, QWidget* parent)
     connect(remove, &QPushButton::clicked, this, &LibraryDialog::removeSelected);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     connect(table_, &QTableWidget::cellDoubleClicked, this, &LibraryDialog::openSelected);
-    connect(&library_, &Library::itemRemoved, this, &LibraryDialog::listItems);
-    listItems();
+    // Listed anew on the library's thread: counting a million ratings keeps nothing waiting.
+    connect(&library_, &Library::itemRemoved, &library_, &Library::listItemsLater);
+    connect(&library_, &Library::itemsListed, this, &LibraryDialog::listItems);
+    listItems(items);
 }
 
-void LibraryDialog::listItems() {
+void LibraryDialog::listItems(const QList<Library::StoredItem>& items) {
     // The library gives the item collected last first.
-    items_ = library_.items();
+    items_ = items;
     table_->setRowCount(int(items_.size()));
     for (int row = 0; row < items_.size(); ++row) {
         const Library::StoredItem& stored = items_[row];

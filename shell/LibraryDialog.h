@@ -10,8 +10,9 @@ class QTableWidget;
 class LibraryDialog : public QDialog {
     Q_OBJECT
 public:
-    // Lists the items `library` holds; the library must outlive the dialog.
-    explicit LibraryDialog(Library& library, QWidget* parent = nullptr);
+    // Lists `items`, those `library` holds; the library must outlive the dialog.
+    LibraryDialog(Library& library, const QList<Library::StoredItem>& items,
+                  QWidget* parent = nullptr);
 
 Q_SIGNALS:
     // The user opened an item.
@@ -20,7 +21,7 @@ Q_SIGNALS:
     void analysisRequested(const Item& item);
 
 private:
-    void listItems();
+    void listItems(const QList<Library::StoredItem>& items);
     // The item of the selected row; none while no row is selected.
     std::optional<Library::StoredItem> selectedItem() const;
     void openSelected();

@@ -213,15 +213,16 @@ void MainWindow::openLibrary() {
     if (libraryAsked_)
         return;
     libraryAsked_ = true;
-    // The list shows the runs that just ended once their writes are done.
-    connect(library_, &Library::flushed, this, &MainWindow::showLibrary, Qt::SingleShotConnection);
-    library_->flush();
+    // Listed once the writes of the runs that just ended are done, on the library's thread.
+    connect(library_, &Library::itemsListed, this, &MainWindow::showLibrary,
+            Qt::SingleShotConnection);
+    library_->listItemsLater();
 }
 
-void MainWindow::showLibrary() {
+void MainWindow::showLibrary(const QList<Library::StoredItem>& items) {
     libraryAsked_ = false;
     // Not modal to the program: the window goes on while the list is open.
-    auto* dialog = new LibraryDialog(*library_, this);
+    auto* dialog = new LibraryDialog(*library_, items, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &LibraryDialog::itemOpened, this, &MainWindow::showStored);
     connect(dialog, &LibraryDialog::analysisRequested, this, &MainWindow::analyseStored);

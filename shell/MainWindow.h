@@ -75,7 +75,7 @@ private:
 
     void editSession();
     void openLibrary();
-    void showLibrary();
+    void showLibrary(const QList<Library::StoredItem>& items);
     // Lists an item's stored ratings as a run would have, fetching nothing: its counts and the
     // top of the list at once, the rest once read.
     void showStored(const Item& item);

@@ -3,7 +3,9 @@
 
 #include <QRect>
 
-constexpr int twips(int value) { return (value * 2 + 15) / 30; }
+constexpr int twips(int value) {
+    return (value * 2 + 15) / 30;
+}
 
 inline QRect twipsRect(int left, int top, int width, int height) {
     return {twips(left), twips(top), twips(width), twips(height)};
