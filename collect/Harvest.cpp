@@ -292,6 +292,8 @@ QList<Rating> harvestPage(QStringView page, const Delimiters& found, qint64 reco
     KeyPieces dates(page, DateDelimiter, found.date, kMostRepeated);
     KeyPieces variants(page, VariantDelimiter, found.variant, kMostRepeated);
 
+    // Reserved first: a list that grows to its size takes room for more ratings than it holds.
+    out.reserve(records);
     out.resize(records);
     constexpr qint64 kAhead = 4;
     // The day of each pooled date text, read once: records of one day write the same text.
