@@ -1,5 +1,7 @@
 #include "collect/Harvest.h"
 
+#include "collect/TextPool.h"
+
 #include <algorithm>
 #include <bit>
 #include <vector>
@@ -116,28 +118,36 @@ Cut cut(QStringView piece) {
 
 // Piece i (from 1) of a key: from its i-th occurrence to the next one or the end of the page.
 // Past the last occurrence the previous piece stays, as `last`. Its value is cut once and
-// shared by every record that repeats it: the last piece runs to the end of the page.
+// shared by every record that repeats it: the last piece runs to the end of the page. Other
+// records that give the same value share it too, as far as the key's pool keeps it.
 class KeyPieces {
 public:
-    KeyPieces(QStringView page, QStringView delimiter, const std::vector<qsizetype>& starts)
-        : page_(page), delimiterSize_(delimiter.size()), starts_(starts) {}
+    KeyPieces(QStringView page, QStringView delimiter, const std::vector<qsizetype>& starts,
+              qsizetype mostPooled = 0)
+        : page_(page), delimiterSize_(delimiter.size()), starts_(starts), pool_(mostPooled) {}
 
     // The value of piece i as a view, valid until the next call.
     QStringView view(qint64 i) {
         const Cut& value = cutAt(i);
-        return value.cleaning == Cleaning::None ? value.value : QStringView(text(i));
+        if (value.cleaning == Cleaning::None)
+            return value.value;
+        cleaned_ = value.text();
+        return cleaned_;
     }
 
-    // The value of piece i; a value the record before gave too shares its string.
-    const QString& text(qint64 i) {
+    // Sets `text` to the value of piece i. `text` must stay where it is until the harvest
+    // ends: later records may share it.
+    void give(QString& text, qint64 i) {
         cutAt(i);
-        if (!textValid_) {
-            if (cut_.cleaning != Cleaning::None || QStringView(text_) != cut_.value)
-                text_ = cut_.text();
-            textValid_ = true;
-        }
-        return text_;
+        if (source_ == nullptr)
+            share(text);
+        else
+            text = *source_;
     }
+
+    // The place in the key's pool of the value given last; -1 for a value the pool does not
+    // keep.
+    qsizetype pooled() const { return pooled_; }
 
     // Asks for piece i's start early: on a page larger than the cache it is gone by now.
     void prefetch(qint64 i) const {
@@ -159,9 +169,38 @@ private:
             }
             cut_ = cut(last_);
             cutPiece_ = piece;
-            textValid_ = false;
+            previous_ = source_;
+            source_ = nullptr;
         }
         return cut_;
+    }
+
+    // Gives `text` the value just cut, shared where an earlier record gave the same.
+    void share(QString& text) {
+        const bool raw = cut_.cleaning == Cleaning::None;
+        // An empty value takes no string: null where the key has none, as cut.
+        if (raw && cut_.value.isEmpty()) {
+            text = cut_.value.toString();
+            source_ = &text;
+            pooled_ = -1;
+            return;
+        }
+        // The record before often gives the same value (a variant).
+        if (raw && previous_ != nullptr && QStringView(*previous_) == cut_.value) {
+            source_ = previous_;
+            text = *source_;
+            return;
+        }
+        QString cleaned = raw ? QString() : cut_.text();
+        pooled_ = pool_.find(raw ? cut_.value : QStringView(cleaned));
+        if (pooled_ >= 0) {
+            source_ = &pool_.at(pooled_);
+            text = *source_;
+            return;
+        }
+        text = raw ? cut_.value.toString() : std::move(cleaned);
+        pooled_ = pool_.add(text);
+        source_ = &text;
     }
 
     QStringView page_;
@@ -170,8 +209,13 @@ private:
     QStringView last_;
     qint64 cutPiece_ = -1;
     Cut cut_;
-    QString text_;
-    bool textValid_ = false;
+    QString cleaned_;
+    TextPool pool_;
+    // Where the value of the piece cut last is held, and that of the piece before; none while
+    // it is not yet given.
+    const QString* source_ = nullptr;
+    const QString* previous_ = nullptr;
+    qsizetype pooled_ = -1;
 };
 
 } // namespace
@@ -236,17 +280,24 @@ QList<Rating> harvestPage(QStringView page, const Delimiters& found, qint64 reco
     QList<Rating> out;
     if (records <= 0)
         return out;
-    KeyPieces nicks(page, NickDelimiter, found.nick);
-    KeyPieces comments(page, CommentDelimiter, found.comment);
-    KeyPieces credits(page, CreditDelimiter, found.credit);
+    // Values that repeat over a whole page (credits, variants, days) are all pooled; of the
+    // buyers and comments, mostly each a new one, only the first ones seen: masked buyers and
+    // default comments are among them.
+    constexpr qsizetype kMostRepeated = 1 << 16;
+    constexpr qsizetype kMostSeldomRepeated = 1 << 10;
+    KeyPieces nicks(page, NickDelimiter, found.nick, kMostSeldomRepeated);
+    KeyPieces comments(page, CommentDelimiter, found.comment, kMostSeldomRepeated);
+    KeyPieces credits(page, CreditDelimiter, found.credit, kMostRepeated);
     KeyPieces ratings(page, RatingDelimiter, found.rating);
-    KeyPieces dates(page, DateDelimiter, found.date);
-    KeyPieces variants(page, VariantDelimiter, found.variant);
+    KeyPieces dates(page, DateDelimiter, found.date, kMostRepeated);
+    KeyPieces variants(page, VariantDelimiter, found.variant, kMostRepeated);
 
+    // Reserved first: a list that grows to its size takes room for more ratings than it holds.
+    out.reserve(records);
     out.resize(records);
     constexpr qint64 kAhead = 4;
-    QString lastDateText;
-    QDate lastDate;
+    // The day of each pooled date text, read once: records of one day write the same text.
+    std::vector<QDate> days;
     for (qint64 i = 1; i <= records; ++i) {
         nicks.prefetch(i + kAhead);
         comments.prefetch(i + kAhead);
@@ -255,18 +306,20 @@ QList<Rating> harvestPage(QStringView page, const Delimiters& found, qint64 reco
         dates.prefetch(i + kAhead);
         variants.prefetch(i + kAhead);
         Rating& r = out[i - 1];
-        r.nickname = nicks.text(i);
+        nicks.give(r.nickname, i);
         r.grade = gradeOf(ratings.view(i));
-        r.comment = comments.text(i);
-        r.credit = credits.text(i);
-        r.variant = variants.text(i);
-        r.dateText = dates.text(i);
-        // Records of one day write the same date text.
-        if (r.dateText != lastDateText) {
-            lastDateText = r.dateText;
-            lastDate = dateOf(lastDateText, today);
+        comments.give(r.comment, i);
+        credits.give(r.credit, i);
+        variants.give(r.variant, i);
+        dates.give(r.dateText, i);
+        const qsizetype day = dates.pooled();
+        if (day < 0) {
+            r.date = dateOf(r.dateText, today);
+        } else {
+            if (day == qsizetype(days.size()))
+                days.push_back(dateOf(r.dateText, today));
+            r.date = days[size_t(day)];
         }
-        r.date = lastDate;
     }
     return out;
 }

@@ -10,19 +10,21 @@
 
 enum class Grade { None, Good, Neutral, Bad };
 
+// The texts first and the small fields last, so that no padding comes between them: a long
+// list holds many ratings.
 struct Rating {
-    QString id; // exactly as the page writes it; empty where the form has none
-    Grade grade = Grade::None;
+    QString id;       // exactly as the page writes it; empty where the form has none
     QString dateText; // as the page writes it
-    QDate date;       // where the text reads as a day
     QString comment;  // raw: escapes, entities and tags as the page has them
     QString followUp; // raw, as the comment
     QString nickname;
     QString credit; // as the page writes it
     QString variant;
+    QDate date;      // where the text reads as a day
+    qint64 page = 0; // the rating page it came from
+    Grade grade = Grade::None;
     // Whether the buyer chose to be anonymous, where the rating says so itself.
     std::optional<bool> anonymous;
-    qint64 page = 0; // the rating page it came from
 };
 
 // "1" good, "0" neutral, "-1" bad; any other value has no grade.

@@ -17,6 +17,8 @@ private Q_SLOTS:
     void keyFewerTimesRepeatsPreviousValue();
     void repeatedValueIsCutOnceAndShared_data();
     void repeatedValueIsCutOnceAndShared();
+    void valueRepeatedApartSharesOneString_data();
+    void valueRepeatedApartSharesOneString();
     void missingKeyGivesEmptyValue();
     void quotedCommentKeepsCommas();
     void generatedPageRoundTrips();
@@ -173,6 +175,71 @@ void TestHarvest::repeatedValueIsCutOnceAndShared() {
     // Records past the key's last occurrence hold one string between them, not a copy each.
     for (qsizetype i = 3; i < out.size(); ++i)
         QCOMPARE(field(out[i]).constData(), last.constData());
+}
+
+void TestHarvest::valueRepeatedApartSharesOneString_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("credit") << "credit"
+                            << "42"
+                            << "42";
+    QTest::newRow("date") << "date"
+                          << "2026-11-12 08:00:01"
+                          << "2026-11-12 08:00:01";
+    QTest::newRow("variant") << "variant"
+                             << "颜色分类:红色"
+                             << "颜色分类:红色";
+    QTest::newRow("default comment") << "comment"
+                                     << "评价方未及时做出评价,系统默认好评!"
+                                     << "评价方未及时做出评价,系统默认好评!";
+    QTest::newRow("escaped comment") << "comment"
+                                     << "他说\\\"好\\\""
+                                     << "他说好";
+    QTest::newRow("masked buyer") << "nick"
+                                  << "寒***炙"
+                                  << "寒***炙";
+}
+
+void TestHarvest::valueRepeatedApartSharesOneString() {
+    QFETCH(QString, field);
+    QFETCH(QString, written);
+    QFETCH(QString, value);
+    const auto text = [&field](const Rating& r) -> const QString& {
+        if (field == u"credit")
+            return r.credit;
+        if (field == u"date")
+            return r.dateText;
+        if (field == u"variant")
+            return r.variant;
+        return field == u"comment" ? r.comment : r.nickname;
+    };
+    // The value comes back every third record, other values in between.
+    QList<SampleRating> ratings;
+    for (int i = 0; i < 9; ++i) {
+        SampleRating r(QStringLiteral("评论%1").arg(i), QStringLiteral("买家%1").arg(i),
+                       QStringLiteral("1"), QString::number(100 + i));
+        r.date = QStringLiteral("2026-11-%1 10:00:00").arg(10 + i);
+        r.variant = QStringLiteral("尺码:%1").arg(i);
+        QString& place = field == u"credit"    ? r.credit
+                         : field == u"date"    ? r.date
+                         : field == u"variant" ? r.variant
+                         : field == u"comment" ? r.comment
+                                               : r.nick;
+        if (i % 3 == 0)
+            place = written;
+        ratings.append(r);
+    }
+    const QList<Rating> out = harvestAll(ratingPage(ratings));
+    QCOMPARE(out.size(), 9);
+    for (int i = 0; i < 9; i += 3) {
+        QCOMPARE(text(out[i]), value);
+        QCOMPARE(text(out[i]).constData(), text(out[0]).constData());
+        QVERIFY(text(out[i + 1]) != value);
+        // A shared date text still gives its day.
+        if (field == u"date")
+            QCOMPARE(out[i].date, QDate(2026, 11, 12));
+    }
 }
 
 void TestHarvest::missingKeyGivesEmptyValue() {
