@@ -124,7 +124,12 @@ MainWindow::MainWindow(fetch::Fetcher& fetcher, Library* library, QWidget* paren
                 });
         connect(library_, &Library::itemRatingsRead, this,
                 [this](Library::ReadId read, const std::optional<QList<Rating>>& ratings) {
-                    const QString title = storedAnalyses_.take(read);
+                    // The other reads are the list's.
+                    const auto asked = storedAnalyses_.constFind(read);
+                    if (asked == storedAnalyses_.cend())
+                        return;
+                    const QString title = *asked;
+                    storedAnalyses_.erase(asked);
                     if (ratings && !ratings->isEmpty())
                         AnalysisWindow::open(this, title, *ratings);
                 });

@@ -3,6 +3,7 @@
 #include "WindowMarket.h"
 #include "collect/Summary.h"
 #include "library/Library.h"
+#include "shell/AnalysisWindow.h"
 #include "shell/LibraryDialog.h"
 #include "shell/MainWindow.h"
 #include "shell/MessageBox.h"
@@ -318,6 +319,8 @@ void TestWindowLibrary::dialogOpensAnItem() {
     for (int row = 0; row < ui->resultList->count(); ++row)
         reopened << ui->resultList->collection().row(row).nickname;
     QCOMPARE(reopened, listed);
+    // Read for the list alone.
+    QVERIFY(!w->findChild<AnalysisWindow*>());
     QCOMPARE(ui->itemLabel->text(), "商品名称:分页商品");
     QCOMPARE(ui->rangeLabel->text(), "采集范围:评价库");
     QCOMPARE(ui->adviceLabel->text(), advice);
