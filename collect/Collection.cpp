@@ -58,7 +58,7 @@ Collection::Added Collection::addPage(qint64 page, QList<Rating> ratings, bool l
 }
 
 void Collection::addStored(QList<Rating> ratings, bool listAnonymous) {
-    for (const Rating& r : ratings) {
+    for (const Rating& r : std::as_const(ratings)) {
         firstPage_ = firstPage_ == 0 ? r.page : std::min(firstPage_, r.page);
         lastPage_ = std::max(lastPage_, r.page);
     }
@@ -69,7 +69,8 @@ void Collection::append(QList<Rating> ratings, bool listAnonymous) {
     const qsizetype base = ratings_.size();
     const qsizetype added = ratings.size();
     for (qsizetype i = 0; i < added; ++i) {
-        const Rating& r = ratings[i];
+        // Read without a copy of a list shared with the caller.
+        const Rating& r = ratings.at(i);
         if (!r.id.isEmpty())
             ids_.insert(r.id);
         buyerNames_.append(u"\r\n").append(r.nickname);
