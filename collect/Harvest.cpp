@@ -1,6 +1,6 @@
 #include "collect/Harvest.h"
 
-#include "collect/TextPool.h"
+#include "core/TextPool.h"
 
 #include <algorithm>
 #include <bit>

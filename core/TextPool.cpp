@@ -1,4 +1,4 @@
-#include "collect/TextPool.h"
+#include "core/TextPool.h"
 
 #include <QHashFunctions>
 

@@ -1,5 +1,7 @@
 #include "library/Writer.h"
 
+#include "core/SharedTexts.h"
+
 #include "library/Faults.h"
 #include "library/Schema.h"
 #include "library/Stored.h"
@@ -479,8 +481,12 @@ void LibraryWriter::readItem(Library::ReadId read, Market market, const QString&
     Q_EMIT itemHeadRead(read, head);
     QList<Rating> ratings;
     ratings.reserve(head->counts.ratings);
+    SharedTexts texts;
     if (!reading.forEachRating(library::RatingOrder::LatestRunOnTop, from,
-                               [&ratings](const Rating& r) { ratings.append(r); })) {
+                               [&ratings, &texts](Rating& r) {
+                                   texts.share(r);
+                                   ratings.append(r);
+                               })) {
         Q_EMIT itemRatingsRead(read, std::nullopt);
         return;
     }

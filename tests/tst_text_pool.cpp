@@ -1,4 +1,5 @@
-#include "collect/TextPool.h"
+#include "core/SharedTexts.h"
+#include "core/TextPool.h"
 
 #include <QTest>
 
@@ -8,6 +9,7 @@ private Q_SLOTS:
     void keptTextsAreFound_data();
     void keptTextsAreFound();
     void keptTextSharesItsCharacters();
+    void ratingsShareTheirRepeatedTexts();
 };
 
 void TestTextPool::keptTextsAreFound_data() {
@@ -45,6 +47,30 @@ void TestTextPool::keptTextSharesItsCharacters() {
     const qsizetype place = pool.add(text);
     QCOMPARE(pool.at(place).constData(), text.constData());
     QCOMPARE(pool.find(QStringView(text).toString()), place);
+}
+
+void TestTextPool::ratingsShareTheirRepeatedTexts() {
+    // Each text made anew, as a read from the library makes it.
+    const auto made = [](const QString& comment) {
+        Rating r;
+        r.dateText = QStringView(u"2026-11-10").toString();
+        r.credit = QString::number(12);
+        r.variant = QStringView(u"颜色:黑").toString();
+        r.comment = comment;
+        r.nickname = QStringView(u"t***9").toString();
+        return r;
+    };
+    SharedTexts texts;
+    Rating first = made(QStringLiteral("好"));
+    Rating second = made(QStringLiteral("差"));
+    texts.share(first);
+    texts.share(second);
+    for (const auto field :
+         {&Rating::dateText, &Rating::credit, &Rating::variant, &Rating::nickname})
+        QCOMPARE((second.*field).constData(), (first.*field).constData());
+    // Texts that differ keep their own.
+    QCOMPARE(second.comment, QStringLiteral("差"));
+    QCOMPARE(first.comment, QStringLiteral("好"));
 }
 
 QTEST_APPLESS_MAIN(TestTextPool)
