@@ -2,7 +2,7 @@
 // main window filling its list, each a child process measured through wait4. The sample
 // marketplace runs as a process of its own. Target: at most 4 x page bytes + 60 MiB.
 // The collector's --from-db of a library of a million ratings: at most 100 MiB for the rows in
-// any format, 300 MiB with the analysis.
+// any format, 300 MiB with the analysis. The main window opening that item: at most 500 MiB.
 #include "bench/MillionLibrary.h"
 
 #include <QCoreApplication>
@@ -187,10 +187,30 @@ void BM_FromDbAnalysisPeak(benchmark::State& state) {
                300);
 }
 
+// The main window opening the library's item of a million ratings: at most 500 MiB.
+void BM_WindowOpenMillionPeak(benchmark::State& state) {
+    const QString library = millionLibrary();
+    if (library.isEmpty()) {
+        state.SkipWithError("no library of a million ratings");
+        return;
+    }
+    double peak = 0;
+    for (auto _ : state)
+        peak = peakBytes(VANTOR_WINDOW_FILL_PATH,
+                         {"--library", library.toStdString(), std::to_string(kMillion)});
+    if (peak < 0)
+        state.SkipWithError("the window did not fill its list");
+    constexpr double limitMiB = 500;
+    state.counters["peak_MiB"] = peak / MiB;
+    state.counters["limit_MiB"] = limitMiB;
+    state.counters["within"] = peak >= 0 && peak <= limitMiB * MiB ? 1 : 0;
+}
+
 BENCHMARK(BM_FromDbCsvPeak)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FromDbJsonPeak)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FromDbXlsxPeak)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FromDbAnalysisPeak)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WindowOpenMillionPeak)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);

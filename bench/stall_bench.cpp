@@ -1,9 +1,11 @@
 // The longest stall of the main window's event loop during a whole 5,000-record collection:
 // a 5 ms probe timer notes the longest gap between its ticks from the click to the filled list.
+#include "bench/MillionLibrary.h"
 #include "collect/CollectionRun.h"
 #include "library/Library.h"
 #include "net/Fetch.h"
 #include "net/Hosts.h"
+#include "shell/LibraryDialog.h"
 #include "shell/MainWindow.h"
 #include "shell/MessageBox.h"
 #include "tests/MainWindowControls.h"
@@ -18,6 +20,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QTableView>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -312,10 +316,68 @@ void BM_WindowLongCommentStall(benchmark::State& state) {
     state.counters["longest_stall_ms"] = double(*std::max_element(longest.begin(), longest.end()));
 }
 
+// The library's item of a million ratings opened from the 评价库 dialog: how soon its first rows
+// show (at most 1 s), the longest stall from the dialog's opening until the whole list is in
+// (at most 50 ms), and the longest while the list is scrolled to its end.
+void BM_WindowOpenMillionStall(benchmark::State& state) {
+    const QString path = millionLibrary();
+    if (path.isEmpty()) {
+        state.SkipWithError("no library of a million ratings");
+        return;
+    }
+    const MessageBox::Recorder boxes;
+    Library library(path);
+    bool saving = false;
+    QEventLoop opening;
+    QObject::connect(&library, &Library::opened, &opening, [&](const Library::Opening& opened) {
+        saving = opened.saving;
+        opening.quit();
+    });
+    fetch::Fetcher fetcher(hosts::fromEnvironment());
+    MainWindow window(fetcher, &library);
+    opening.exec();
+    if (!saving) {
+        state.SkipWithError("the library did not open");
+        return;
+    }
+    window.show();
+    const MainWindowControls ui(window);
+    qint64 longest = 0, scrolling = 0, firstRows = 0;
+    for (auto _ : state) {
+        ui.resetButton->click();
+        QElapsedTimer sinceOpen;
+        bool clicked = false;
+        const std::function<void()> act = [&] { ui.find<QAction>("ratingLibrary")->trigger(); };
+        // The dialog lists the items on the library's thread; its 打开 is clicked once it shows.
+        const std::function<bool()> done = [&] {
+            if (!clicked) {
+                auto* dialog = window.findChild<LibraryDialog*>();
+                if (!dialog || dialog->findChild<QTableWidget*>()->rowCount() == 0)
+                    return false;
+                dialog->findChild<QTableWidget*>()->selectRow(0);
+                sinceOpen.start();
+                dialog->findChild<QPushButton*>(QStringLiteral("open"))->click();
+                clicked = true;
+                return false;
+            }
+            if (firstRows == 0 && ui.resultList->count() > 0)
+                firstRows = sinceOpen.elapsed();
+            return ui.resultList->collection().records() == kMillion;
+        };
+        longest = std::max(longest, longestStallOf(act, done));
+        scrolling = std::max(
+            scrolling, longestStallOf([&] { ui.listView->scrollToBottom(); }, [] { return true; }));
+    }
+    state.counters["first_rows_ms"] = double(firstRows);
+    state.counters["longest_stall_ms"] = double(longest);
+    state.counters["scroll_stall_ms"] = double(scrolling);
+}
+
 BENCHMARK(BM_WindowStall)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WindowPagesStall)->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WindowPagesLibraryStall)->Arg(0)->Arg(1)->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WindowLongCommentStall)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WindowOpenMillionStall)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
