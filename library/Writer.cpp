@@ -1,7 +1,6 @@
 #include "library/Writer.h"
 
 #include "core/SharedTexts.h"
-
 #include "library/Faults.h"
 #include "library/Schema.h"
 #include "library/Stored.h"
@@ -71,11 +70,38 @@ struct LibraryWriter::Statements {
 
 LibraryWriter::LibraryWriter(const QString& path)
     : path_(path),
-      connection_(QStringLiteral("vantor.library.writer.") + QString::number(quintptr(this), 16)) {}
+      connection_(QStringLiteral("vantor.library.writer.") + QString::number(quintptr(this), 16)),
+      readConnection_(connection_ + QStringLiteral(".read")) {}
 
 LibraryWriter::~LibraryWriter() {
     close();
     QSqlDatabase::removeDatabase(connection_);
+    QSqlDatabase::database(readConnection_, false).close();
+    QSqlDatabase::removeDatabase(readConnection_);
+}
+
+QSqlDatabase LibraryWriter::reading() {
+    if (statements_)
+        return QSqlDatabase::database(connection_, false);
+    // A file the writer could not open (another program's lock at the start, a folder it may not
+    // write to) is still read, as long as it is of this version.
+    QSqlDatabase db = QSqlDatabase::contains(readConnection_)
+                          ? QSqlDatabase::database(readConnection_, false)
+                          : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), readConnection_);
+    if (db.isOpen())
+        return db;
+    db.setDatabaseName(path_);
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=") +
+                         QString::number(lockWait_.count()));
+    if (!db.open())
+        return {};
+    QSqlQuery query(db);
+    if (query.exec(QStringLiteral("PRAGMA user_version")) && query.next() &&
+        query.value(0).toInt() == library::schema::Version)
+        return db;
+    query.finish();
+    db.close();
+    return {};
 }
 
 library::Problem LibraryWriter::problemOf(Fault fault) const {
@@ -259,6 +285,8 @@ std::optional<QString> LibraryWriter::moveAside() {
 
 void LibraryWriter::open(std::chrono::milliseconds lockWait) {
     close();
+    lockWait_ = lockWait;
+    QSqlDatabase::database(readConnection_, false).close();
     std::optional<Fault> fault = tryOpen(lockWait);
     std::optional<library::Problem> problem;
     if (fault == Fault::Broken) {
@@ -452,17 +480,18 @@ void LibraryWriter::removeItem(Market market, const QString& itemId) {
 }
 
 void LibraryWriter::listItems() {
-    Q_EMIT itemsListed(statements_ ? library::readItems(QSqlDatabase::database(connection_, false))
-                                   : QList<Library::StoredItem>());
+    const QSqlDatabase db = reading();
+    Q_EMIT itemsListed(db.isOpen() ? library::readItems(db) : QList<Library::StoredItem>());
 }
 
 void LibraryWriter::readItem(Library::ReadId read, Market market, const QString& itemId,
                              qsizetype topRows, Library::From from) {
-    if (!statements_) {
+    const QSqlDatabase db = this->reading();
+    if (!db.isOpen()) {
         Q_EMIT itemHeadRead(read, std::nullopt);
         return;
     }
-    library::StoredReading reading(QSqlDatabase::database(connection_, false), market, itemId);
+    library::StoredReading reading(db, market, itemId);
     std::optional<Library::StoredHead> head;
     if (reading.found()) {
         head.emplace();

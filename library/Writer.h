@@ -72,9 +72,13 @@ private:
     std::optional<QVariant> valueOf(QSqlQuery& query, const QString& statement);
     // The run's writes failed: it saves nothing more, and says so once.
     void stop(Library::RunId id, Run& run, Fault fault);
+    // The connection reads go through; invalid where the file cannot be read.
+    QSqlDatabase reading();
 
     QString path_;
     QString connection_;
+    QString readConnection_; // reads while the file is not open for writing
+    std::chrono::milliseconds lockWait_{5000};
     std::unique_ptr<Statements> statements_; // while the file is open for writing
     QSqlError error_;                        // of the last query that failed
     QHash<Library::RunId, Run> runs_;

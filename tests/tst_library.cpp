@@ -796,7 +796,11 @@ void TestLibrary::brokenFileMovedAside() {
 }
 
 void TestLibrary::lockedAtOpen() {
-    QVERIFY(openLibrary());
+    {
+        const auto first = openLibrary();
+        QVERIFY(first);
+        saveRun(*first, kItem, {ratings({"1", "2"})});
+    }
     QProcess helper;
     startHelper(helper, QStringLiteral("lock"), "locked");
     Library::Opening opening;
@@ -809,6 +813,15 @@ void TestLibrary::lockedAtOpen() {
 
     helper.closeWriteChannel();
     QVERIFY(helper.waitForFinished());
+    // Not open for writing, it still lists and reads what the file holds.
+    QSignalSpy listed(library.get(), &Library::itemsListed);
+    library->listItemsLater();
+    QVERIFY(listed.wait());
+    QCOMPARE(listed.first().first().value<QList<Library::StoredItem>>().size(), 1);
+    QSignalSpy read(library.get(), &Library::itemRatingsRead);
+    library->readItemLater(kItem.market, kItem.itemId, 1, Library::From::Top);
+    QVERIFY(read.wait());
+    QCOMPARE(read.first()[1].value<std::optional<QList<Rating>>>()->size(), 2);
     // Asked again once the other program let go, it opens.
     QSignalSpy opened(library.get(), &Library::opened);
     library->open();
