@@ -67,7 +67,7 @@ LibraryDialog::LibraryDialog(Library& library, const QList<Library::StoredItem>&
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     connect(table_, &QTableWidget::cellDoubleClicked, this, &LibraryDialog::openSelected);
     // Listed anew on the library's thread: counting a million ratings keeps nothing waiting.
-    connect(&library_, &Library::itemRemoved, &library_, &Library::listItemsLater);
+    connect(&library_, &Library::itemRemoved, this, [this] { library_.listItemsLater(); });
     connect(&library_, &Library::itemsListed, this, &LibraryDialog::listItems);
     listItems(items);
 }

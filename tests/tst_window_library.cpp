@@ -352,11 +352,19 @@ void TestWindowLibrary::removingAsks() {
         QTRY_COMPARE(removed.size(), 1);
     else
         QVERIFY(!removed.wait(100));
-    QCOMPARE(dialogColumn(dialog, 0), left);
+    // Listed anew on the library's thread.
+    QTRY_COMPARE(dialogColumn(dialog, 0), left);
     QStringList stored;
     for (const Library::StoredItem& item : library->items())
         stored << item.item.title;
     QCOMPARE(stored, left);
+    // A closed dialog lists nothing more.
+    dialog->reject();
+    QTRY_VERIFY(!w->findChild<LibraryDialog*>());
+    QSignalSpy listed(library.get(), &Library::itemsListed);
+    library->removeItem(Market::Taobao, itemId);
+    QVERIFY(removed.wait());
+    QVERIFY(!listed.wait(300));
 }
 
 void TestWindowLibrary::newOnlyKeptInSettings() {
