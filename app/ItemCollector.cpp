@@ -26,10 +26,21 @@ ItemCollector::ItemCollector(fetch::Fetcher& fetcher, Library* library, QObject*
 
     filling_ = new QFutureWatcher<Filled>(this);
     connect(filling_, &QFutureWatcherBase::finished, this, [this] {
+        // The empty future set below finishes too.
+        if (filling_->future().resultCount() == 0)
+            return;
         // A list filled for a read since given up is dropped.
         const Filled filled = filling_->result();
+        // The future lets go of the list it holds, which after the swap is the one replaced.
+        QMetaObject::invokeMethod(
+            filling_, [this] { filling_->setFuture(QFuture<Filled>()); }, Qt::QueuedConnection);
         if (showing_ && showing_->read == filled.read)
             shown(filled.collection.get());
+    });
+    // The face emptied the list while the item was being read: the read is given up.
+    connect(collection_, &Collection::listReset, this, [this] {
+        if (!fillingList_ && showing_ && !current_.readBack)
+            showing_.reset();
     });
 
     sessionStore_ = new SessionStore(this);
@@ -191,13 +202,15 @@ void ItemCollector::headRead(Library::ReadId read, const std::optional<Library::
     }
     if (!head) {
         showing_.reset();
-        Q_EMIT storedHeadRead(std::nullopt);
+        Q_EMIT storedHeadRead(std::nullopt, false);
         return;
     }
     showing_->whole = head->whole;
     showing_->item = head->item;
+    fillingList_ = true;
     fillWithTop(*collection_, *head, showing_->listAnonymous);
-    Q_EMIT storedHeadRead(head);
+    fillingList_ = false;
+    Q_EMIT storedHeadRead(head, showing_->listAnonymous);
 }
 
 void ItemCollector::ratingsRead(Library::ReadId read, const std::optional<QList<Rating>>& ratings) {
@@ -220,13 +233,22 @@ void ItemCollector::ratingsRead(Library::ReadId read, const std::optional<QList<
 }
 
 void ItemCollector::shown(Collection* filled) {
+    fillingList_ = true;
     if (filled)
         collection_->swapWith(*filled);
+    fillingList_ = false;
     const Item item = showing_->item;
     showing_.reset();
     if (!current_.readBack) {
-        if (filled)
+        if (filled) {
             Q_EMIT storedRead();
+            return;
+        }
+        // The rest could not be read: the top alone would pass for the item's list.
+        fillingList_ = true;
+        collection_->clear();
+        fillingList_ = false;
+        Q_EMIT storedHeadRead(std::nullopt, false);
         return;
     }
     const RunEnd end = *current_.end;

@@ -110,9 +110,9 @@ Q_SIGNALS:
     // The library's writes of the run are done by now, and counted.
     void ended(const RunEnd& end, const ItemCollector::RunSummary& summary);
     void sessionSaved();
-    // What the library holds of the item showStored() asked for; none where it holds nothing
-    // or cannot be read.
-    void storedHeadRead(const std::optional<Library::StoredHead>& head);
+    // What the library holds of the item showStored() asked for, listed with anonymous buyers
+    // or without; none where it holds nothing or cannot be read, also after the head came.
+    void storedHeadRead(const std::optional<Library::StoredHead>& head, bool listAnonymous);
     void storedRead();
 
 private:
@@ -160,6 +160,7 @@ private:
     std::optional<Showing> showing_;
     // Fills a collection with the ratings read, off this thread.
     QFutureWatcher<Filled>* filling_ = nullptr;
+    bool fillingList_ = false; // the list is reset by the read, not by the face
 
     // The run under way, from its start until it is reported.
     struct Saved {

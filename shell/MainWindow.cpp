@@ -130,7 +130,7 @@ MainWindow::MainWindow(fetch::Fetcher& fetcher, Library* library, QWidget* paren
                         return;
                     const QString title = *asked;
                     storedAnalyses_.erase(asked);
-                    if (ratings && !ratings->isEmpty())
+                    if (ratings)
                         AnalysisWindow::open(this, title, *ratings);
                 });
         // Opened here so that the window hears how the opening went.
@@ -240,13 +240,15 @@ void MainWindow::showStored(const Item& item) {
     collector_->showStored(item, !dropAnonymousBox_->isChecked());
 }
 
-void MainWindow::showStoredHead(const std::optional<Library::StoredHead>& head) {
-    if (!head)
+void MainWindow::showStoredHead(const std::optional<Library::StoredHead>& head,
+                                bool listAnonymous) {
+    if (!head) {
+        summaryPanel_->showReset();
         return;
+    }
     // Counted by the library: the list holds only its top yet.
     const Library::StoredCounts& counts = head->counts;
-    summaryPanel_->showStored(head->item.title,
-                              dropAnonymousBox_->isChecked() ? counts.named : counts.ratings,
+    summaryPanel_->showStored(head->item.title, listAnonymous ? counts.ratings : counts.named,
                               counts.good, counts.neutral, counts.bad);
     if (head->whole && counts.firstPage == 1)
         summaryPanel_->showAdvice(

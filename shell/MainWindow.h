@@ -79,7 +79,7 @@ private:
     // Lists an item's stored ratings as a run would have, fetching nothing: its counts and the
     // top of the list at once, the rest once read.
     void showStored(const Item& item);
-    void showStoredHead(const std::optional<Library::StoredHead>& head);
+    void showStoredHead(const std::optional<Library::StoredHead>& head, bool listAnonymous);
     void showStoredSummary();
     // Opens the analysis of an item's stored ratings once they are read.
     void analyseStored(const Item& item);

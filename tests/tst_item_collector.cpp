@@ -35,6 +35,8 @@ private Q_SLOTS:
     void resumesWhereTheRunStopped();
     void storedShownTopFirstThenWhole();
     void storedReadGivenUpIsDropped();
+    void storedReadGivenUpWhenTheListIsEmptied_data();
+    void storedReadGivenUpWhenTheListIsEmptied();
     void tokenKeptOnlyForItsSession_data();
     void tokenKeptOnlyForItsSession();
 
@@ -324,6 +326,42 @@ void TestItemCollector::storedReadGivenUpIsDropped() {
     QCOMPARE(whole.size(), 1);
     QCOMPARE(collector->collection().item().itemId, itemId);
     QCOMPARE(listedRows(), small);
+}
+
+void TestItemCollector::storedReadGivenUpWhenTheListIsEmptied_data() {
+    QTest::addColumn<bool>("afterHead");
+    QTest::addColumn<QString>("how");
+    QTest::newRow("cleared before its head") << false << "clear";
+    QTest::newRow("cleared after its head") << true << "clear";
+    QTest::newRow("list emptied after its head") << true << "clearList";
+    QTest::newRow("cancelled before its head") << false << "cancel";
+}
+
+void TestItemCollector::storedReadGivenUpWhenTheListIsEmptied() {
+    QFETCH(bool, afterHead);
+    QFETCH(QString, how);
+    ItemCollector::Request request;
+    request.link = link(bigItemId);
+    request.overPages = true;
+    request.minPause = request.maxPause = 0ms;
+    QVERIFY(collect(request));
+    const Item big = collector->collection().item();
+    QSignalSpy heads(collector.get(), &ItemCollector::storedHeadRead);
+    QSignalSpy whole(collector.get(), &ItemCollector::storedRead);
+    collector->showStored(big, false);
+    if (afterHead)
+        QVERIFY(heads.wait());
+    if (how == u"clear")
+        collector->clear();
+    else if (how == u"clearList")
+        collector->collection().clearList();
+    else
+        collector->cancel();
+    // Whatever the library still sends for it puts nothing back.
+    QTest::qWait(500);
+    QCOMPARE(whole.size(), 0);
+    QCOMPARE(heads.size(), afterHead ? 1 : 0);
+    QCOMPARE(collector->collection().rowCount(), 0);
 }
 
 void TestItemCollector::resumesWhereTheRunStopped() {
