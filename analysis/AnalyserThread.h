@@ -14,7 +14,7 @@ namespace analysis {
 class AnalyserThread {
 public:
     AnalyserThread();
-    // Waits for the thread: the figures of what was added are dropped.
+    // Waits for the thread to count what it was handed; the figures are dropped.
     ~AnalyserThread();
     AnalyserThread(const AnalyserThread&) = delete;
     AnalyserThread& operator=(const AnalyserThread&) = delete;

@@ -118,6 +118,8 @@ int writeFromLibrary(library::StoredReading& reading, bool listAnonymous, const 
         return NoRatings;
     }
     const bool whole = reading.whole();
+    if (reading.failed())
+        return Failed;
     OutputTotals totals{held->ratings, 0, 0, 0, held->firstPage, held->lastPage, whole, 0};
     std::optional<analysis::AnalyserThread> analyser;
     if (!to.analysisPath.isEmpty())
