@@ -1,20 +1,10 @@
 #include "library/Library.h"
 
-#include "library/Schema.h"
 #include "library/Stored.h"
-#include "library/Tables.h"
 #include "library/Writer.h"
 
 #include <QDir>
-#include <QSqlQuery>
 #include <QStandardPaths>
-
-namespace {
-
-namespace schema = library::schema;
-using namespace library::tables;
-
-} // namespace
 
 QString Library::defaultPath() {
     return QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
@@ -111,20 +101,8 @@ void Library::flush() {
 
 QSqlDatabase Library::reader() const {
     QSqlDatabase db = QSqlDatabase::database(readConnection_, false);
-    if (db.isOpen())
+    if (db.isOpen() || library::openForReading(db, path_, lockWait_))
         return db;
-    db.setDatabaseName(path_);
-    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=") +
-                         QString::number(lockWait_.count()));
-    if (!db.open())
-        return {};
-    // Only a file of this program's version reads as it expects.
-    QSqlQuery query(db);
-    if (query.exec(QStringLiteral("PRAGMA user_version")) && query.next() &&
-        query.value(0).toInt() == schema::Version)
-        return db;
-    query.finish();
-    db.close();
     return {};
 }
 

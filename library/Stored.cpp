@@ -38,6 +38,21 @@ bool isWhole(QList<Covered> runs) {
 
 namespace library {
 
+bool openForReading(QSqlDatabase& db, const QString& path, std::chrono::milliseconds lockWait) {
+    db.setDatabaseName(path);
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=") +
+                         QString::number(lockWait.count()));
+    if (!db.open())
+        return false;
+    QSqlQuery query(db);
+    if (query.exec(QStringLiteral("PRAGMA user_version")) && query.next() &&
+        query.value(0).toInt() == schema::Version)
+        return true;
+    query.finish();
+    db.close();
+    return false;
+}
+
 std::optional<ItemRow> findItem(QSqlQuery& query, Market market, const QString& itemId) {
     query.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3")
                       .arg(names({items::Id, items::SellerId, items::Title}), items::Table,

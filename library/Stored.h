@@ -8,10 +8,16 @@
 #include <QSqlQuery>
 #include <QString>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 
 namespace library {
+
+// Opens `db` on the file at `path` read-only, waiting `lockWait` for another program's lock;
+// false, and closed, where it cannot be opened or is not of this program's version, which alone
+// reads as the library expects.
+bool openForReading(QSqlDatabase& db, const QString& path, std::chrono::milliseconds lockWait);
 
 // An item's row in the items table, and the item as stored there.
 struct ItemRow {

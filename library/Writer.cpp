@@ -88,19 +88,8 @@ QSqlDatabase LibraryWriter::reading() {
     QSqlDatabase db = QSqlDatabase::contains(readConnection_)
                           ? QSqlDatabase::database(readConnection_, false)
                           : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), readConnection_);
-    if (db.isOpen())
+    if (db.isOpen() || library::openForReading(db, path_, lockWait_))
         return db;
-    db.setDatabaseName(path_);
-    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=") +
-                         QString::number(lockWait_.count()));
-    if (!db.open())
-        return {};
-    QSqlQuery query(db);
-    if (query.exec(QStringLiteral("PRAGMA user_version")) && query.next() &&
-        query.value(0).toInt() == library::schema::Version)
-        return db;
-    query.finish();
-    db.close();
     return {};
 }
 
