@@ -148,15 +148,16 @@ bool StoredReading::forEachRating(RatingOrder order, From from,
                                      ? QList<Column>{ratings::Run, ratings::Page, ratings::Place}
                                      : QList<Column>{ratings::Page, ratings::Run, ratings::Place};
     const QString direction = from == From::Top ? QStringLiteral(" DESC") : QString();
+    // No LIMIT unless one is wanted: even LIMIT -1 makes SQLite sort a million rows slower.
     query.prepare(
-        QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4 ORDER BY %5 LIMIT %6")
+        QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4 ORDER BY %5%6")
             .arg(names({ratings::RatingId, ratings::Grade, ratings::DateText, ratings::Date,
                         ratings::Comment, ratings::FollowUp, ratings::Nickname, ratings::Credit,
                         ratings::Variant, ratings::Page}),
                  anonymous, ratings::Table, matching({ratings::Item}),
                  sorted[0].name + direction + u", " + sorted[1].name + direction + u", " +
                      sorted[2].name + direction,
-                 QString::number(limit)));
+                 limit < 0 ? QString() : QStringLiteral(" LIMIT ") + QString::number(limit)));
     query.bindValue(ratings::Item.placeholder, found_->id);
     if (!query.exec()) {
         error_ = query.lastError();
