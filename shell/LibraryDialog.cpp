@@ -118,9 +118,14 @@ void LibraryDialog::removeSelected() {
     const std::optional<Library::StoredItem> chosen = selectedItem();
     if (!chosen)
         return;
-    if (MessageBox::show(
-            this, texts::MessageTitle, QStringLiteral("确定从评价库删除该商品及其全部评价吗?"),
-            MessageBox::Icon::Information, MessageBox::Buttons::YesNo) != MessageBox::Answer::Yes)
+    // Named with what goes with it; Enter keeps it.
+    const QString title = chosen->item.title.isEmpty() ? chosen->item.itemId : chosen->item.title;
+    if (MessageBox::show(this, texts::MessageTitle,
+                         QStringLiteral("确定从评价库删除“%1”及其全部%2条评价吗?")
+                             .arg(title)
+                             .arg(chosen->ratings),
+                         MessageBox::Icon::Warning, MessageBox::Buttons::YesNo,
+                         MessageBox::Answer::No) != MessageBox::Answer::Yes)
         return;
     library_.removeItem(chosen->item.market, chosen->item.itemId);
 }

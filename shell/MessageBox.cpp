@@ -39,10 +39,10 @@ QStringList Recorder::texts() const {
     return out;
 }
 
-Answer show(QWidget* parent, const QString& title, const QString& text, Icon icon,
-            Buttons buttons) {
+Answer show(QWidget* parent, const QString& title, const QString& text, Icon icon, Buttons buttons,
+            std::optional<Answer> defaultAnswer) {
     if (activeRecorder) {
-        activeRecorder->boxes.append({title, text, icon, buttons});
+        activeRecorder->boxes.append({title, text, icon, buttons, defaultAnswer});
         if (activeRecorder->onBox)
             activeRecorder->onBox(activeRecorder->boxes.last());
         if (buttons == Buttons::Ok)
@@ -74,6 +74,22 @@ Answer show(QWidget* parent, const QString& title, const QString& text, Icon ico
     case Buttons::YesNoCancel:
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         break;
+    }
+    if (defaultAnswer) {
+        switch (*defaultAnswer) {
+        case Answer::Ok:
+            box.setDefaultButton(QMessageBox::Ok);
+            break;
+        case Answer::Yes:
+            box.setDefaultButton(QMessageBox::Yes);
+            break;
+        case Answer::No:
+            box.setDefaultButton(QMessageBox::No);
+            break;
+        case Answer::Cancel:
+            box.setDefaultButton(QMessageBox::Cancel);
+            break;
+        }
     }
     switch (box.exec()) {
     case QMessageBox::Yes:

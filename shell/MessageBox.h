@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 class QWidget;
 
@@ -19,15 +20,17 @@ enum class Answer { Ok, Yes, No, Cancel };
 inline constexpr int TitleMargin = 120;
 
 // Shows a modal box and returns the user's answer. The text is plain, and the box is at least
-// as wide as its title needs.
+// as wide as its title needs. Enter gives `defaultAnswer` where there is one, else the style's
+// default.
 Answer show(QWidget* parent, const QString& title, const QString& text, Icon icon,
-            Buttons buttons = Buttons::Ok);
+            Buttons buttons = Buttons::Ok, std::optional<Answer> defaultAnswer = std::nullopt);
 
 struct Record {
     QString title;
     QString text;
     Icon icon;
     Buttons buttons;
+    std::optional<Answer> defaultAnswer;
 };
 
 // While one exists, boxes are recorded instead of shown. A box with only an OK button is

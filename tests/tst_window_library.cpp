@@ -348,6 +348,11 @@ void TestWindowLibrary::removingAsks() {
     QCOMPARE(boxes->boxes.size(), 1);
     QCOMPARE(boxes->boxes.first().buttons, MessageBox::Buttons::YesNo);
     QCOMPARE(boxes->boxes.first().title, "Mavro系列软件");
+    // The item named with its ratings, a warning, and Enter keeps it.
+    QCOMPARE(boxes->boxes.first().text,
+             "确定从评价库删除“后采商品”及其全部" + QString::number(ratingsPerPage) + "条评价吗?");
+    QCOMPARE(boxes->boxes.first().icon, MessageBox::Icon::Warning);
+    QCOMPARE(boxes->boxes.first().defaultAnswer, MessageBox::Answer::No);
     if (answer == MessageBox::Answer::Yes)
         QTRY_COMPARE(removed.size(), 1);
     else
