@@ -32,6 +32,7 @@
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace {
@@ -114,6 +115,23 @@ void BM_WindowPagesStall(benchmark::State& state) {
     state.counters["longest_stall_ms"] = double(longest);
 }
 
+// A shown main window over `library`, once the library opened for saving; none where it did
+// not.
+std::unique_ptr<MainWindow> windowSavingInto(fetch::Fetcher& fetcher, Library& library) {
+    bool saving = false;
+    QEventLoop opening;
+    QObject::connect(&library, &Library::opened, &opening, [&](const Library::Opening& opened) {
+        saving = opened.saving;
+        opening.quit();
+    });
+    auto window = std::make_unique<MainWindow>(fetcher, &library);
+    opening.exec();
+    if (!saving)
+        return nullptr;
+    window->show();
+    return window;
+}
+
 // The same with every page saved into a ratings library of its own: the first round adds the
 // ratings, the second sees them again. With 只采集新评价 (argument 1) each page waits for the
 // library's count of its new ratings, and after the run the window lists the item as the
@@ -123,20 +141,13 @@ void BM_WindowPagesLibraryStall(benchmark::State& state) {
     const MessageBox::Recorder boxes;
     const QTemporaryDir dir;
     Library library(dir.filePath(QStringLiteral("ratings.sqlite")));
-    bool saving = false;
-    QEventLoop opening;
-    QObject::connect(&library, &Library::opened, &opening, [&](const Library::Opening& opened) {
-        saving = opened.saving;
-        opening.quit();
-    });
     fetch::Fetcher fetcher(hosts::fromEnvironment());
-    MainWindow window(fetcher, &library);
-    opening.exec();
-    if (!saving) {
+    const std::unique_ptr<MainWindow> shown = windowSavingInto(fetcher, library);
+    if (!shown) {
         state.SkipWithError("the library did not open");
         return;
     }
-    window.show();
+    MainWindow& window = *shown;
     const MainWindowControls ui(window);
     auto* all = ui.find<QPushButton>("CommandAll");
     ui.run->setWaitScale(0);
@@ -327,20 +338,13 @@ void BM_WindowOpenMillionStall(benchmark::State& state) {
     }
     const MessageBox::Recorder boxes;
     Library library(path);
-    bool saving = false;
-    QEventLoop opening;
-    QObject::connect(&library, &Library::opened, &opening, [&](const Library::Opening& opened) {
-        saving = opened.saving;
-        opening.quit();
-    });
     fetch::Fetcher fetcher(hosts::fromEnvironment());
-    MainWindow window(fetcher, &library);
-    opening.exec();
-    if (!saving) {
+    const std::unique_ptr<MainWindow> shown = windowSavingInto(fetcher, library);
+    if (!shown) {
         state.SkipWithError("the library did not open");
         return;
     }
-    window.show();
+    MainWindow& window = *shown;
     const MainWindowControls ui(window);
     qint64 longest = 0, scrolling = 0, firstRows = 0;
     for (auto _ : state) {
