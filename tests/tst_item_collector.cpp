@@ -48,6 +48,8 @@ private:
     void openCollector(std::chrono::milliseconds lockWait = std::chrono::seconds(5));
     // Starts `request` and waits for its report.
     bool collect(const ItemCollector::Request& request);
+    // Collects every page of the item without pauses.
+    bool collectWhole(const QString& id);
 
     // The nicknames and numbers of the listed rows, top first.
     QStringList listedRows() const;
@@ -259,6 +261,14 @@ void TestItemCollector::savedOnlyWhenTheLibraryWasOpenAtTheStart() {
     QVERIFY(!later.loadItem(Market::Taobao, slow.id));
 }
 
+bool TestItemCollector::collectWhole(const QString& id) {
+    ItemCollector::Request request;
+    request.link = link(id);
+    request.overPages = true;
+    request.minPause = request.maxPause = 0ms;
+    return collect(request);
+}
+
 QStringList TestItemCollector::listedRows() const {
     const Collection& collection = collector->collection();
     QStringList rows;
@@ -268,11 +278,7 @@ QStringList TestItemCollector::listedRows() const {
 }
 
 void TestItemCollector::storedShownTopFirstThenWhole() {
-    ItemCollector::Request request;
-    request.link = link(bigItemId);
-    request.overPages = true;
-    request.minPause = request.maxPause = 0ms;
-    QVERIFY(collect(request));
+    QVERIFY(collectWhole(bigItemId));
     const QStringList collected = listedRows();
     const Collection& collection = collector->collection();
     const qint64 good = collection.good(), neutral = collection.neutral(), bad = collection.bad();
@@ -306,14 +312,9 @@ void TestItemCollector::storedShownTopFirstThenWhole() {
 }
 
 void TestItemCollector::storedReadGivenUpIsDropped() {
-    ItemCollector::Request request;
-    request.link = link(bigItemId);
-    request.overPages = true;
-    request.minPause = request.maxPause = 0ms;
-    QVERIFY(collect(request));
+    QVERIFY(collectWhole(bigItemId));
     const Item big = collector->collection().item();
-    request.link = link(itemId);
-    QVERIFY(collect(request));
+    QVERIFY(collectWhole(itemId));
     const QStringList small = listedRows();
     const Item item = collector->collection().item();
 
@@ -340,11 +341,7 @@ void TestItemCollector::storedReadGivenUpWhenTheListIsEmptied_data() {
 void TestItemCollector::storedReadGivenUpWhenTheListIsEmptied() {
     QFETCH(bool, afterHead);
     QFETCH(QString, how);
-    ItemCollector::Request request;
-    request.link = link(bigItemId);
-    request.overPages = true;
-    request.minPause = request.maxPause = 0ms;
-    QVERIFY(collect(request));
+    QVERIFY(collectWhole(bigItemId));
     const Item big = collector->collection().item();
     QSignalSpy heads(collector.get(), &ItemCollector::storedHeadRead);
     QSignalSpy whole(collector.get(), &ItemCollector::storedRead);
