@@ -1,0 +1,52 @@
+#include "shell/ScreenFit.h"
+
+#include <QScreen>
+#include <QStyle>
+#include <QWidget>
+
+#include <algorithm>
+
+namespace screenfit {
+
+QSize fittedSize(QSize wanted, QMargins frame, QRect available) {
+    const int width = available.width() - frame.left() - frame.right();
+    const int height = available.height() - frame.top() - frame.bottom();
+    return {std::clamp(width, 1, std::max(wanted.width(), 1)),
+            std::clamp(height, 1, std::max(wanted.height(), 1))};
+}
+
+QRect fittedPlace(QRect content, QMargins frame, QRect available) {
+    const QRect outer = content.marginsAdded(frame);
+    QPoint shift;
+    if (outer.right() > available.right())
+        shift.rx() = available.right() - outer.right();
+    if (outer.bottom() > available.bottom())
+        shift.ry() = available.bottom() - outer.bottom();
+    // The left edge and the title bar win over the right and the bottom.
+    const QRect moved = outer.translated(shift);
+    if (moved.left() < available.left())
+        shift.rx() += available.left() - moved.left();
+    if (moved.top() < available.top())
+        shift.ry() += available.top() - moved.top();
+    return content.translated(shift);
+}
+
+QMargins frameMargins(const QWidget* window) {
+    const QRect outer = window->frameGeometry();
+    const QRect inner = window->geometry();
+    if (window->isVisible() && outer != inner)
+        return {inner.left() - outer.left(), inner.top() - outer.top(),
+                outer.right() - inner.right(), outer.bottom() - inner.bottom()};
+    // Before the window system framed it: a title bar and thin edges, as most desktops draw.
+    const QStyle* style = window->style();
+    const int edge = std::max(style->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth), 4);
+    const int title = std::max(style->pixelMetric(QStyle::PM_TitleBarHeight), 24);
+    return {edge, title + edge, edge, edge};
+}
+
+QRect availableArea(const QWidget* window) {
+    const QScreen* screen = window->screen();
+    return screen ? screen->availableGeometry() : QRect();
+}
+
+} // namespace screenfit
