@@ -205,6 +205,9 @@ void MainWindow::startRun(bool overPages) {
         request.maxPause = std::chrono::seconds(pacing.maxSeconds);
         request.newOnly = linkPanel_->isNewOnly();
         request.listHeldBelowNew = true;
+        // New ratings come on page 1, whichever page a run before stopped at.
+        if (request.newOnly)
+            request.page = QStringLiteral("1");
     }
     collector_->start(request);
 }

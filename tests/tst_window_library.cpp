@@ -394,10 +394,14 @@ void TestWindowLibrary::newOnlyStopsAtKnownRatings_data() {
     QTest::addColumn<int>("storedPage"); // the page stored before; 0: none
     QTest::addColumn<int>("lastRead");
     QTest::addColumn<int>("newPages"); // pages of ratings the library lacked
-    QTest::newRow("nothing stored") << true << 0 << pages << pages;
-    QTest::newRow("first page stored") << true << 1 << 1 << 0;
-    QTest::newRow("second page stored") << true << 2 << 2 << 1;
-    QTest::newRow("every page read when off") << false << 2 << pages << pages - 1;
+    QTest::addColumn<QString>("pageBox"); // what the page box holds when the run starts
+    QTest::newRow("nothing stored") << true << 0 << pages << pages << "1";
+    QTest::newRow("first page stored") << true << 1 << 1 << 0 << "1";
+    QTest::newRow("second page stored") << true << 2 << 2 << 1 << "1";
+    QTest::newRow("every page read when off") << false << 2 << pages << pages - 1 << "1";
+    // New ratings come on page 1, wherever the page box was left.
+    QTest::newRow("page box left at the last page") << true << 1 << 1 << 0 << "3";
+    QTest::newRow("page box left at page 2") << true << 0 << pages << pages << "2";
 }
 
 void TestWindowLibrary::newOnlyStopsAtKnownRatings() {
@@ -405,18 +409,20 @@ void TestWindowLibrary::newOnlyStopsAtKnownRatings() {
     QFETCH(int, storedPage);
     QFETCH(int, lastRead);
     QFETCH(int, newPages);
+    QFETCH(QString, pageBox);
     openWindow(libraryPath());
     if (storedPage > 0) {
         ui->pageBox->setText(QString::number(storedPage));
         QVERIFY(WindowMarket::collect(*w, itemLink()));
         QTRY_COMPARE(storedCount(), qsizetype(ratingsPerPage));
-        ui->pageBox->setText(QStringLiteral("1"));
     }
+    ui->pageBox->setText(pageBox);
     ui->find<QAction>("newOnly")->setChecked(newOnly);
     runAllPages();
     QCOMPARE(ui->rangeLabel->text(), lastRead == 1
                                          ? QStringLiteral("采集范围:第1页")
                                          : QStringLiteral("采集范围:第1-%1页").arg(lastRead));
+    QCOMPARE(ui->pageBox->text(), QString::number(lastRead));
     // An only-new run's count comes once the library has saved its last page.
     QTRY_COMPARE(w->statusText(),
                  newOnly
