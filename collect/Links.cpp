@@ -56,4 +56,9 @@ Intake checkLink(QStringView link, QStringView taobaoHost, QStringView tmallHost
     return {std::nullopt, taobao ? FetchPath::GetBody : FetchPath::OpenURL, std::move(*id)};
 }
 
+QString itemLink(Market market, QStringView itemId, QStringView taobaoHost, QStringView tmallHost) {
+    return QStringLiteral("http://") + (market == Market::Taobao ? taobaoHost : tmallHost) +
+           QStringLiteral("/item.htm?id=") + itemId;
+}
+
 } // namespace links

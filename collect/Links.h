@@ -39,4 +39,7 @@ struct Intake {
 // Decides whether a click on the collect button starts a run and how.
 Intake checkLink(QStringView link, QStringView taobaoHost, QStringView tmallHost);
 
+// The item page's link of an item, as the marketplace's own pages link it.
+QString itemLink(Market market, QStringView itemId, QStringView taobaoHost, QStringView tmallHost);
+
 } // namespace links

@@ -167,7 +167,12 @@ void LinkPanel::editPacing() {
 }
 
 void LinkPanel::clearInput() {
-    linkBox_->setText(QString());
+    showLink(QString());
+}
+
+void LinkPanel::showLink(const QString& link) {
+    linkBox_->setText(link);
+    linkBox_->setCursorPosition(0);
     setPageText(QStringLiteral("1"));
 }
 

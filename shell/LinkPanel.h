@@ -36,6 +36,8 @@ public:
     QString pageItem() const { return pageItem_; }
     // Empties the link box and sets the page box back to 1.
     void clearInput();
+    // Puts `link` in the link box and the page box back to 1.
+    void showLink(const QString& link);
     // Whether the menu of the run over many pages offers "only new ratings".
     void setNewOnlyShown(bool shown);
     // Whether a run over many pages reads only the ratings the library lacks; kept in the

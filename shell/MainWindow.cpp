@@ -240,6 +240,9 @@ void MainWindow::showLibrary(const QList<Library::StoredItem>& items) {
 void MainWindow::showStored(const Item& item) {
     cancelCollection();
     summaryPanel_->showReset();
+    // The link of the item shown, so that a run goes on with it.
+    const hosts::Hosts& hosts = fetcher_.hosts();
+    linkPanel_->showLink(links::itemLink(item.market, item.itemId, hosts.taobao, hosts.tmall));
     collector_->showStored(item, !dropAnonymousBox_->isChecked());
 }
 
@@ -251,8 +254,9 @@ void MainWindow::showStoredHead(const std::optional<Library::StoredHead>& head,
     }
     // Counted by the library: the list holds only its top yet.
     const Library::StoredCounts& counts = head->counts;
-    summaryPanel_->showStored(head->item.title, listAnonymous ? counts.ratings : counts.named,
-                              counts.good, counts.neutral, counts.bad);
+    const qint64 shown = listAnonymous ? counts.ratings : counts.named;
+    summaryPanel_->showStored(head->item.title, shown, counts.good, counts.neutral, counts.bad);
+    setStatusText(QStringLiteral("评价库:%1条评价").arg(shown));
     if (head->whole && counts.firstPage == 1)
         summaryPanel_->showAdvice(
             buyingAdvice(counts.good, counts.neutral, counts.bad).value_or(UnclassifiedAdviceText));

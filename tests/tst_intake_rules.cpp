@@ -20,6 +20,8 @@ private Q_SLOTS:
     void itemId();
     void checkLink_data();
     void checkLink();
+    void itemLinkReadsBack_data();
+    void itemLinkReadsBack();
     void seller_data();
     void seller();
     void title_data();
@@ -127,6 +129,25 @@ void TestIntakeRules::checkLink() {
         QCOMPARE(int(intake.path), path);
         QCOMPARE(intake.itemId, "12");
     }
+}
+
+void TestIntakeRules::itemLinkReadsBack_data() {
+    QTest::addColumn<Market>("market");
+    QTest::addColumn<int>("path");
+    QTest::newRow("taobao") << Market::Taobao << int(links::FetchPath::GetBody);
+    QTest::newRow("tmall") << Market::Tmall << int(links::FetchPath::OpenURL);
+}
+
+// A stored item's link starts a run of the same item on the same marketplace.
+void TestIntakeRules::itemLinkReadsBack() {
+    QFETCH(Market, market);
+    QFETCH(int, path);
+    const QString link = links::itemLink(market, u"12", kTaobao, kTmall);
+    QCOMPARE(links::marketOf(link, kTaobao, kTmall), market);
+    const links::Intake intake = links::checkLink(link, kTaobao, kTmall);
+    QVERIFY(!intake.refusal);
+    QCOMPARE(int(intake.path), path);
+    QCOMPARE(intake.itemId, "12");
 }
 
 void TestIntakeRules::seller_data() {

@@ -288,6 +288,9 @@ void TestWindowLibrary::dialogOpensAnItem() {
     const QString advice = ui->adviceLabel->text();
     ui->resetButton->click();
     QCOMPARE(ui->resultList->count(), 0);
+    // What another item left in the boxes goes with the item opened.
+    ui->linkBox->setText(QStringLiteral("http://%1/item.htm?id=%2").arg(market.host, laterId));
+    ui->pageBox->setText(QStringLiteral("2"));
 
     LibraryDialog* dialog = openDialog();
     QVERIFY(dialog);
@@ -324,6 +327,9 @@ void TestWindowLibrary::dialogOpensAnItem() {
     QCOMPARE(ui->itemLabel->text(), "商品名称:分页商品");
     QCOMPARE(ui->rangeLabel->text(), "采集范围:评价库");
     QCOMPARE(ui->adviceLabel->text(), advice);
+    QCOMPARE(ui->linkBox->text(), itemLink());
+    QCOMPARE(ui->pageBox->text(), "1");
+    QCOMPARE(w->statusText(), QStringLiteral("评价库:%1条评价").arg(listed.size()));
     QVERIFY(advice != u"购买建议:商品信息全部采集后才可会显示此项");
 }
 
@@ -393,7 +399,7 @@ void TestWindowLibrary::newOnlyStopsAtKnownRatings_data() {
     QTest::addColumn<bool>("newOnly");
     QTest::addColumn<int>("storedPage"); // the page stored before; 0: none
     QTest::addColumn<int>("lastRead");
-    QTest::addColumn<int>("newPages"); // pages of ratings the library lacked
+    QTest::addColumn<int>("newPages");    // pages of ratings the library lacked
     QTest::addColumn<QString>("pageBox"); // what the page box holds when the run starts
     QTest::newRow("nothing stored") << true << 0 << pages << pages << "1";
     QTest::newRow("first page stored") << true << 1 << 1 << 0 << "1";
