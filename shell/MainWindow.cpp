@@ -448,35 +448,24 @@ void MainWindow::restartProgram() {
 }
 
 void MainWindow::stopForClosing() {
-    if (collector_->isCollectingAllPages()) {
-        // As its button stops it: the rows stay.
+    // As its button stops it: the rows stay.
+    if (collector_->isCollectingAllPages())
         collector_->stop();
-        return;
-    }
-    // A run that ended and waits for the library reports during the question.
-    if (!collector_->readsPages())
-        return;
     cancelCollection();
-    setStatusText(texts::StatusStopped);
 }
 
 bool MainWindow::confirmClose() {
-    // Nothing of a run goes on behind the question.
-    stopForClosing();
-    switch (MessageBox::show(this, texts::MessageTitle, texts::AskQuit,
-                             MessageBox::Icon::Information, MessageBox::Buttons::YesNoCancel)) {
-    case MessageBox::Answer::Yes:
-        cancelCollection();
-        resetCollection();
-        openForum();
-        return true;
-    case MessageBox::Answer::No:
-        cancelCollection();
-        resetCollection();
-        return true;
-    default:
+    // The run goes on while the user decides; 取消 leaves it running.
+    const MessageBox::Answer answer =
+        MessageBox::show(this, texts::MessageTitle, texts::AskQuit, MessageBox::Icon::Information,
+                         MessageBox::Buttons::YesNoCancel);
+    if (answer != MessageBox::Answer::Yes && answer != MessageBox::Answer::No)
         return false;
-    }
+    stopForClosing();
+    resetCollection();
+    if (answer == MessageBox::Answer::Yes)
+        openForum();
+    return true;
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

@@ -68,7 +68,7 @@ private:
 
     void openForum();
     void restartProgram();
-    // Ends a run in flight before the closing question; a run over many pages keeps its rows.
+    // Ends a run in flight as the window closes; a run over many pages keeps its rows.
     void stopForClosing();
     // Asks before the window closes; false keeps it open.
     bool confirmClose();

@@ -35,8 +35,8 @@ private Q_SLOTS:
     void retryCountsDown();
     void anotherStartResets();
     void resumeBelongsToItsItem();
-    void closingStopsTheRunFirst_data();
-    void closingStopsTheRunFirst();
+    void closingAsksWhileTheRunGoesOn_data();
+    void closingAsksWhileTheRunGoesOn();
     void pacingDialog();
 
 private:
@@ -354,15 +354,16 @@ void TestWindowPages::resumeBelongsToItsItem() {
     QVERIFY(boxes->boxes.isEmpty());
 }
 
-void TestWindowPages::closingStopsTheRunFirst_data() {
+void TestWindowPages::closingAsksWhileTheRunGoesOn_data() {
     QTest::addColumn<bool>("overPages");
     QTest::addColumn<MessageBox::Answer>("answer");
     QTest::newRow("pages, stay") << true << MessageBox::Answer::Cancel;
     QTest::newRow("pages, quit") << true << MessageBox::Answer::No;
     QTest::newRow("single page, stay") << false << MessageBox::Answer::Cancel;
+    QTest::newRow("single page, quit") << false << MessageBox::Answer::No;
 }
 
-void TestWindowPages::closingStopsTheRunFirst() {
+void TestWindowPages::closingAsksWhileTheRunGoesOn() {
     QFETCH(bool, overPages);
     QFETCH(MessageBox::Answer, answer);
     w->show();
@@ -372,17 +373,20 @@ void TestWindowPages::closingStopsTheRunFirst() {
     held.heldFromPage = overPages ? 3 : 1;
     market.market.addItem(held);
     ui->linkBox->setText(link(held.id));
+    QString runningStatus;
     if (overPages) {
         clickAll();
-        QTRY_COMPARE(w->statusText(), "正在采集第3页,已采集20条评价..");
+        runningStatus = QStringLiteral("正在采集第3页,已采集20条评价..");
     } else {
         QTest::mouseClick(ui->collectButton, Qt::LeftButton);
-        QVERIFY(ui->run->isRunning());
+        runningStatus = w->statusText();
     }
+    QTRY_COMPARE(w->statusText(), runningStatus);
+    QVERIFY(ui->run->isRunning());
     const int rows = ui->resultList->count();
 
-    // What stands while the question is open.
-    bool runningAtQuestion = true;
+    // What stands while the question is open: the run, untouched.
+    bool runningAtQuestion = false;
     QString statusAtQuestion, buttonAtQuestion;
     int rowsAtQuestion = -1;
     boxes->answers << answer;
@@ -392,32 +396,33 @@ void TestWindowPages::closingStopsTheRunFirst() {
         buttonAtQuestion = all()->text();
         rowsAtQuestion = ui->resultList->count();
     };
+    const QString buttonBefore = all()->text();
     w->close();
     QCOMPARE(boxes->boxes.size(), 1);
     QCOMPARE(boxes->boxes[0].buttons, MessageBox::Buttons::YesNoCancel);
-    QVERIFY(!runningAtQuestion);
-    QCOMPARE(statusAtQuestion, "已停止采集..");
-    QCOMPARE(buttonAtQuestion, "连续采集");
+    QVERIFY(runningAtQuestion);
+    QCOMPARE(statusAtQuestion, runningStatus);
+    QCOMPARE(buttonAtQuestion, buttonBefore);
     QCOMPARE(rowsAtQuestion, rows);
     QCOMPARE(w->isVisible(), answer == MessageBox::Answer::Cancel);
-    if (answer != MessageBox::Answer::Cancel)
-        return;
-
-    // The window stays with the rows; the input is free again.
-    QCOMPARE(ui->resultList->count(), rows);
-    QVERIFY(ui->collectButton->isEnabled());
-    QVERIFY(ui->linkBox->isEnabled());
-    if (!overPages)
-        return;
-    // As after a stop, 连续采集 continues where the run stood.
-    QCOMPARE(ui->pageBox->text(), "3");
+    QCOMPARE(ui->run->isRunning(), answer == MessageBox::Answer::Cancel);
     market.market.releaseHeld();
     held.heldFromPage = 0;
     market.market.addItem(held);
-    clickAll();
+    if (answer != MessageBox::Answer::Cancel) {
+        // Nothing of the run comes after the window closed.
+        QTest::qWait(100);
+        QCOMPARE(boxes->boxes.size(), 1);
+        QCOMPARE(ui->resultList->count(), 0);
+        return;
+    }
+
+    // The run goes on to its end, as if never asked.
     QTRY_COMPARE(w->statusText(), "采集完毕..");
-    QCOMPARE(ui->rangeLabel->text(), "采集范围:第1-4页");
-    QCOMPARE(ui->buyerNames().count(u"\r\n"), 40);
+    QCOMPARE(ui->rangeLabel->text(),
+             overPages ? QStringLiteral("采集范围:第1-4页") : QStringLiteral("采集范围:第1页"));
+    QCOMPARE(ui->buyerNames().count(u"\r\n"), overPages ? 40 : 10);
+    QCOMPARE(boxes->boxes.size(), 1);
 }
 
 void TestWindowPages::pacingDialog() {
