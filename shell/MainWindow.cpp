@@ -34,11 +34,16 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QSettings>
 #include <QShowEvent>
 
 namespace {
+
+// The size the window is laid out for, and the least the list keeps on a small screen.
+constexpr QSize DesignSize(twips(11655), twips(9390));
+constexpr QSize LeastListSize(360, 120);
 
 // The program's own file, named from its directory and its name without extension.
 QString programFile() {
@@ -60,7 +65,7 @@ MainWindow::MainWindow(fetch::Fetcher& fetcher, Library* library, QWidget* paren
     setWindowTitle(QStringLiteral("Vantor V2免费版"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    setFixedSize(twips(11655), twips(9390));
+    setFixedSize(DesignSize);
     setWindowIcon(QIcon(QStringLiteral(":/support/vantor.png")));
 
     auto* banner = place(new QLabel(this), "Image1", twipsRect(0, 0, 11730, 1005));
@@ -74,6 +79,13 @@ MainWindow::MainWindow(fetch::Fetcher& fetcher, Library* library, QWidget* paren
     buildCommandButtons();
     summaryPanel_ = new SummaryPanel(infoFrame);
     statusBar_ = new StatusBar(this);
+    auto* list = findChild<QWidget*>(QStringLiteral("ListView1"));
+    leastSize_ = DesignSize - list->size() + LeastListSize;
+    shrinkPlan_.emplace(DesignSize);
+    shrinkPlan_->shrinks(infoFrame);
+    shrinkPlan_->shrinks(list);
+    shrinkPlan_->movesUp(findChild<QWidget*>(QStringLiteral("Frame3")));
+    shrinkPlan_->movesUp(findChild<QWidget*>(QStringLiteral("S1")));
 
     // Tab goes through the controls as they stand: link, options, buttons, page, list.
     const char* tabOrder[] = {"Text1",    "Command6", "Check1",   "Check2",   "Check4",
@@ -476,14 +488,35 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 }
 
 void MainWindow::showEvent(QShowEvent* event) {
-    // Centred on the screen when first shown; later the user's placement stays.
-    if (!centred_ && !event->spontaneous()) {
-        centred_ = true;
-        if (QScreen* screen = this->screen()) {
-            QRect frame = geometry();
-            frame.moveCenter(screen->availableGeometry().center());
-            move(frame.topLeft());
-        }
+    // Fitted on its screen when first shown; later the user's placement stays.
+    if (!placed_ && !event->spontaneous()) {
+        placed_ = true;
+        fitInto(screenfit::availableArea(this));
     }
     QWidget::showEvent(event);
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event) {
+    shrinkPlan_->apply(event->size());
+    QWidget::resizeEvent(event);
+}
+
+void MainWindow::fitInto(QRect available) {
+    if (available.isEmpty())
+        return;
+    const QMargins frame = screenfit::frameMargins(this);
+    const QSize fitted = screenfit::fittedSize(DesignSize, frame, available);
+    if (fitted != DesignSize) {
+        // A screen smaller still leaves the list less than its least.
+        setMinimumSize(leastSize_.boundedTo(fitted));
+        setMaximumSize(DesignSize);
+        resize(fitted);
+        // A hidden window hears of its size only once shown.
+        shrinkPlan_->apply(fitted);
+    } else {
+        setFixedSize(DesignSize);
+    }
+    QRect outer = QRect(QPoint(), size()).marginsAdded(frame);
+    outer.moveCenter(available.center());
+    setGeometry(screenfit::fittedPlace(outer.marginsRemoved(frame), frame, available));
 }

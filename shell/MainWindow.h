@@ -3,17 +3,21 @@
 
 #include "app/ItemCollector.h"
 #include "library/Library.h"
+#include "shell/ScreenFit.h"
 #include "shell/UpdateCheck.h"
 
 #include <QHash>
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 #include <QWidget>
 
 class LinkPanel;
 class QCheckBox;
 class QCloseEvent;
+class QResizeEvent;
 class QShowEvent;
 class ResultPanel;
 class StatusBar;
@@ -34,8 +38,13 @@ public:
 
     QString statusText() const;
 
+    // Sizes and places the window within `available`, a screen's free area: a screen too small
+    // for the whole window gets it smaller, the list giving up the room, and resizable.
+    void fitInto(QRect available);
+
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
@@ -98,5 +107,7 @@ private:
     UpdateChecker* updateChecker_ = nullptr;
     QCheckBox* dropAnonymousBox_ = nullptr;
     QCheckBox* exportLeavesOutBox_ = nullptr;
-    bool centred_ = false;
+    std::optional<screenfit::ShrinkPlan> shrinkPlan_;
+    QSize leastSize_; // the window with the list at its least
+    bool placed_ = false;
 };

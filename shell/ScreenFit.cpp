@@ -49,4 +49,25 @@ QRect availableArea(const QWidget* window) {
     return screen ? screen->availableGeometry() : QRect();
 }
 
+void ShrinkPlan::shrinks(QWidget* child) {
+    children_.append({child, child->geometry(), false});
+}
+
+void ShrinkPlan::movesUp(QWidget* child) {
+    children_.append({child, child->geometry(), true});
+}
+
+void ShrinkPlan::apply(QSize size) const {
+    const QSize lost = (design_ - size).expandedTo(QSize(0, 0));
+    for (const Child& child : children_) {
+        QRect placed = child.design;
+        placed.setWidth(placed.width() - lost.width());
+        if (child.moves)
+            placed.translate(0, -lost.height());
+        else
+            placed.setHeight(placed.height() - lost.height());
+        child.widget->setGeometry(placed);
+    }
+}
+
 } // namespace screenfit

@@ -1,6 +1,7 @@
 // Fitting a window on the screen it opens on, title bar and edges included.
 #pragma once
 
+#include <QList>
 #include <QMargins>
 #include <QRect>
 #include <QSize>
@@ -19,5 +20,28 @@ QRect fittedPlace(QRect content, QMargins frame, QRect available);
 QMargins frameMargins(const QWidget* window);
 // The available area of the screen `window` opens on, or an empty rectangle without a screen.
 QRect availableArea(const QWidget* window);
+
+// How the children of a window laid out for one size give up the room the window lacks: some
+// shrink, some move up by the height lost, the rest keep their place.
+class ShrinkPlan {
+public:
+    explicit ShrinkPlan(QSize design) : design_(design) {}
+
+    // Loses the width and the height the window lacks.
+    void shrinks(QWidget* child);
+    // Moves up by the height the window lacks and loses the width.
+    void movesUp(QWidget* child);
+    // Lays the children out for a window of `size`, at most the design size.
+    void apply(QSize size) const;
+
+private:
+    struct Child {
+        QWidget* widget;
+        QRect design;
+        bool moves;
+    };
+    QSize design_;
+    QList<Child> children_;
+};
 
 } // namespace screenfit

@@ -1,5 +1,9 @@
+#include "MainWindowControls.h"
+#include "WindowMarket.h"
+#include "shell/MainWindow.h"
 #include "shell/ScreenFit.h"
 
+#include <QScreen>
 #include <QtTest>
 
 class TestWindowScreen : public QObject {
@@ -9,6 +13,9 @@ private Q_SLOTS:
     void fittedSize();
     void fittedPlace_data();
     void fittedPlace();
+    void mainWindowFits_data();
+    void mainWindowFits();
+    void mainWindowFitsItsScreen();
 };
 
 // A laptop of 1366x768 at 125 %: 1093x614 logical, less a taskbar of 40.
@@ -58,6 +65,66 @@ void TestWindowScreen::fittedPlace() {
     QFETCH(QRect, available);
     QFETCH(QRect, placed);
     QCOMPARE(screenfit::fittedPlace(content, Frame, available), placed);
+}
+
+void TestWindowScreen::mainWindowFits_data() {
+    QTest::addColumn<QRect>("available");
+    QTest::addColumn<bool>("cut");
+    QTest::newRow("laptop at 125 %") << Laptop << true;
+    QTest::newRow("1024x768") << QRect(0, 0, 1024, 728) << false;
+    QTest::newRow("1920x1080 at 150 %") << QRect(0, 0, 1280, 680) << false;
+    QTest::newRow("second screen, short") << QRect(1920, 100, 1366, 500) << true;
+}
+
+// Too small a screen cuts the list, never the title bar, the buttons or the status bar.
+void TestWindowScreen::mainWindowFits() {
+    QFETCH(QRect, available);
+    QFETCH(bool, cut);
+    WindowMarket market;
+    QVERIFY(market.start());
+    MainWindow w(*market.fetcher);
+    MainWindowControls ui(w);
+    const QSize design = w.size();
+    const QRect list = ui.listView->geometry();
+    const QRect collect = ui.collectButton->geometry();
+    auto* statusBar = w.findChild<QWidget*>(QStringLiteral("S1"));
+    auto* summary = w.findChild<QWidget*>(QStringLiteral("Frame3"));
+
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.fitInto(available);
+    const QRect outer = w.geometry().marginsAdded(screenfit::frameMargins(&w));
+    QVERIFY2(available.contains(outer), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                       .arg(outer.x())
+                                                       .arg(outer.y())
+                                                       .arg(outer.width())
+                                                       .arg(outer.height())));
+    QCOMPARE(w.size() != design, cut);
+    // Resizable only when cut, and never past the size it is laid out for.
+    QCOMPARE(w.minimumSize() != w.maximumSize(), cut);
+    QCOMPARE(w.maximumSize(), design);
+    const QSize lost = design - w.size();
+    QCOMPARE(ui.listView->height(), list.height() - lost.height());
+    QCOMPARE(ui.collectButton->geometry(), collect);
+    QCOMPARE(statusBar->geometry().bottom(), w.height() - 1);
+    QVERIFY(summary->geometry().top() > ui.listView->geometry().bottom());
+    QVERIFY(summary->parentWidget()->rect().contains(summary->geometry()));
+
+    // Made taller again by the user, the list takes the room back.
+    if (cut) {
+        w.resize(w.width(), design.height());
+        QCOMPARE(ui.listView->geometry(), list.adjusted(0, 0, -lost.width(), 0));
+    }
+}
+
+void TestWindowScreen::mainWindowFitsItsScreen() {
+    WindowMarket market;
+    QVERIFY(market.start());
+    MainWindow w(*market.fetcher);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    const QRect available = w.screen()->availableGeometry();
+    QVERIFY(available.contains(w.geometry().marginsAdded(screenfit::frameMargins(&w))));
 }
 
 QTEST_MAIN(TestWindowScreen)
