@@ -253,9 +253,12 @@ void ItemCollector::shown(Collection* filled) {
     }
     const RunEnd end = *current_.end;
     const RunSummary summary = *current_.readBack;
+    const QSet<QString> newIds = std::move(current_.newIds);
     current_ = Run{};
-    if (filled)
+    if (filled) {
         collection_->setItem(item);
+        collection_->markNew(newIds);
+    }
     Q_EMIT ended(end, summary);
 }
 
@@ -316,6 +319,13 @@ void ItemCollector::report(RunEnd end) {
     summary.ratingAddress = run_->ratingAddress();
     summary.newOnlyReachedHeld = current_.newOnly && end.kind == RunEnd::Kind::ItemEnd &&
                                  current_.saved && current_.pageSaved;
+    // Pages list the newest ratings first: those the library lacked lead the run's ratings.
+    if (current_.newOnly && current_.newRatings && current_.saved && !current_.saved->stopped) {
+        const QList<Rating>& read = collection_->ratings();
+        const qsizetype count = std::min<qsizetype>(*current_.newRatings, read.size());
+        for (qsizetype i = 0; i < count; ++i)
+            current_.newIds.insert(read.at(i).id);
+    }
     // The list then shows the run's new ratings above the ones the library held, once read.
     if (summary.newOnlyReachedHeld && current_.listHeldBelowNew && !current_.saved->stopped) {
         current_.end = end;
@@ -326,7 +336,10 @@ void ItemCollector::report(RunEnd end) {
                     item, !run_->dropsAnonymous(), false};
         return;
     }
+    const QSet<QString> newIds = std::move(current_.newIds);
     current_ = Run{};
+    if (!newIds.isEmpty())
+        collection_->markNew(newIds);
     Q_EMIT ended(end, summary);
 }
 

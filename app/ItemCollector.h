@@ -14,6 +14,7 @@
 #include <QByteArray>
 #include <QFutureWatcher>
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 #include <chrono>
@@ -178,6 +179,7 @@ private:
         std::optional<RunEnd> end; // ended, waiting for the library
         // Ended at the ratings the library held: the item is being read back for the list.
         std::optional<RunSummary> readBack;
+        QSet<QString> newIds; // of the ratings the library lacked
     };
     Run current_;
 };

@@ -44,6 +44,7 @@ Collection::Added Collection::addPage(qint64 page, QList<Rating> ratings, bool l
     // The marketplace answering past its end gives the page before again.
     if (isLastPageAgain(ratings))
         return {0, true};
+    forgetNew();
     lastPageFrom_ = ratings_.size();
     lastPageCount_ = ratings.size();
     clearedLastPage_.clear();
@@ -58,6 +59,7 @@ Collection::Added Collection::addPage(qint64 page, QList<Rating> ratings, bool l
 }
 
 void Collection::addStored(QList<Rating> ratings, bool listAnonymous) {
+    forgetNew();
     for (const Rating& r : std::as_const(ratings)) {
         firstPage_ = firstPage_ == 0 ? r.page : std::min(firstPage_, r.page);
         lastPage_ = std::max(lastPage_, r.page);
@@ -128,10 +130,31 @@ void Collection::swapWith(Collection& filled) {
     std::swap(lastPage_, filled.lastPage_);
     std::swap(resumePage_, filled.resumePage_);
     std::swap(lastPageReached_, filled.lastPageReached_);
+    std::swap(newIds_, filled.newIds_);
+    std::swap(newOnTop_, filled.newOnTop_);
     Q_EMIT listReset();
+    Q_EMIT newMarked();
+}
+
+void Collection::markNew(QSet<QString> ids) {
+    ids.remove(QString());
+    newIds_ = std::move(ids);
+    newOnTop_ = 0;
+    while (newOnTop_ < rowCount() && isNew(newOnTop_))
+        ++newOnTop_;
+    Q_EMIT newMarked();
+}
+
+void Collection::forgetNew() {
+    if (newIds_.isEmpty())
+        return;
+    newIds_.clear();
+    newOnTop_ = 0;
+    Q_EMIT newMarked();
 }
 
 void Collection::clearList() {
+    forgetNew();
     // A run that goes on still knows the page it read last.
     if (clearedLastPage_.isEmpty())
         clearedLastPage_ = ratings_.mid(lastPageFrom_, lastPageCount_);
@@ -142,6 +165,7 @@ void Collection::clearList() {
 }
 
 void Collection::clear() {
+    forgetNew();
     item_ = Item{};
     ratings_.clear();
     listed_.clear();

@@ -72,6 +72,14 @@ public:
     // The buying advice of a whole item whose ratings have grades; none otherwise.
     std::optional<QString> advice() const;
 
+    // Marks the ratings of `ids` as new to the library; marks go once pages are added.
+    void markNew(QSet<QString> ids);
+    bool isNew(qsizetype row) const {
+        return !newIds_.isEmpty() && newIds_.contains(this->row(row).id);
+    }
+    // The rows on top, one after another, that are marked new.
+    qsizetype newOnTop() const { return newOnTop_; }
+
     // Takes everything `filled` holds, leaving it what this held: a collection of a million
     // ratings is filled, and the one it replaces let go, where it takes no time from the window.
     void swapWith(Collection& filled);
@@ -87,10 +95,13 @@ Q_SIGNALS:
     void ratingsAdded();
     // The list was emptied or made anew.
     void listReset();
+    // Rows were marked new, or the marks went.
+    void newMarked();
 
 private:
     qsizetype listedAt(qsizetype row) const { return listed_[listed_.size() - 1 - row]; }
     bool isLastPageAgain(const QList<Rating>& ratings) const;
+    void forgetNew();
     // Counts, names and lists `ratings` behind those added before.
     void append(QList<Rating> ratings, bool listAnonymous);
 
@@ -104,4 +115,6 @@ private:
     qint64 records_ = 0, good_ = 0, neutral_ = 0, bad_ = 0;
     qint64 firstPage_ = 0, lastPage_ = 0, resumePage_ = 0;
     bool lastPageReached_ = false;
+    QSet<QString> newIds_;
+    qsizetype newOnTop_ = 0;
 };

@@ -1,5 +1,7 @@
 #include "shell/ResultListModel.h"
 
+#include <QColor>
+
 namespace {
 struct ColumnDef {
     const char16_t* header;
@@ -10,11 +12,35 @@ constexpr ColumnDef kColumns[ResultListModel::ColumnCount] = {
 };
 } // namespace
 
+const QColor ResultListModel::NewRowColour(0xff, 0xf1, 0xb8);
+const QColor ResultListModel::BadGradeColour(0xd4, 0x1c, 0x1c);
+const QColor ResultListModel::NeutralGradeColour(0xe0, 0x7b, 0x00);
+
 ResultListModel::ResultListModel(Collection& collection, QObject* parent)
     : QAbstractTableModel(parent), collection_(collection) {
     connect(&collection_, &Collection::ratingsAdded, this, &ResultListModel::sync);
     connect(&collection_, &Collection::listReset, this, &ResultListModel::reset);
+    connect(&collection_, &Collection::newMarked, this, &ResultListModel::newMarked);
     reset();
+}
+
+void ResultListModel::setNewOnly(bool newOnly) {
+    newOnly = newOnly && collection_.newOnTop() > 0;
+    if (newOnly == newOnly_)
+        return;
+    beginResetModel();
+    newOnly_ = newOnly;
+    endResetModel();
+}
+
+void ResultListModel::newMarked() {
+    if (newOnly_ && collection_.newOnTop() == 0) {
+        setNewOnly(false);
+        return;
+    }
+    if (shown_ > 0)
+        Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, ColumnCount - 1),
+                           {Qt::BackgroundRole});
 }
 
 QString ResultListModel::columnHeader(int column) {
@@ -53,7 +79,9 @@ void ResultListModel::reset() {
 }
 
 int ResultListModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : shown_;
+    if (parent.isValid())
+        return 0;
+    return newOnly_ ? int(std::min<qsizetype>(shown_, collection_.newOnTop())) : shown_;
 }
 
 int ResultListModel::columnCount(const QModelIndex& parent) const {
@@ -61,9 +89,22 @@ int ResultListModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant ResultListModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= shown_ || unshown() < 0 || role != Qt::DisplayRole)
+    if (!index.isValid() || index.row() >= shown_ || unshown() < 0)
         return {};
     const Rating& r = rating(index.row() + 1);
+    if (role == Qt::BackgroundRole)
+        return collection_.isNew(unshown() + index.row()) ? QVariant(NewRowColour) : QVariant();
+    if (role == Qt::ForegroundRole) {
+        if (index.column() != Grade)
+            return {};
+        if (r.grade == Grade::Bad)
+            return BadGradeColour;
+        if (r.grade == Grade::Neutral)
+            return NeutralGradeColour;
+        return {};
+    }
+    if (role != Qt::DisplayRole)
+        return {};
     switch (index.column()) {
     case Number:
         return QString::number(number(index.row() + 1));

@@ -5,6 +5,7 @@
 #include "collect/Collection.h"
 
 #include <QAbstractTableModel>
+#include <QColor>
 
 class ResultListModel : public QAbstractTableModel {
     Q_OBJECT
@@ -14,14 +15,20 @@ public:
 
     ResultListModel(Collection& collection, QObject* parent = nullptr);
 
+    // A band behind the rows new to the library; 差评 and 中评 in their own colours.
+    static const QColor NewRowColour, BadGradeColour, NeutralGradeColour;
+
     static QString columnHeader(int column);
     // Column widths in twips, as the list shows them.
     static int columnWidthTwips(int column);
 
     Collection& collection() { return collection_; }
     const Collection& collection() const { return collection_; }
-    // The rows shown. Positions count from 1 at the top.
+    // The rows listed. Positions count from 1 at the top.
     int count() const { return shown_; }
+    // Shows only the rows on top that are new to the library, while any are.
+    void setNewOnly(bool newOnly);
+    bool isNewOnly() const { return newOnly_; }
     const Rating& rating(int position) const { return collection_.row(unshown() + position - 1); }
     qint64 number(int position) const;
 
@@ -37,10 +44,12 @@ private:
     void sync();
     // Shows the collection anew: after it was emptied or made anew.
     void reset();
+    void newMarked();
     // Rows the collection gained that the view does not know of yet: they are on top.
     qsizetype unshown() const { return collection_.rowCount() - shown_; }
 
     Collection& collection_;
     int shown_ = 0;           // rows the view knows of
     qint64 shownRecords_ = 0; // the collection's records when they were shown
+    bool newOnly_ = false;
 };

@@ -111,11 +111,15 @@ ResultPanel::ResultPanel(Collection& collection, QWidget* window, QWidget* listC
     listMenu_ = new QMenu(QStringLiteral("菜单"), window);
     listMenu_->setObjectName(QStringLiteral("menu"));
     QAction* view = addAction(listMenu_, QStringLiteral("查看评论"), "ckpl");
+    newOnlyEntry_ = addAction(listMenu_, QStringLiteral("只看新增评价"), "viewNewOnly");
+    newOnlyEntry_->setCheckable(true);
+    newOnlyEntry_->setEnabled(false);
+    newOnlyEntry_->setVisible(false);
     listMenu_->addSeparator();
     QAction* clearEntry = addAction(listMenu_, QStringLiteral("清空列表"), "qk");
     libraryEntry_ = addAction(listMenu_, QStringLiteral("评价库…"), "ratingLibrary");
     libraryEntry_->setVisible(false);
-    QAction* analysisEntry = addAction(listMenu_, QStringLiteral("评价分析…"), "ratingAnalysis");
+    analysisEntry_ = addAction(listMenu_, QStringLiteral("评价分析…"), "ratingAnalysis");
     listMenu_->addSeparator();
     QAction* restart = addAction(listMenu_, QStringLiteral("重启软件"), "cq");
 
@@ -133,7 +137,13 @@ ResultPanel::ResultPanel(Collection& collection, QWidget* window, QWidget* listC
     connect(clearButton, &QPushButton::clicked, this, &ResultPanel::askToClear);
     connect(restart, &QAction::triggered, this, &ResultPanel::restartRequested);
     connect(libraryEntry_, &QAction::triggered, this, &ResultPanel::libraryRequested);
-    connect(analysisEntry, &QAction::triggered, this, &ResultPanel::openAnalysis);
+    connect(analysisEntry_, &QAction::triggered, this, &ResultPanel::openAnalysis);
+    connect(newOnlyEntry_, &QAction::toggled, model_, &ResultListModel::setNewOnly);
+    // Offered while an only-new run's ratings are marked; gone with the marks.
+    connect(&collection_, &Collection::newMarked, this, [this] {
+        newOnlyEntry_->setEnabled(collection_.newOnTop() > 0);
+        newOnlyEntry_->setChecked(model_->isNewOnly());
+    });
     connect(exportButton_, &QPushButton::clicked, this, &ResultPanel::showExportMenu);
     connect(exportNames, &QAction::triggered, this, &ResultPanel::exportBuyers);
     connect(exportCsv, &QAction::triggered, this, [this] { exportTable(TableFormat::Csv); });
@@ -142,6 +152,8 @@ ResultPanel::ResultPanel(Collection& collection, QWidget* window, QWidget* listC
 
 void ResultPanel::setLibraryEntryShown(bool shown) {
     libraryEntry_->setVisible(shown);
+    // Only the library tells which ratings are new.
+    newOnlyEntry_->setVisible(shown);
 }
 
 int ResultPanel::rowCount() const {

@@ -63,6 +63,8 @@ private:
     QPushButton* exportButton_ = nullptr;
     QMenu* listMenu_ = nullptr;
     QAction* libraryEntry_ = nullptr;
+    QAction* analysisEntry_ = nullptr;
+    QAction* newOnlyEntry_ = nullptr;
     QMenu* exportMenu_ = nullptr;
     // Made on first use.
     BalloonTip* balloon_ = nullptr;

@@ -263,8 +263,11 @@ void TestWindowLibrary::menuOffersTheLibrary() {
         if (a->isVisible())
             entries << (a->isSeparator() ? QStringLiteral("-")
                                          : a->objectName() + u'=' + a->text());
-    QCOMPARE(entries, QStringList({"ckpl=查看评论", "-", "qk=清空列表", "ratingLibrary=评价库…",
-                                   "ratingAnalysis=评价分析…", "-", "cq=重启软件"}));
+    QCOMPARE(entries, QStringList({"ckpl=查看评论", "viewNewOnly=只看新增评价", "-", "qk=清空列表",
+                                   "ratingLibrary=评价库…", "ratingAnalysis=评价分析…", "-",
+                                   "cq=重启软件"}));
+    // Offered once an only-new run found ratings.
+    QVERIFY(!ui->find<QAction>("viewNewOnly")->isEnabled());
 }
 
 void TestWindowLibrary::dialogOpensAnItem_data() {
@@ -465,6 +468,23 @@ void TestWindowLibrary::newOnlyListsNewRatingsFirst() {
 
     // Then the new ratings on top, and every one the library held below, page 3 too.
     QTRY_COMPARE(listed(), fresh + held);
+    // The new ones stand out, and the list can show them alone.
+    const auto banded = [this] {
+        QList<bool> rows;
+        const QAbstractItemModel* shown = ui->listView->model();
+        for (int row = 0; row < shown->rowCount(); ++row)
+            rows << shown->index(row, 0).data(Qt::BackgroundRole).isValid();
+        return rows;
+    };
+    QCOMPARE(banded(), QList<bool>(fresh.size(), true) + QList<bool>(held.size(), false));
+    auto* newOnlyView = ui->find<QAction>("viewNewOnly");
+    QVERIFY(newOnlyView->isVisible());
+    QVERIFY(newOnlyView->isEnabled());
+    newOnlyView->trigger();
+    QCOMPARE(banded(), QList<bool>(fresh.size(), true));
+    QCOMPARE(ui->resultList->count(), fresh.size() + held.size());
+    newOnlyView->trigger();
+    QCOMPARE(ui->listView->model()->rowCount(), fresh.size() + held.size());
     const auto stored = library->loadItem(Market::Taobao, itemId);
     QVERIFY(stored);
     QCOMPARE(stored->ratings.size(), qsizetype(pages * ratingsPerPage));
@@ -486,6 +506,13 @@ void TestWindowLibrary::newOnlyListsNewRatingsFirst() {
     QCOMPARE(ui->adviceLabel->text(), buyingAdvice(good, neutral, bad).value());
     QVERIFY(boxes->boxes.isEmpty());
     ui->find<QAction>("newOnly")->setChecked(false);
+
+    // A later run's pages are no longer new: the marks and the view of them go.
+    newOnlyView->trigger();
+    QVERIFY(WindowMarket::collect(*w, itemLink()));
+    QVERIFY(!newOnlyView->isEnabled());
+    QVERIFY(!newOnlyView->isChecked());
+    QVERIFY(!banded().contains(true));
 }
 
 void TestWindowLibrary::newOnlyCountsWhatTheLibraryAdded_data() {

@@ -58,6 +58,7 @@ private Q_SLOTS:
     void exportTables();
     void exportLongCells_data();
     void exportLongCells();
+    void gradesInColour();
     void listShowsCleanedComments();
 
 private:
@@ -532,6 +533,20 @@ void TestMainWindowList::exportLongCells() {
     QCOMPARE(boxes->boxes[0].icon, MessageBox::Icon::Information);
     QCOMPARE(w->statusText(), "导出完毕..");
     QVERIFY(QFileInfo(path).size() > 0);
+}
+
+void TestMainWindowList::gradesInColour() {
+    setRows({{"1", "好评", "好", "甲"}, {"2", "中评", "一般", "乙"}, {"3", "差评", "差", "丙"}});
+    const auto colour = [this](int row, int column) {
+        return ui->resultList->index(row, column).data(Qt::ForegroundRole);
+    };
+    QVERIFY(!colour(0, ResultListModel::Grade).isValid());
+    QCOMPARE(colour(1, ResultListModel::Grade).value<QColor>(),
+             ResultListModel::NeutralGradeColour);
+    QCOMPARE(colour(2, ResultListModel::Grade).value<QColor>(), ResultListModel::BadGradeColour);
+    // Only the grade's cell: the comment reads as any other.
+    QVERIFY(!colour(2, ResultListModel::Comment).isValid());
+    QVERIFY(!ui->resultList->index(2, ResultListModel::Grade).data(Qt::BackgroundRole).isValid());
 }
 
 void TestMainWindowList::listShowsCleanedComments() {
