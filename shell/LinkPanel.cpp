@@ -34,17 +34,17 @@ LinkPanel::LinkPanel(QWidget* window, QWidget* pageContainer) : QObject(window),
     frame->setContextMenuPolicy(Qt::CustomContextMenu);
     auto* sessionMenu = new QMenu(window);
     sessionMenu->setObjectName(QStringLiteral("sessionMenu"));
-    QAction* sessionEntry = sessionMenu->addAction(QStringLiteral("登录信息…"));
-    sessionEntry->setObjectName(QStringLiteral("sessionSettings"));
+    sessionEntry_ = sessionMenu->addAction(QStringLiteral("登录信息…"));
+    sessionEntry_->setObjectName(QStringLiteral("sessionSettings"));
     connect(frame, &QWidget::customContextMenuRequested, sessionMenu,
             [frame, sessionMenu](QPoint at) { sessionMenu->popup(frame->mapToGlobal(at)); });
-    connect(sessionEntry, &QAction::triggered, this, &LinkPanel::sessionSettingsRequested);
-    QMenu* sourceMenu = sessionMenu->addMenu(QStringLiteral("评价来源"));
-    sourceMenu->setObjectName(QStringLiteral("ratingSource"));
-    auto* sources = new QActionGroup(sourceMenu);
-    QAction* pagesSource = sourceMenu->addAction(QStringLiteral("商品评价页面"));
+    connect(sessionEntry_, &QAction::triggered, this, &LinkPanel::sessionSettingsRequested);
+    sourceMenu_ = sessionMenu->addMenu(QStringLiteral("评价来源"));
+    sourceMenu_->setObjectName(QStringLiteral("ratingSource"));
+    auto* sources = new QActionGroup(sourceMenu_);
+    QAction* pagesSource = sourceMenu_->addAction(QStringLiteral("商品评价页面"));
     pagesSource->setObjectName(QStringLiteral("ratingSourcePages"));
-    apiSource_ = sourceMenu->addAction(QStringLiteral("评价接口(需登录)"));
+    apiSource_ = sourceMenu_->addAction(QStringLiteral("评价接口(需登录)"));
     apiSource_->setObjectName(QStringLiteral("ratingSourceApi"));
     for (QAction* source : {pagesSource, apiSource_}) {
         source->setCheckable(true);
@@ -52,8 +52,9 @@ LinkPanel::LinkPanel(QWidget* window, QWidget* pageContainer) : QObject(window),
     }
     const bool api = QSettings().value(kSourceKey).toString() == u"api";
     (api ? apiSource_ : pagesSource)->setChecked(true);
-    connect(apiSource_, &QAction::toggled, this, [](bool checked) {
+    connect(apiSource_, &QAction::toggled, this, [this](bool checked) {
         QSettings().setValue(kSourceKey, checked ? QStringLiteral("api") : QStringLiteral("pages"));
+        Q_EMIT modesChanged();
     });
 
     place(new QLabel(QStringLiteral("请输入您要查询的页数(程序默认显示第一页)："), pageContainer),
@@ -70,16 +71,18 @@ LinkPanel::LinkPanel(QWidget* window, QWidget* pageContainer) : QObject(window),
     collectAllButton_->setContextMenuPolicy(Qt::CustomContextMenu);
     pacingMenu_ = new QMenu(window);
     pacingMenu_->setObjectName(QStringLiteral("pacingMenu"));
-    QAction* pacing = pacingMenu_->addAction(QStringLiteral("采集间隔设置…"));
-    pacing->setObjectName(QStringLiteral("pacingSettings"));
-    connect(pacing, &QAction::triggered, this, &LinkPanel::editPacing);
+    pacingEntry_ = pacingMenu_->addAction(QStringLiteral("采集间隔设置…"));
+    pacingEntry_->setObjectName(QStringLiteral("pacingSettings"));
+    connect(pacingEntry_, &QAction::triggered, this, &LinkPanel::editPacing);
     newOnly_ = pacingMenu_->addAction(QStringLiteral("只采集新评价"));
     newOnly_->setObjectName(QStringLiteral("newOnly"));
     newOnly_->setCheckable(true);
     newOnly_->setChecked(QSettings().value(kNewOnlyKey, false).toBool());
     newOnly_->setVisible(false);
-    connect(newOnly_, &QAction::toggled, this,
-            [](bool checked) { QSettings().setValue(kNewOnlyKey, checked); });
+    connect(newOnly_, &QAction::toggled, this, [this](bool checked) {
+        QSettings().setValue(kNewOnlyKey, checked);
+        Q_EMIT modesChanged();
+    });
     setInputEnabled(false);
 
     // The spinner holds the negated page number: its upper arrow lowers the value, which
@@ -120,6 +123,10 @@ void LinkPanel::setInputEnabled(bool enabled) {
     linkBox_->setEnabled(enabled);
 }
 
+void LinkPanel::focusLink() {
+    linkBox_->setFocus(Qt::OtherFocusReason);
+}
+
 void LinkPanel::setCollectingAllPages(bool collecting) {
     collectingAllPages_ = collecting;
     collectAllButton_->setText(collecting ? QStringLiteral("停止采集")
@@ -147,6 +154,7 @@ void LinkPanel::allPagesClicked() {
 
 void LinkPanel::setNewOnlyShown(bool shown) {
     newOnly_->setVisible(shown);
+    Q_EMIT modesChanged();
 }
 
 bool LinkPanel::isNewOnly() const {
@@ -155,6 +163,23 @@ bool LinkPanel::isNewOnly() const {
 
 RatingSource LinkPanel::ratingSource() const {
     return apiSource_->isChecked() ? RatingSource::Api : RatingSource::Pages;
+}
+
+QStringList LinkPanel::modes() const {
+    QStringList on;
+    if (isNewOnly())
+        on << newOnly_->text();
+    if (ratingSource() == RatingSource::Api)
+        on << apiSource_->text();
+    return on;
+}
+
+QList<QAction*> LinkPanel::sessionActions() const {
+    return {sessionEntry_, sourceMenu_->menuAction()};
+}
+
+QList<QAction*> LinkPanel::pacingActions() const {
+    return {pacingEntry_, newOnly_};
 }
 
 void LinkPanel::showPacingMenu(QPoint at) {

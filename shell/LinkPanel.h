@@ -4,9 +4,11 @@
 
 #include "collect/CollectionRun.h"
 
+#include <QList>
 #include <QObject>
 #include <QPoint>
 #include <QString>
+#include <QStringList>
 
 class QLineEdit;
 class QAction;
@@ -26,6 +28,8 @@ public:
 
     // The link box and the collect buttons, locked while a run or the update check goes on.
     void setInputEnabled(bool enabled);
+    // Gives the link box the keyboard, so that a paste lands in it.
+    void focusLink();
     // During a run over many pages its button stays usable, to stop it.
     void setCollectingAllPages(bool collecting);
     void setPageText(const QString& text);
@@ -45,12 +49,18 @@ public:
     bool isNewOnly() const;
     // Where runs read the ratings, as the link frame's menu chose it; kept in the settings.
     RatingSource ratingSource() const;
+    // The ways of collecting that are on and change what a run reads, as the user names them.
+    QStringList modes() const;
+    // The entries of the link frame's menu, and those of the menu of the run over many pages.
+    QList<QAction*> sessionActions() const;
+    QList<QAction*> pacingActions() const;
 
 Q_SIGNALS:
     void collectRequested();
     void collectAllRequested();
     void stopRequested();
     void sessionSettingsRequested();
+    void modesChanged();
 
 private:
     void pasteLink();
@@ -69,6 +79,9 @@ private:
     QPushButton* collectAllButton_ = nullptr;
     QMenu* pacingMenu_ = nullptr;
     QAction* newOnly_ = nullptr;
+    QAction* sessionEntry_ = nullptr;
+    QAction* pacingEntry_ = nullptr;
+    QMenu* sourceMenu_ = nullptr;
     QAction* apiSource_ = nullptr;
     bool collectingAllPages_ = false;
     QString pageItem_;

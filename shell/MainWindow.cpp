@@ -32,6 +32,7 @@
 #include <QGroupBox>
 #include <QIcon>
 #include <QLabel>
+#include <QMenu>
 #include <QPixmap>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -79,6 +80,7 @@ MainWindow::MainWindow(fetch::Fetcher& fetcher, Library* library, QWidget* paren
     buildCommandButtons();
     summaryPanel_ = new SummaryPanel(infoFrame);
     statusBar_ = new StatusBar(this);
+    buildFeaturesButton(infoFrame);
     auto* list = findChild<QWidget*>(QStringLiteral("ListView1"));
     leastSize_ = DesignSize - list->size() + LeastListSize;
     shrinkPlan_.emplace(DesignSize);
@@ -87,10 +89,12 @@ MainWindow::MainWindow(fetch::Fetcher& fetcher, Library* library, QWidget* paren
     shrinkPlan_->movesUp(findChild<QWidget*>(QStringLiteral("Frame3")));
     shrinkPlan_->movesUp(findChild<QWidget*>(QStringLiteral("S1")));
 
-    // Tab goes through the controls as they stand: link, options, buttons, page, list.
-    const char* tabOrder[] = {"Text1",    "Command6", "Check1",   "Check2",   "Check4",
-                              "Check3",   "Command4", "Command3", "Command2", "Command9",
-                              "Command8", "Text6",    "VScroll1", "Command1", "ListView1"};
+    // Tab goes the way a run is started: link, page, the collect buttons, then the list; the
+    // options and the other buttons after.
+    const char* tabOrder[] = {"Text1",           "Command6",  "Text6",    "Command1", "CommandAll",
+                              "CommandFeatures", "ListView1", "VScroll1", "Check1",   "Check2",
+                              "Check4",          "Check3",    "Command4", "Command3", "Command2",
+                              "Command9",        "Command8"};
     QWidget* previous = nullptr;
     for (const char* name : tabOrder) {
         QWidget* next = findChild<QWidget*>(QString::fromLatin1(name));
@@ -118,6 +122,8 @@ MainWindow::MainWindow(fetch::Fetcher& fetcher, Library* library, QWidget* paren
     connect(linkPanel_, &LinkPanel::sessionSettingsRequested, this, &MainWindow::editSession);
     collector_->loadStoredSession();
 
+    connect(linkPanel_, &LinkPanel::modesChanged, this,
+            [this] { statusBar_->showModes(linkPanel_->modes()); });
     resultPanel_->setLibraryEntryShown(library_ != nullptr);
     linkPanel_->setNewOnlyShown(library_ != nullptr);
     connect(resultPanel_, &ResultPanel::libraryRequested, this, &MainWindow::openLibrary);
@@ -170,6 +176,20 @@ void MainWindow::buildOptions() {
     dropAnonymousBox_ = box(QStringLiteral("采集过程忽略匿名用户"), "Check4",
                             twipsRect(2520, 240, 2175, 255), true);
     box(QStringLiteral("其他功能暂等待添加中"), "Check3", twipsRect(2520, 480, 2175, 255), false);
+}
+
+void MainWindow::buildFeaturesButton(QWidget* container) {
+    auto* button = place(new QPushButton(QStringLiteral("功能 ▾"), container), "CommandFeatures",
+                         twipsRect(10200, 240, 1095, 375));
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("featuresMenu"));
+    menu->addActions(resultPanel_->libraryActions());
+    menu->addSeparator();
+    menu->addActions(linkPanel_->sessionActions());
+    menu->addSeparator();
+    menu->addActions(linkPanel_->pacingActions());
+    connect(button, &QPushButton::clicked, menu,
+            [button, menu] { menu->popup(button->mapToGlobal(button->rect().bottomLeft())); });
 }
 
 void MainWindow::buildCommandButtons() {
@@ -355,7 +375,9 @@ void MainWindow::showLibraryFault(const library::Problem& problem) {
 
 void MainWindow::runEnded(const RunEnd& end, const ItemCollector::RunSummary& summary) {
     const Collection& collection = collector_->collection();
-    const EndTexts shown = endTexts(end);
+    EndTexts shown = endTexts(end);
+    if (end.kind == RunEnd::Kind::NoSession)
+        shown.message += texts::SessionWhere;
     const EndHandling handling = endHandling(end);
     const auto showBox = [this, &shown, &handling] {
         MessageBox::show(this, texts::MessageTitle, shown.message, handling.icon);
@@ -425,10 +447,12 @@ void MainWindow::updateCheckFinished(update::Outcome outcome, const QString& rep
         MessageBox::show(this, update::FailedTitle, update::FailedText, MessageBox::Icon::Warning);
         setStatusText(update::LoadedStatus);
         linkPanel_->setInputEnabled(true);
+        linkPanel_->focusLink();
         break;
     case update::Outcome::Current:
         setStatusText(update::LoadedStatus);
         linkPanel_->setInputEnabled(true);
+        linkPanel_->focusLink();
         break;
     case update::Outcome::Newer:
         setStatusText(update::LoadedStatus);

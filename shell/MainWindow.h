@@ -50,6 +50,8 @@ protected:
 private:
     void buildCommandButtons();
     void buildOptions();
+    // The 功能 button: every entry the right-click menus hold, in one menu.
+    void buildFeaturesButton(QWidget* container);
     void setStatusText(const QString& text);
 
     // The page box's page for a run of the link's item; a page of another item goes back to 1.

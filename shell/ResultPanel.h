@@ -34,6 +34,8 @@ public:
     int rowCount() const;
     // Whether the list menu offers the ratings library.
     void setLibraryEntryShown(bool shown);
+    // The list menu's entries to the library and the analysis.
+    QList<QAction*> libraryActions() const { return {libraryEntry_, analysisEntry_}; }
 
 Q_SIGNALS:
     void restartRequested();

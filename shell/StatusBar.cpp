@@ -52,6 +52,10 @@ StatusBar::StatusBar(QWidget* window) : QObject(window) {
     progress_->hide();
     layout->addWidget(progress_);
     bar_->addPermanentWidget(statusPanel, 1);
+    modes_ = new QLabel(bar_);
+    modes_->setObjectName(QStringLiteral("S1Modes"));
+    modes_->hide();
+    bar_->addPermanentWidget(modes_, 0);
     panel("S1Panel3", QStringLiteral("QQ:") + texts::SupportContact, 2540, 0);
     clock_ = panel("S1Panel4", QString(), 2540, 0);
 
@@ -83,6 +87,11 @@ void StatusBar::showProgress(qint64 value, qint64 maximum) {
 
 void StatusBar::hideProgress() {
     progress_->hide();
+}
+
+void StatusBar::showModes(const QStringList& modes) {
+    modes_->setText(modes.join(QStringLiteral(" | ")));
+    modes_->setVisible(!modes.isEmpty());
 }
 
 void StatusBar::showTime() {

@@ -3,6 +3,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 class QLabel;
 class QProgressBar;
@@ -21,6 +22,8 @@ public:
     // unknown (0).
     void showProgress(qint64 value, qint64 maximum);
     void hideProgress();
+    // A panel naming the ways of collecting that are on; gone while none is.
+    void showModes(const QStringList& modes);
 
 private:
     void showTime();
@@ -28,6 +31,7 @@ private:
     QStatusBar* bar_ = nullptr;
     QLabel* statusLine_ = nullptr;
     QLabel* clock_ = nullptr;
+    QLabel* modes_ = nullptr;
     QProgressBar* progress_ = nullptr;
     QTimer* clockTimer_ = nullptr;
 };

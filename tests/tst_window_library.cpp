@@ -9,6 +9,7 @@
 #include "shell/MessageBox.h"
 
 #include <QFile>
+#include <QLabel>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSqlDatabase>
@@ -39,6 +40,7 @@ private Q_SLOTS:
     void removingAsks_data();
     void removingAsks();
     void newOnlyKeptInSettings();
+    void modesNamedInTheStatusBar();
     void newOnlyStopsAtKnownRatings_data();
     void newOnlyStopsAtKnownRatings();
     void newOnlyListsNewRatingsFirst();
@@ -396,6 +398,38 @@ void TestWindowLibrary::newOnlyKeptInSettings() {
     // A window without a library offers nothing of it.
     MainWindow without(*market.fetcher);
     QVERIFY(!MainWindowControls(without).find<QAction>("newOnly")->isVisible());
+}
+
+void TestWindowLibrary::modesNamedInTheStatusBar() {
+    openWindow(libraryPath());
+    auto* newOnly = ui->find<QAction>("newOnly");
+    auto* api = ui->find<QAction>("ratingSourceApi");
+    const auto uncheck = qScopeGuard([&] {
+        newOnly->setChecked(false);
+        ui->find<QAction>("ratingSourcePages")->setChecked(true);
+    });
+    auto* modes = ui->find<QLabel>("S1Modes");
+    QVERIFY(modes->isHidden());
+    newOnly->setChecked(true);
+    QVERIFY(!modes->isHidden());
+    QCOMPARE(modes->text(), "只采集新评价");
+    api->setChecked(true);
+    QCOMPARE(modes->text(), "只采集新评价 | 评价接口(需登录)");
+    newOnly->setChecked(false);
+    QCOMPARE(modes->text(), "评价接口(需登录)");
+    // Kept in the settings: a window opened later says so from the start.
+    MainWindow another(*market.fetcher, library.get());
+    QCOMPARE(MainWindowControls(another).find<QLabel>("S1Modes")->text(), "评价接口(需登录)");
+    ui->find<QAction>("ratingSourcePages")->setChecked(true);
+    QVERIFY(modes->isHidden());
+
+    // The 功能 menu reaches the library's entries too.
+    QStringList entries;
+    for (QAction* a : ui->find<QMenu>("featuresMenu")->actions())
+        if (a->isVisible())
+            entries << (a->isSeparator() ? QStringLiteral("-") : a->objectName());
+    QCOMPARE(entries, QStringList({"ratingLibrary", "ratingAnalysis", "-", "sessionSettings", "",
+                                   "-", "pacingSettings", "newOnly"}));
 }
 
 void TestWindowLibrary::newOnlyStopsAtKnownRatings_data() {

@@ -151,7 +151,8 @@ void TestWindowSession::ratingApiChosenInTheMenu() {
     // Without a session the run ends before anything is fetched.
     market.market.requests.clear();
     QVERIFY(WindowMarket::collect(*w, link));
-    QCOMPARE(boxes->texts(), QStringList{"请先在登录信息中填写淘宝登录信息!"});
+    QCOMPARE(boxes->texts(), QStringList{"请先在登录信息中填写淘宝登录信息!\n"
+                                         "登录信息在链接框的右键菜单中,或点击 功能 ▾ 按钮。"});
     QVERIFY(market.market.requests.isEmpty());
 
     inDialog([](QWidget* dialog) {
@@ -173,7 +174,8 @@ void TestWindowSession::ratingApiChosenInTheMenu() {
     market.market.requests.clear();
     QTest::mouseClick(all, Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(w->statusText(), "采集完毕..", 30'000);
-    QCOMPARE(boxes->texts(), QStringList{"请先在登录信息中填写淘宝登录信息!"});
+    QCOMPARE(boxes->texts(), QStringList{"请先在登录信息中填写淘宝登录信息!\n"
+                                         "登录信息在链接框的右键菜单中,或点击 功能 ▾ 按钮。"});
     QCOMPARE(ui->itemLabel->text().contains(u"三十页评价 评价接口"), true);
     QCOMPARE(ui->rangeLabel->text(), "采集范围:第1-30页");
     QCOMPARE(ui->buyerNames().count(u"\r\n"), 600);

@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
@@ -42,6 +43,8 @@ private Q_SLOTS:
     void forum();
     void pasteWhileDisabled_data();
     void pasteWhileDisabled();
+    void keyboardGoesTheWayOfARun();
+    void featuresMenuHoldsTheRightClickEntries();
 
 private:
     std::unique_ptr<MainWindow> w;
@@ -239,6 +242,53 @@ void TestMainWindowShell::pasteWhileDisabled() {
     ui->linkBox->setText(QStringLiteral("old text"));
     QTest::mouseClick(ui->pasteButton, Qt::LeftButton);
     QCOMPARE(ui->linkBox->text(), clipboard);
+}
+
+void TestMainWindowShell::keyboardGoesTheWayOfARun() {
+    QApplication::setActiveWindow(w.get());
+    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    // The update check gives the input free: the link box has the keyboard.
+    w->checkForUpdate();
+    QTRY_VERIFY(ui->linkBox->isEnabled());
+    QTRY_COMPARE(QApplication::focusWidget(), ui->linkBox);
+    QApplication::clipboard()->setText(QStringLiteral("https://item.taobao.com/item.htm?id=7"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(ui->linkBox->text(), "https://item.taobao.com/item.htm?id=7");
+
+    QStringList path{QApplication::focusWidget()->objectName()};
+    for (int step = 0; step < 6; ++step) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        path << QApplication::focusWidget()->objectName();
+    }
+    QCOMPARE(path, QStringList({"Text1", "Command6", "Text6", "Command1", "CommandAll",
+                                "CommandFeatures", "ListView1"}));
+    boxes->boxes.clear();
+}
+
+void TestMainWindowShell::featuresMenuHoldsTheRightClickEntries() {
+    auto* button = ui->find<QPushButton>("CommandFeatures");
+    QCOMPARE(button->text(), "功能 ▾");
+    // Right of 连续采集, within the frame.
+    const QRect all = ui->find<QPushButton>("CommandAll")->geometry();
+    QVERIFY(button->geometry().left() > all.right());
+    QVERIFY(button->parentWidget()->rect().contains(button->geometry()));
+    auto* menu = ui->find<QMenu>("featuresMenu");
+    QTest::mouseClick(button, Qt::LeftButton);
+    QTRY_VERIFY(menu->isVisible());
+    QVERIFY(menu->geometry().top() >= button->mapToGlobal(button->rect().bottomLeft()).y());
+    menu->hide();
+    // The same entries as the right-click menus, not copies: their state is shared.
+    QStringList entries;
+    for (QAction* a : menu->actions())
+        if (a->isVisible())
+            entries << (a->isSeparator() ? QStringLiteral("-") : a->objectName());
+    QCOMPARE(entries,
+             QStringList({"ratingAnalysis", "-", "sessionSettings", "", "-", "pacingSettings"}));
+    QVERIFY(ui->listMenu->actions().contains(ui->find<QAction>("ratingAnalysis")));
+    QVERIFY(
+        ui->find<QMenu>("sessionMenu")->actions().contains(ui->find<QAction>("sessionSettings")));
+    QVERIFY(menu->actions().contains(ui->find<QMenu>("ratingSource")->menuAction()));
+    QVERIFY(ui->find<QMenu>("pacingMenu")->actions().contains(ui->find<QAction>("pacingSettings")));
 }
 
 QTEST_MAIN(TestMainWindowShell)
