@@ -18,12 +18,14 @@
 #include "shell/MessageBox.h"
 #include "shell/Pacing.h"
 #include "shell/Place.h"
+#include "shell/ProgressText.h"
 #include "shell/ResultPanel.h"
 #include "shell/SessionDialog.h"
 #include "shell/ShellTexts.h"
 #include "shell/StatusBar.h"
 #include "shell/SummaryPanel.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -233,6 +235,7 @@ void MainWindow::startRun(bool overPages) {
     request.appKey = apikey::configured();
     if (overPages) {
         const Pacing pacing = loadPacing();
+        meanPauseSeconds_ = (pacing.minSeconds + pacing.maxSeconds) / 2.0;
         request.minPause = std::chrono::seconds(pacing.minSeconds);
         request.maxPause = std::chrono::seconds(pacing.maxSeconds);
         request.newOnly = linkPanel_->isNewOnly();
@@ -346,22 +349,10 @@ void MainWindow::showAdviceIfWhole() {
 }
 
 void MainWindow::showProgress(const CollectionRun::Progress& progress) {
-    QString text =
-        QStringLiteral("正在采集第%1页,已采集%2条评价..").arg(progress.page).arg(progress.ratings);
-    if (progress.retry > 0)
-        text = QStringLiteral("第%1页读取失败,%2秒后重试(第%3次)..")
-                   .arg(progress.page)
-                   .arg(progress.secondsToNext)
-                   .arg(progress.retry);
-    else if (progress.secondsToNext >= 0)
-        text = QStringLiteral("已采集%1条评价,%2秒后采集第%3页..")
-                   .arg(progress.ratings)
-                   .arg(progress.secondsToNext)
-                   .arg(progress.page);
     // A run over many pages shows the page it reads.
     if (progress.secondsToNext < 0)
         linkPanel_->showRunPage(progress.page, collector_->runItem().itemId);
-    setStatusText(text);
+    setStatusText(progressText(progress, meanPauseSeconds_));
     statusBar_->showProgress(progress.page - 1, progress.lastPage);
 }
 
@@ -394,6 +385,10 @@ void MainWindow::runEnded(const RunEnd& end, const ItemCollector::RunSummary& su
         showPagesSummary(summary.firstPage, summary.lastPage);
     if (!shown.status.isEmpty())
         setStatusText(shown.status);
+    const bool collectedAll = !end.singlePage && (end.kind == RunEnd::Kind::Finished ||
+                                                  end.kind == RunEnd::Kind::ItemEnd);
+    if (collectedAll)
+        setStatusText(collectedText(collection.records()));
     // What the library did not hold: the list now shows it above what the library held.
     if (summary.newOnlyReachedHeld && summary.newRatings)
         setStatusText(QStringLiteral("已采集全部新评价,新增%1条..").arg(*summary.newRatings));
@@ -412,6 +407,9 @@ void MainWindow::runEnded(const RunEnd& end, const ItemCollector::RunSummary& su
             linkPanel_->showRunPage(summary.lastPage, itemId);
         showAdviceIfWhole();
     }
+    // A long run ends while the user is elsewhere: the taskbar entry says so.
+    if (!end.singlePage && !isActiveWindow())
+        QApplication::alert(this);
     if (!shown.message.isEmpty() && !boxFirst)
         showBox();
 }

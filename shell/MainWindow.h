@@ -112,4 +112,5 @@ private:
     std::optional<screenfit::ShrinkPlan> shrinkPlan_;
     QSize leastSize_; // the window with the list at its least
     bool placed_ = false;
+    double meanPauseSeconds_ = 0; // between the pages of the run going on
 };

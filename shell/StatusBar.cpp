@@ -3,19 +3,20 @@
 #include "collect/Messages.h"
 #include "shell/Place.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
 #include <QStatusBar>
 #include <QTime>
 #include <QTimer>
-#include <QVBoxLayout>
 
 #include <algorithm>
 #include <climits>
 
 namespace {
 
-constexpr int kProgressHeight = 4;
+constexpr int kProgressWidth = 96;
+constexpr int kProgressHeight = 16;
 
 } // namespace
 
@@ -32,23 +33,19 @@ StatusBar::StatusBar(QWidget* window) : QObject(window) {
         return label;
     };
     panel("S1Panel1", QStringLiteral("提示："), 2540, 0);
-    // The status line takes the room the fixed panels leave. The progress is a thin line under
-    // it rather than a bar beside it, so a run's longest texts still fit.
+    // The status line takes the room the fixed panels leave; a run's progress shows beside it,
+    // with its percentage once the item's last page is known.
     auto* statusPanel = new QWidget(bar_);
-    auto* layout = new QVBoxLayout(statusPanel);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    auto* layout = new QHBoxLayout(statusPanel);
+    layout->setContentsMargins(0, 0, 4, 0);
+    layout->setSpacing(4);
     statusLine_ = new QLabel(texts::StatusChecking, statusPanel);
     statusLine_->setObjectName(QStringLiteral("S1Panel2"));
     layout->addWidget(statusLine_, 1);
     progress_ = new QProgressBar(statusPanel);
     progress_->setObjectName(QStringLiteral("S1Progress"));
-    progress_->setFixedHeight(kProgressHeight);
-    progress_->setTextVisible(false);
-    // The line keeps its room while hidden, so the text does not move when it appears.
-    QSizePolicy keepRoom = progress_->sizePolicy();
-    keepRoom.setRetainSizeWhenHidden(true);
-    progress_->setSizePolicy(keepRoom);
+    progress_->setFixedSize(kProgressWidth, kProgressHeight);
+    progress_->setFormat(QStringLiteral("%p%"));
     progress_->hide();
     layout->addWidget(progress_);
     bar_->addPermanentWidget(statusPanel, 1);
@@ -76,6 +73,7 @@ void StatusBar::setStatusText(const QString& text) {
 }
 
 void StatusBar::showProgress(qint64 value, qint64 maximum) {
+    progress_->setTextVisible(maximum > 0);
     if (maximum <= 0) {
         progress_->setRange(0, 0);
     } else {

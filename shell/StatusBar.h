@@ -18,8 +18,8 @@ public:
 
     QString statusText() const;
     void setStatusText(const QString& text);
-    // A progress line under the status line: `value` of `maximum`, or busy when the maximum is
-    // unknown (0).
+    // A progress bar beside the status line: `value` of `maximum` with its percentage, or busy
+    // when the maximum is unknown (0).
     void showProgress(qint64 value, qint64 maximum);
     void hideProgress();
     // A panel naming the ways of collecting that are on; gone while none is.

@@ -392,7 +392,7 @@ void TestWindowAnalysis::collectedItem() {
     all->setEnabled(true);
     ui->linkBox->setText(QStringLiteral("http://%1/item.htm?id=540000000007").arg(market.host));
     QTest::mouseClick(all, Qt::LeftButton);
-    QTRY_COMPARE(w->statusText(), "采集完毕..");
+    QTRY_VERIFY(w->statusText().startsWith(u"采集完成,共"));
     const int listed = ui->resultList->count();
     qint64 good = 0, complaints = 0;
     for (int position = 1; position <= listed; ++position) {

@@ -146,7 +146,8 @@ void TestWindowLibrary::runAllPages() {
 
 void TestWindowLibrary::collectAllPages() {
     runAllPages();
-    QCOMPARE(w->statusText(), "采集完毕..");
+    QCOMPARE(w->statusText(),
+             QStringLiteral("采集完成,共%1条评价").arg(ui->resultList->collection().records()));
 }
 
 void TestWindowLibrary::collectTwoItems() {
@@ -467,10 +468,11 @@ void TestWindowLibrary::newOnlyStopsAtKnownRatings() {
                                          : QStringLiteral("采集范围:第1-%1页").arg(lastRead));
     QCOMPARE(ui->pageBox->text(), QString::number(lastRead));
     // An only-new run's count comes once the library has saved its last page.
-    QTRY_COMPARE(w->statusText(),
-                 newOnly
-                     ? QStringLiteral("已采集全部新评价,新增%1条..").arg(newPages * ratingsPerPage)
-                     : QStringLiteral("采集完毕.."));
+    QTRY_COMPARE(
+        w->statusText(),
+        newOnly
+            ? QStringLiteral("已采集全部新评价,新增%1条..").arg(newPages * ratingsPerPage)
+            : QStringLiteral("采集完成,共%1条评价").arg(ui->resultList->collection().records()));
     const int stored = std::max(lastRead, storedPage) * ratingsPerPage;
     QTRY_COMPARE(storedCount(), qsizetype(stored));
     QVERIFY(boxes->boxes.isEmpty());
@@ -552,7 +554,8 @@ void TestWindowLibrary::newOnlyListsNewRatingsFirst() {
 void TestWindowLibrary::newOnlyCountsWhatTheLibraryAdded_data() {
     QTest::addColumn<int>("savedPages"); // saved before another program takes the library
     QTest::addColumn<QString>("status");
-    QTest::newRow("taken before the first page") << 0 << "采集完毕..";
+    QTest::newRow("taken before the first page")
+        << 0 << QStringLiteral("采集完成,共%1条评价").arg(pages * ratingsPerPage);
     QTest::newRow("taken after the first page")
         << 1 << QStringLiteral("已采集全部新评价,新增%1条..").arg(ratingsPerPage);
 }

@@ -5,6 +5,7 @@
 #include "shell/MainWindow.h"
 #include "shell/MessageBox.h"
 #include "shell/Pacing.h"
+#include "shell/ProgressText.h"
 
 #include <QProgressBar>
 #include <QSettings>
@@ -21,6 +22,8 @@ Q_DECLARE_METATYPE(SampleItem)
 class TestWindowPages : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void progressText_data();
+    void progressText();
     void initTestCase();
     void init();
     void cleanup();
@@ -44,6 +47,10 @@ private:
         return QStringLiteral("http://%1/item.htm?id=%2").arg(market.host, id);
     }
     void clickAll() { QTest::mouseClick(all(), Qt::LeftButton); }
+    // What a run over the pages says once it read the item to its end.
+    QString collectedStatus() const {
+        return QStringLiteral("采集完成,共%1条评价").arg(ui->resultList->collection().records());
+    }
     QPushButton* all() const { return ui->find<QPushButton>("CommandAll"); }
     QStringList numbers() const;
 
@@ -110,13 +117,53 @@ void TestWindowPages::buttonFollowsTheInput() {
     QCOMPARE(button->y(), controls.collectButton->y());
 }
 
+void TestWindowPages::progressText_data() {
+    QTest::addColumn<qint64>("page");
+    QTest::addColumn<qint64>("lastPage");
+    QTest::addColumn<int>("secondsToNext");
+    QTest::addColumn<int>("retry");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("last page unknown") << 1LL << 0LL << -1 << 0 << "正在采集第1页,已采集0条评价..";
+    QTest::newRow("pause, last page unknown")
+        << 2LL << 0LL << 4 << 0 << "已采集10条评价,4秒后采集第2页..";
+    // 4.5 s a page on average: 17 pages after page 3 take 76.5 s.
+    QTest::newRow("reading") << 3LL << 20LL << -1 << 0 << "第3/20页 · 已采集20条 · 约剩2分钟";
+    QTest::newRow("pause counts too")
+        << 7LL << 20LL << 30 << 0 << "第7/20页 · 已采集60条 · 约剩2分钟";
+    QTest::newRow("the last page")
+        << 20LL << 20LL << -1 << 0 << "第20/20页 · 已采集190条 · 约剩1分钟";
+    QTest::newRow("a long item") << 1LL << 1000LL << -1 << 0
+                                 << "第1/1000页 · 已采集0条 · 约剩75分钟";
+    QTest::newRow("past the last page said")
+        << 5LL << 4LL << -1 << 0 << "正在采集第5页,已采集40条评价..";
+    QTest::newRow("retry") << 2LL << 20LL << 3 << 1 << "第2页读取失败,3秒后重试(第1次)..";
+}
+
+void TestWindowPages::progressText() {
+    QFETCH(qint64, page);
+    QFETCH(qint64, lastPage);
+    QFETCH(int, secondsToNext);
+    QFETCH(int, retry);
+    QFETCH(QString, text);
+    CollectionRun::Progress progress;
+    progress.page = page;
+    progress.lastPage = lastPage;
+    progress.secondsToNext = secondsToNext;
+    progress.retry = retry;
+    progress.ratings = (page - 1) * 10;
+    QCOMPARE(::progressText(progress, 4.5), text);
+}
+
 void TestWindowPages::wholeItemGivesAdvice() {
     // What the status bar shows as the run reports its progress.
     QStringList statuses;
     bool progressBarShown = false;
     connect(ui->run, &CollectionRun::progress, this, [&] {
         statuses << w->statusText();
-        progressBarShown = progressBarShown || !ui->find<QProgressBar>("S1Progress")->isHidden();
+        auto* bar = ui->find<QProgressBar>("S1Progress");
+        // Its percentage once the last page is known.
+        progressBarShown = progressBarShown ||
+                           (!bar->isHidden() && bar->maximum() == 3 && bar->text().endsWith(u'%'));
     });
     ui->linkBox->setText(link(QStringLiteral("720000000001")));
     clickAll();
@@ -125,12 +172,12 @@ void TestWindowPages::wholeItemGivesAdvice() {
     QVERIFY(!ui->collectButton->isEnabled());
     QVERIFY(!ui->linkBox->isEnabled());
 
-    QTRY_COMPARE(w->statusText(), "采集完毕..");
+    QTRY_COMPARE(w->statusText(), collectedStatus());
     QVERIFY(statuses.contains(u"正在采集第1页,已采集0条评价.."));
-    QVERIFY(statuses.contains(u"正在采集第3页,已采集30条评价.."));
-    QVERIFY(std::any_of(statuses.cbegin(), statuses.cend(), [](const QString& text) {
-        return text.startsWith(u"已采集10条评价,") && text.endsWith(u"秒后采集第2页..");
-    }));
+    // Once page 1 told the last page, the pages of the pages and the time left.
+    QVERIFY2(statuses.contains(u"第3/3页 · 已采集20条 · 约剩1分钟"),
+             qPrintable(statuses.join(u'|')));
+    QVERIFY(statuses.contains(u"第2/3页 · 已采集10条 · 约剩1分钟"));
     QVERIFY(progressBarShown);
     QVERIFY(boxes->boxes.isEmpty());
     QCOMPARE(all()->text(), "连续采集");
@@ -162,8 +209,9 @@ void TestWindowPages::stopKeepsRowsAndResumes() {
     market.market.addItem(held);
     ui->linkBox->setText(link(held.id));
     clickAll();
-    QTRY_COMPARE(w->statusText(), "正在采集第3页,已采集20条评价..");
-    QCOMPARE(ui->pageBox->text(), "3");
+    // Reading page 3, not pausing before it.
+    QTRY_COMPARE(ui->pageBox->text(), "3");
+    QCOMPARE(w->statusText(), "第3/4页 · 已采集20条 · 约剩1分钟");
     const int rows = ui->resultList->count();
     clickAll();
     QCOMPARE(w->statusText(), "已停止采集..");
@@ -179,7 +227,7 @@ void TestWindowPages::stopKeepsRowsAndResumes() {
     market.market.addItem(held);
     const int before = ui->resultList->count();
     clickAll();
-    QTRY_COMPARE(w->statusText(), "采集完毕..");
+    QTRY_COMPARE(w->statusText(), collectedStatus());
     QVERIFY(ui->resultList->count() > before);
     QCOMPARE(ui->rangeLabel->text(), "采集范围:第1-4页");
     QCOMPARE(ui->buyerNames().count(u"\r\n"), 40);
@@ -215,7 +263,7 @@ void TestWindowPages::refusalKeepsRowsAndResumes() {
     refusing.itemFault = SampleItem::Fault::None;
     market.market.addItem(refusing);
     clickAll();
-    QTRY_COMPARE(w->statusText(), "采集完毕..");
+    QTRY_COMPARE(w->statusText(), collectedStatus());
     QCOMPARE(ui->rangeLabel->text(), "采集范围:第1-4页");
     QCOMPARE(ui->buyerNames().count(u"\r\n"), 40);
     QVERIFY(ui->adviceLabel->text().startsWith(u"购买建议:好评率"));
@@ -250,7 +298,7 @@ void TestWindowPages::pageBoxAtTheEnd() {
     ui->linkBox->setText(link(sample.id));
     ui->pageBox->setText(firstPage);
     clickAll();
-    QTRY_COMPARE(w->statusText(), "采集完毕..");
+    QTRY_COMPARE(w->statusText(), collectedStatus());
     QVERIFY(boxes->boxes.isEmpty());
     QCOMPARE(ui->pageBox->text(), "3");
     QCOMPARE(ui->rangeLabel->text(), "采集范围:第1-3页");
@@ -280,7 +328,7 @@ void TestWindowPages::unclassifiedItemAdvice() {
     market.market.addItem(tmall);
     ui->linkBox->setText(link(tmall.id));
     clickAll();
-    QTRY_COMPARE(w->statusText(), "采集完毕..");
+    QTRY_COMPARE(w->statusText(), collectedStatus());
     QCOMPARE(ui->adviceLabel->text(), "购买建议:该商品评价未区分好中差评");
 }
 
@@ -293,7 +341,7 @@ void TestWindowPages::retryCountsDown() {
     connect(ui->run, &CollectionRun::progress, this, [&] { statuses << w->statusText(); });
     ui->linkBox->setText(link(failing.id));
     clickAll();
-    QTRY_COMPARE(w->statusText(), "采集完毕..");
+    QTRY_COMPARE(w->statusText(), collectedStatus());
     // Waits of 10 and 30 ms here: each shows as its second to come.
     QVERIFY2(statuses.contains(u"第2页读取失败,1秒后重试(第1次).."),
              qPrintable(statuses.join(u'|')));
@@ -305,7 +353,7 @@ void TestWindowPages::anotherStartResets() {
     ui->linkBox->setText(link(QStringLiteral("720000000001")));
     ui->pageBox->setText(QStringLiteral("2"));
     clickAll();
-    QTRY_COMPARE(w->statusText(), "采集完毕..");
+    QTRY_COMPARE(w->statusText(), collectedStatus());
     QCOMPARE(ui->rangeLabel->text(), "采集范围:第2-3页");
     // Not collected from page 1: no advice.
     QCOMPARE(ui->adviceLabel->text(), "购买建议:商品信息全部采集后才可会显示此项");
@@ -322,14 +370,14 @@ void TestWindowPages::resumeBelongsToItsItem() {
     market.market.addItem(pagedItem(second, 2));
     ui->linkBox->setText(link(first));
     clickAll();
-    QTRY_COMPARE(w->statusText(), "采集完毕..");
+    QTRY_COMPARE(w->statusText(), collectedStatus());
     QCOMPARE(ui->pageBox->text(), "3");
 
     // The first item's last page is no page of the second: its run starts from page 1.
     ui->linkBox->setText(link(second));
     clickAll();
     QCOMPARE(ui->pageBox->text(), "1");
-    QTRY_COMPARE(w->statusText(), "采集完毕..");
+    QTRY_COMPARE(w->statusText(), collectedStatus());
     QCOMPARE(ui->rangeLabel->text(), "采集范围:第1-2页");
     QVERIFY(ui->adviceLabel->text().startsWith(u"购买建议:好评率"));
     QCOMPARE(ui->pageBox->text(), "2");
@@ -340,7 +388,7 @@ void TestWindowPages::resumeBelongsToItsItem() {
     ui->pageBox->selectAll();
     QTest::keyClicks(ui->pageBox, QStringLiteral("2"));
     clickAll();
-    QTRY_COMPARE(w->statusText(), "采集完毕..");
+    QTRY_COMPARE(w->statusText(), collectedStatus());
     QCOMPARE(ui->rangeLabel->text(), "采集范围:第2-3页");
     QCOMPARE(ui->pageBox->text(), "3");
 
@@ -376,7 +424,7 @@ void TestWindowPages::closingAsksWhileTheRunGoesOn() {
     QString runningStatus;
     if (overPages) {
         clickAll();
-        runningStatus = QStringLiteral("正在采集第3页,已采集20条评价..");
+        runningStatus = QStringLiteral("第3/4页 · 已采集20条 · 约剩1分钟");
     } else {
         QTest::mouseClick(ui->collectButton, Qt::LeftButton);
         runningStatus = w->statusText();
@@ -418,7 +466,7 @@ void TestWindowPages::closingAsksWhileTheRunGoesOn() {
     }
 
     // The run goes on to its end, as if never asked.
-    QTRY_COMPARE(w->statusText(), "采集完毕..");
+    QTRY_COMPARE(w->statusText(), overPages ? collectedStatus() : QStringLiteral("采集完毕.."));
     QCOMPARE(ui->rangeLabel->text(),
              overPages ? QStringLiteral("采集范围:第1-4页") : QStringLiteral("采集范围:第1页"));
     QCOMPARE(ui->buyerNames().count(u"\r\n"), overPages ? 40 : 10);

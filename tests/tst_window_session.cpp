@@ -173,7 +173,9 @@ void TestWindowSession::ratingApiChosenInTheMenu() {
     all->setEnabled(true);
     market.market.requests.clear();
     QTest::mouseClick(all, Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(w->statusText(), "采集完毕..", 30'000);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        w->statusText(),
+        QStringLiteral("采集完成,共%1条评价").arg(ui->resultList->collection().records()), 30'000);
     QCOMPARE(boxes->texts(), QStringList{"请先在登录信息中填写淘宝登录信息!\n"
                                          "登录信息在链接框的右键菜单中,或点击 功能 ▾ 按钮。"});
     QCOMPARE(ui->itemLabel->text().contains(u"三十页评价 评价接口"), true);
