@@ -3,6 +3,7 @@
 #include "WindowMarket.h"
 #include "shell/Balloon.h"
 #include "shell/CommentViewer.h"
+#include "shell/Launcher.h"
 #include "shell/MainWindow.h"
 #include "shell/MessageBox.h"
 #include "shell/SaveDialog.h"
@@ -26,6 +27,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTimer>
+#include <QUrl>
 
 #include <memory>
 
@@ -58,6 +60,8 @@ private Q_SLOTS:
     void exportTables();
     void exportLongCells_data();
     void exportLongCells();
+    void exportsSayWhere_data();
+    void exportsSayWhere();
     void listShowsCleanedComments();
 
 private:
@@ -65,6 +69,8 @@ private:
     void clickRow(int position);
     void exportNow();
     QByteArray exportFile() const;
+    // The text of the box that tells `message` and where the file at `path` went.
+    QString exported(const QString& message, const QString& path) const;
 
     std::unique_ptr<QTemporaryDir> workDir;
     QString previousDir;
@@ -113,6 +119,10 @@ void TestMainWindowList::clickRow(int position) {
 
 void TestMainWindowList::exportNow() {
     ui->exportBuyersAction->trigger();
+}
+
+QString TestMainWindowList::exported(const QString& message, const QString& path) const {
+    return message + u'\n' + QDir::toNativeSeparators(QDir(workDir->path()).filePath(path));
 }
 
 QByteArray TestMainWindowList::exportFile() const {
@@ -403,11 +413,14 @@ void TestMainWindowList::exportRows() {
     for (const QString& nick : nicks)
         rows << QStringList{QString::number(rows.size() + 1), "好评", "c", nick};
     setRows(rows);
-    for (int i = 0; i < times; ++i)
+    for (int i = 0; i < times; ++i) {
+        boxes->answers << MessageBox::Answer::Ok;
         exportNow();
+    }
     QTEST(exportFile(), "file");
     QTEST(ui->buyerNames(), "buyerNames");
-    QCOMPARE(boxes->texts(), QStringList(times, "成功导出用户数据!"));
+    QCOMPARE(boxes->texts(), QStringList(times, exported(QStringLiteral("成功导出用户数据!"),
+                                                         QStringLiteral("淘宝用户.txt"))));
     QCOMPARE(w->statusText(), "成功导出用户数据..");
 }
 
@@ -418,6 +431,7 @@ void TestMainWindowList::exportAfterAnonymousRemoval() {
         *w,
         ratingPage({{"1", "a", "1", "1"}, {"2", "b**", "1", "1", true}, {"3", "c", "1", "1"}})));
     QCOMPARE(ui->resultList->count(), 2);
+    boxes->answers << MessageBox::Answer::Ok;
     exportNow();
     QCOMPARE(exportFile(), QByteArray("\r\na\r\nb**\r\nc\r\nc\r\na\r\n"));
 }
@@ -449,6 +463,7 @@ void TestMainWindowList::exportUnwritable() {
     QCOMPARE(ui->buyerNames(), "\r\nq\"x");
 
     QVERIFY(QDir().rmdir(QStringLiteral("淘宝用户.txt")));
+    boxes->answers << MessageBox::Answer::Ok;
     exportNow();
     QCOMPARE(exportFile(), QByteArray("\r\nqx\r\n"));
 }
@@ -480,10 +495,12 @@ void TestMainWindowList::exportTables() {
                                QStringLiteral("新款/双肩包")));
     const QString path = QDir(workDir->path()).filePath(QStringLiteral("表.") + extension);
     dialogs.answers << path;
+    boxes->answers << MessageBox::Answer::Ok;
     action->trigger();
     QCOMPARE(dialogs.suggested.size(), 1);
     QCOMPARE(QFileInfo(dialogs.suggested[0]).fileName(), "新款双肩包-评价." + extension);
-    QCOMPARE(boxes->texts(), QStringList{"成功导出评价数据!"});
+    QCOMPARE(boxes->texts(),
+             QStringList{exported(QStringLiteral("成功导出评价数据!"), "表." + extension)});
     QCOMPARE(w->statusText(), "导出完毕..");
     QVERIFY(QFileInfo(path).size() > 0);
 
@@ -527,11 +544,63 @@ void TestMainWindowList::exportLongCells() {
     SaveDialog::Recorder dialogs;
     const QString path = QDir(workDir->path()).filePath(QStringLiteral("表.") + extension);
     dialogs.answers << path;
+    boxes->answers << MessageBox::Answer::Ok;
     w->findChild<QAction*>(entry)->trigger();
-    QCOMPARE(boxes->texts(), QStringList{message});
+    QCOMPARE(boxes->texts(), QStringList{exported(message, "表." + extension)});
     QCOMPARE(boxes->boxes[0].icon, MessageBox::Icon::Information);
     QCOMPARE(w->statusText(), "导出完毕..");
     QVERIFY(QFileInfo(path).size() > 0);
+}
+
+void TestMainWindowList::exportsSayWhere_data() {
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("file"); // under the work folder
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<MessageBox::Answer>("answer");
+    const QString buyers = QStringLiteral("成功导出用户数据!");
+    const QString table = QStringLiteral("成功导出评价数据!");
+    QTest::newRow("buyers, OK") << "dcyh"
+                                << "淘宝用户.txt" << buyers << MessageBox::Answer::Ok;
+    QTest::newRow("buyers, folder") << "dcyh"
+                                    << "淘宝用户.txt" << buyers << MessageBox::Answer::Extra;
+    QTest::newRow("csv, OK") << "dcbgCsv"
+                             << "导出 表格/评价.csv" << table << MessageBox::Answer::Ok;
+    QTest::newRow("csv, folder") << "dcbgCsv"
+                                 << "导出 表格/评价.csv" << table << MessageBox::Answer::Extra;
+    QTest::newRow("xlsx, folder") << "dcbgXlsx"
+                                  << "导出 表格/#1/评价.xlsx" << table << MessageBox::Answer::Extra;
+}
+
+void TestMainWindowList::exportsSayWhere() {
+    // The box names the whole path and opens the file's folder when asked, a name with a
+    // blank, a '#' and Chinese characters as well.
+    QFETCH(QString, entry);
+    QFETCH(QString, file);
+    QFETCH(QString, message);
+    QFETCH(MessageBox::Answer, answer);
+    Launcher::Recorder launches;
+    SaveDialog::Recorder dialogs;
+    setRows({{"1", "好评", "c", "甲"}});
+    const QString path = QDir(workDir->path()).filePath(file);
+    QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+    if (entry != u"dcyh")
+        dialogs.answers << path;
+    boxes->answers << answer;
+    w->findChild<QAction*>(entry)->trigger();
+    QVERIFY(QFileInfo(path).size() > 0);
+    QCOMPARE(boxes->texts(), QStringList{exported(message, file)});
+    QCOMPARE(boxes->boxes[0].icon, MessageBox::Icon::Information);
+    QCOMPARE(boxes->boxes[0].buttons, MessageBox::Buttons::Ok);
+    QCOMPARE(boxes->boxes[0].extraButton, "打开文件夹");
+    if (answer == MessageBox::Answer::Ok) {
+        QVERIFY(launches.calls.isEmpty());
+        return;
+    }
+    QCOMPARE(launches.calls.size(), 1);
+    QCOMPARE(launches.calls[0].kind, Launcher::Call::OpenAddress);
+    const QUrl folder(launches.calls[0].target, QUrl::StrictMode);
+    QVERIFY2(folder.isValid() && folder.isLocalFile(), qPrintable(launches.calls[0].target));
+    QCOMPARE(folder.toLocalFile(), QFileInfo(path).absolutePath());
 }
 
 void TestMainWindowList::listShowsCleanedComments() {
