@@ -4,6 +4,7 @@
 #include "shell/SupportFiles.h"
 #include "shell/Twips.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -41,6 +42,20 @@ bool SplashWindow::event(QEvent* e) {
     if (e->type() == QEvent::WindowActivate)
         setRoundRegion(this, 50, 50);
     return QWidget::event(e);
+}
+
+void SplashWindow::keyPressEvent(QKeyEvent* e) {
+    // The keys that close a dialog close the splash too, as a click does.
+    switch (e->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+    case Qt::Key_Escape:
+        startFadeOut();
+        return;
+    default:
+        QWidget::keyPressEvent(e);
+    }
 }
 
 void SplashWindow::mouseReleaseEvent(QMouseEvent* e) {

@@ -25,6 +25,8 @@ private Q_SLOTS:
     void fadeInWithoutClick();
     void clickFadesOutAndHandsOver_data();
     void clickFadesOutAndHandsOver();
+    void keysFadeOutAndHandOver_data();
+    void keysFadeOutAndHandOver();
     void roundedOnEveryActivation();
     void unwritableAppDirIsSilent();
 
@@ -150,6 +152,35 @@ void TestSplash::clickFadesOutAndHandsOver() {
     const QList<MainWindow*> windows = mainWindows();
     QCOMPARE(windows.size(), 1);
     QVERIFY(windows.first()->isVisible());
+}
+
+void TestSplash::keysFadeOutAndHandOver_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("handsOver");
+    QTest::newRow("Enter") << int(Qt::Key_Return) << true;
+    QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << true;
+    QTest::newRow("Space") << int(Qt::Key_Space) << true;
+    QTest::newRow("Esc") << int(Qt::Key_Escape) << true;
+    QTest::newRow("another key") << int(Qt::Key_A) << false;
+}
+
+void TestSplash::keysFadeOutAndHandOver() {
+    // The key reaches the splash as the active window, as a user's would.
+    QFETCH(int, key);
+    QFETCH(bool, handsOver);
+    splash->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(splash));
+    QTest::keyClick(splash->windowHandle(), Qt::Key(key));
+    if (!handsOver) {
+        QTRY_VERIFY(!fadeInTimer()->isActive());
+        QVERIFY(!fadeOutTimer()->isActive());
+        QVERIFY(mainWindows().isEmpty());
+        return;
+    }
+    QVERIFY(fadeOutTimer()->isActive());
+    QTRY_VERIFY(splash.isNull());
+    QCOMPARE(*fadeOut, steps(255, -15));
+    QCOMPARE(mainWindows().size(), 1);
 }
 
 void TestSplash::roundedOnEveryActivation() {
