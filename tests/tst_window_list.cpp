@@ -47,6 +47,7 @@ private Q_SLOTS:
     void viewerAgainForAnotherRow();
     void viewerWithoutSelection();
     void viewerShowsLongCommentWhole();
+    void viewerResizableWithHeaderWhole();
     void longCommentShownInPart();
     void clear_data();
     void clear();
@@ -324,6 +325,59 @@ void TestMainWindowList::viewerShowsLongCommentWhole() {
     });
     ui->viewCommentAction->trigger();
     QCOMPARE(shown, "短评");
+}
+
+void TestMainWindowList::viewerResizableWithHeaderWhole() {
+    // A short caption first, the window pulled as small as it goes; then a long one.
+    setRows({{"1", "好评", "c", "丙"},
+             {"2", "差评", "c", QStringLiteral("这是一个非常非常长的淘宝用户昵称_ABCDEFGHIJ")}});
+    QStringList faults;
+    // Where the caption shows less than its whole text, or the text box is squeezed, at the
+    // viewer's present size.
+    const auto check = [&faults](QWidget* viewer, const QString& when) {
+        auto* label = viewer->findChild<QLabel*>(QStringLiteral("Label1"));
+        auto* text = viewer->findChild<QPlainTextEdit*>(QStringLiteral("Text1"));
+        const QFontMetrics metrics(label->font());
+        const QRect caption = label->geometry();
+        const QRect box = text->geometry();
+        if (caption.width() < metrics.horizontalAdvance(label->text()) ||
+            caption.height() < metrics.height() || !viewer->rect().contains(caption) ||
+            caption.intersects(box))
+            faults << when + QStringLiteral(": caption ") + label->text();
+        if (!viewer->rect().contains(box) || box.width() < viewer->width() * 3 / 4 ||
+            text->viewport()->height() < 4 * QFontMetrics(text->font()).lineSpacing())
+            faults << when + QStringLiteral(": text box");
+    };
+    QSize smallest;
+    clickRow(1);
+    whenModalShows([&](QWidget* viewer) {
+        check(viewer, QStringLiteral("short, as opened"));
+        viewer->resize(1, 1);
+        smallest = viewer->size();
+        check(viewer, QStringLiteral("short, smallest"));
+        // The user makes it larger, and the text box takes the room.
+        viewer->resize(700, 450);
+        QCOMPARE(viewer->size(), QSize(700, 450));
+        check(viewer, QStringLiteral("short, large"));
+        viewer->resize(1, 1);
+    });
+    ui->viewCommentAction->trigger();
+    QCOMPARE(smallest, ui->viewer()->minimumSize());
+
+    clickRow(2);
+    QPoint centre;
+    whenModalShows([&](QWidget* viewer) {
+        centre = viewer->frameGeometry().center();
+        check(viewer, QStringLiteral("long, as opened"));
+        viewer->resize(1, 1);
+        check(viewer, QStringLiteral("long, smallest"));
+    });
+    ui->viewCommentAction->trigger();
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'|')));
+    QVERIFY(ui->viewer()->minimumWidth() > smallest.width());
+    const QPoint screenCentre = ui->viewer()->screen()->availableGeometry().center();
+    QVERIFY2((centre - screenCentre).manhattanLength() <= 2,
+             qPrintable(QStringLiteral("%1,%2").arg(centre.x()).arg(centre.y())));
 }
 
 void TestMainWindowList::longCommentShownInPart() {
