@@ -11,7 +11,9 @@
 #include <xlsxwriter.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 namespace tableexport {
@@ -24,7 +26,10 @@ const QStringList kHeader = {QStringLiteral("序号"),     QStringLiteral("评�
                              QStringLiteral("页码"),     QStringLiteral("日期"),
                              QStringLiteral("规格"),     QStringLiteral("追评")};
 
+constexpr int kNumberColumn = 0;
 constexpr int kCommentColumn = 2;
+constexpr int kCreditColumn = 4;
+constexpr int kDateColumn = 7;
 constexpr int kFollowUpColumn = 9;
 constexpr int kMaxColumnWidth = 60;
 constexpr qsizetype kMaxSheetName = 31;
@@ -185,6 +190,79 @@ QByteArray workbookText(QStringView cell) {
     return text.toUtf8();
 }
 
+// Reads a run of `least` to `most` digits at `at`; -1 when there is no such run.
+int digitsAt(QStringView text, qsizetype& at, int least, int most) {
+    int value = 0;
+    int count = 0;
+    for (; at < text.size() && count < most && text[at] >= u'0' && text[at] <= u'9'; ++at, ++count)
+        value = value * 10 + (text[at].unicode() - u'0');
+    return count < least ? -1 : value;
+}
+
+bool skip(QStringView text, qsizetype& at, char16_t expected) {
+    if (at >= text.size() || text[at] != expected)
+        return false;
+    ++at;
+    return true;
+}
+
+// The whole number a cell's text writes, where a number cell shows that same text: an optional
+// minus, no leading zero, and no more digits than Excel keeps exactly.
+std::optional<double> wholeNumber(QStringView text) {
+    const QStringView digits = text.startsWith(u'-') ? text.sliced(1) : text;
+    if (digits.isEmpty() || digits.size() > 15 || (digits.startsWith(u'0') && text.size() > 1) ||
+        std::any_of(digits.begin(), digits.end(), [](QChar c) { return c < u'0' || c > u'9'; }))
+        return std::nullopt;
+    return double(text.toLongLong());
+}
+
+// How much of the time of day a date text gives.
+enum class Clock { None, Minutes, Seconds };
+
+struct SheetDate {
+    lxw_datetime when;
+    Clock clock;
+};
+
+// The day and time a date text names when it is read whole: 2026-11-10, 2026.11.10 or
+// 2026年11月10日, each maybe followed by a blank or a T and H:mm or H:mm:ss, on a day a workbook
+// can hold. "11.10" names no year: it stays text.
+std::optional<SheetDate> sheetDate(QStringView text) {
+    qsizetype at = 0;
+    const int year = digitsAt(text, at, 4, 4);
+    const char16_t separator = at < text.size() ? text[at].unicode() : u'\0';
+    const bool chinese = separator == u'年';
+    if (year < 1900 || (!chinese && separator != u'-' && separator != u'.'))
+        return std::nullopt;
+    ++at;
+    const int month = digitsAt(text, at, 1, 2);
+    if (month < 0 || !skip(text, at, chinese ? u'月' : separator))
+        return std::nullopt;
+    const int day = digitsAt(text, at, 1, 2);
+    if (day < 0 || (chinese && !skip(text, at, u'日')) || !QDate::isValid(year, month, day))
+        return std::nullopt;
+    SheetDate date{{year, month, day, 0, 0, 0.0}, Clock::None};
+    if (at == text.size())
+        return date;
+    if (!skip(text, at, u' ') && !skip(text, at, u'T'))
+        return std::nullopt;
+    date.when.hour = digitsAt(text, at, 1, 2);
+    if (date.when.hour < 0 || date.when.hour > 23 || !skip(text, at, u':'))
+        return std::nullopt;
+    date.when.min = digitsAt(text, at, 2, 2);
+    if (date.when.min < 0 || date.when.min > 59)
+        return std::nullopt;
+    date.clock = Clock::Minutes;
+    if (skip(text, at, u':')) {
+        const int second = digitsAt(text, at, 2, 2);
+        if (second < 0 || second > 59)
+            return std::nullopt;
+        date.when.sec = second;
+        date.clock = Clock::Seconds;
+    }
+    return at == text.size() ? std::optional(date) : std::nullopt;
+}
+
 // The workbook written to `file` by libxlsxwriter, which opens the file by its name;
 // `cutCells` counts the cells cut to Excel's limit.
 bool writeWorkbook(const QString& file, const QString& sheet, const TableRows& rows,
@@ -206,6 +284,34 @@ bool writeWorkbook(const QString& file, const QString& sheet, const TableRows& r
     lxw_format* wrapped = workbook_add_format(workbook);
     format_set_text_wrap(wrapped);
     format_set_align(wrapped, LXW_ALIGN_VERTICAL_TOP);
+    // By the clock each shows.
+    std::array<lxw_format*, 3> dates{};
+    const std::array<const char*, 3> dateFormats = {"yyyy-mm-dd", "yyyy-mm-dd hh:mm",
+                                                    "yyyy-mm-dd hh:mm:ss"};
+    for (size_t i = 0; i < dates.size(); ++i) {
+        dates[i] = workbook_add_format(workbook);
+        format_set_num_format(dates[i], dateFormats[i]);
+    }
+    // A rating's number and credit as numbers and its date as a date where their texts read so,
+    // so that a spreadsheet sorts and sums them; every other cell as text.
+    const auto writeCell = [&](lxw_row_t r, int c, QStringView cell) {
+        const lxw_col_t column = lxw_col_t(c);
+        if (r > 0 && (c == kNumberColumn || c == kCreditColumn)) {
+            if (const std::optional<double> number = wholeNumber(cell))
+                return worksheet_write_number(worksheet, r, column, *number, nullptr);
+        } else if (r > 0 && c == kDateColumn) {
+            if (std::optional<SheetDate> date = sheetDate(cell))
+                return worksheet_write_datetime(worksheet, r, column, &date->when,
+                                                dates[size_t(date->clock)]);
+        }
+        lxw_format* format = r == 0                                          ? bold
+                             : (c == kCommentColumn || c == kFollowUpColumn) ? wrapped
+                                                                             : nullptr;
+        const QStringView kept = withinCellLimit(cell);
+        if (kept.size() < cell.size())
+            ++cutCells;
+        return worksheet_write_string(worksheet, r, column, workbookText(kept).constData(), format);
+    };
 
     int columns = -1; // the header's
     QList<int> widths;
@@ -217,16 +323,7 @@ bool writeWorkbook(const QString& file, const QString& sheet, const TableRows& r
                       widths.fill(0, columns);
                   }
                   for (int c = 0; c < row.size() && c < columns; ++c) {
-                      lxw_format* format = r == 0 ? bold
-                                           : (c == kCommentColumn || c == kFollowUpColumn)
-                                               ? wrapped
-                                               : nullptr;
-                      const QStringView cell = withinCellLimit(row[c]);
-                      if (cell.size() < row[c].size())
-                          ++cutCells;
-                      const QByteArray text = workbookText(cell);
-                      if (worksheet_write_string(worksheet, r, lxw_col_t(c), text.constData(),
-                                                 format) != LXW_NO_ERROR)
+                      if (writeCell(r, c, row[c]) != LXW_NO_ERROR)
                           return false;
                       widths[c] = std::max(widths[c], displayWidth(row[c]));
                   }

@@ -58,7 +58,9 @@ bool writeCsv(const QString& path, const TableRows& rows);
 bool writeCsv(const QString& path, const QList<QStringList>& table);
 
 // Writes the workbook: one sheet, a bold frozen header row with an autofilter, columns as wide
-// as their longest text up to 60 characters, wrapped comments, every cell a text cell. Written
+// as their longest text up to 60 characters, wrapped comments. 序号 and 信用 are number cells
+// where their texts are whole numbers a number cell shows alike, 日期 a date cell where its text
+// reads whole as a day (and time) with a year; every other cell is a text cell. Written
 // to a temporary file beside the path and renamed into place, a row at a time: a workbook of a
 // million rows takes no more memory than one of a thousand. A cell longer than Excel holds is
 // cut to 32,767 UTF-16 units (32,766 rather than split a character); `cutCells`, when given,

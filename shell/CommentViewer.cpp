@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <QTextBlock>
 #include <QTimer>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -80,27 +81,34 @@ protected:
 };
 
 CommentViewer::CommentViewer(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowCloseButtonHint) {
     setObjectName(QStringLiteral("Form4"));
     setWindowTitle(texts::ViewerCaption);
     setModal(true);
-    setFixedSize(twips(5775), twips(2445));
 
     caption_ = new QLabel(texts::ViewerLabelStart, this);
     caption_->setObjectName(QStringLiteral("Label1"));
-    // As wide as the text box below it, so that a long nickname still fits; one text line high.
-    caption_->setGeometry(twips(240), twips(240), twips(5295), 17);
 
     comment_ = new CommentView(this);
     comment_->setObjectName(QStringLiteral("Text1"));
-    comment_->setGeometry(twipsRect(240, 600, 5295, 1575));
+    // The designed box is the least that reads well; the window grows as the user pulls it.
+    comment_->setMinimumSize(twips(5295), twips(1575));
     // Lines wrap at the box's width; only a vertical scroll bar, as the box was designed.
     comment_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     comment_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     comment_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     comment_->setReadOnly(true);
     comment_->setUndoRedoEnabled(false);
+
+    // The caption keeps one line, so its whole text sets the least width: a long nickname widens
+    // the window rather than being cut.
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(twips(240), twips(240), twips(240), twips(270));
+    layout->setSpacing(twips(105));
+    layout->addWidget(caption_);
+    layout->addWidget(comment_, 1);
+    resize(twips(5775), twips(2445));
 
     filling_ = new QTimer(this);
     filling_->setInterval(0);
@@ -136,6 +144,8 @@ void CommentViewer::showEvent(QShowEvent* event) {
 }
 
 void CommentViewer::showModal() {
+    // A longer caption than before may widen the window: centred at the size it shows with.
+    layout()->activate();
     if (QScreen* screen = this->screen()) {
         QRect frame = frameGeometry();
         frame.moveCenter(screen->availableGeometry().center());

@@ -3,6 +3,7 @@
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QSpacerItem>
 
 namespace MessageBox {
@@ -40,12 +41,12 @@ QStringList Recorder::texts() const {
 }
 
 Answer show(QWidget* parent, const QString& title, const QString& text, Icon icon, Buttons buttons,
-            std::optional<Answer> defaultAnswer) {
+            std::optional<Answer> defaultAnswer, const QString& extraButton) {
     if (activeRecorder) {
-        activeRecorder->boxes.append({title, text, icon, buttons, defaultAnswer});
+        activeRecorder->boxes.append({title, text, icon, buttons, defaultAnswer, extraButton});
         if (activeRecorder->onBox)
             activeRecorder->onBox(activeRecorder->boxes.last());
-        if (buttons == Buttons::Ok)
+        if (buttons == Buttons::Ok && extraButton.isEmpty())
             return Answer::Ok;
         if (activeRecorder->answers.isEmpty()) {
             activeRecorder->unanswered << text;
@@ -75,6 +76,13 @@ Answer show(QWidget* parent, const QString& title, const QString& text, Icon ico
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         break;
     }
+    QPushButton* extra = nullptr;
+    if (!extraButton.isEmpty()) {
+        extra = box.addButton(extraButton, QMessageBox::ActionRole);
+        // Beside a lone OK, Esc and the close button would otherwise do nothing.
+        if (buttons == Buttons::Ok)
+            box.setEscapeButton(QMessageBox::Ok);
+    }
     if (defaultAnswer) {
         switch (*defaultAnswer) {
         case Answer::Ok:
@@ -89,9 +97,15 @@ Answer show(QWidget* parent, const QString& title, const QString& text, Icon ico
         case Answer::Cancel:
             box.setDefaultButton(QMessageBox::Cancel);
             break;
+        case Answer::Extra:
+            box.setDefaultButton(extra);
+            break;
         }
     }
-    switch (box.exec()) {
+    const int clicked = box.exec();
+    if (extra && box.clickedButton() == extra)
+        return Answer::Extra;
+    switch (clicked) {
     case QMessageBox::Yes:
         return Answer::Yes;
     case QMessageBox::No:

@@ -10,6 +10,7 @@
 #include "shell/Balloon.h"
 #include "shell/CommentViewer.h"
 #include "shell/FocusedSelection.h"
+#include "shell/Launcher.h"
 #include "shell/ListHeaderLock.h"
 #include "shell/MessageBox.h"
 #include "shell/Place.h"
@@ -28,6 +29,7 @@
 #include <QStandardPaths>
 #include <QStyledItemDelegate>
 #include <QTableView>
+#include <QUrl>
 
 #include <functional>
 
@@ -269,7 +271,7 @@ void ResultPanel::writeBuyerNames() {
         Q_EMIT statusTextChanged(texts::StatusExportFailed);
         return;
     }
-    MessageBox::show(window_, texts::MessageTitle, texts::Exported, MessageBox::Icon::Information);
+    tellExported(texts::Exported, buyerexport::FileName);
     Q_EMIT statusTextChanged(texts::StatusExported);
 }
 
@@ -308,9 +310,20 @@ void ResultPanel::exportTable(TableFormat format) {
         Q_EMIT statusTextChanged(texts::StatusExportFailed);
         return;
     }
-    MessageBox::show(window_, texts::MessageTitle,
-                     cutCells > 0 ? texts::TableExported + texts::TableCellsCut.arg(cutCells)
-                                  : texts::TableExported,
-                     MessageBox::Icon::Information);
+    tellExported(cutCells > 0 ? texts::TableExported + texts::TableCellsCut.arg(cutCells)
+                              : texts::TableExported,
+                 path);
     Q_EMIT statusTextChanged(texts::StatusTableExported);
+}
+
+void ResultPanel::tellExported(const QString& message, const QString& path) {
+    const QFileInfo file(path);
+    if (MessageBox::show(window_, texts::MessageTitle,
+                         message + u'\n' + QDir::toNativeSeparators(file.absoluteFilePath()),
+                         MessageBox::Icon::Information, MessageBox::Buttons::Ok, std::nullopt,
+                         texts::OpenFolder) != MessageBox::Answer::Extra)
+        return;
+    // The path is on screen already: a desktop without a file manager leaves nothing to add.
+    Launcher::openAddress(QUrl::fromLocalFile(file.absolutePath()).toString(QUrl::FullyEncoded),
+                          Launcher::Show::Normal);
 }

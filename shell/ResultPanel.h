@@ -57,6 +57,9 @@ private:
     void writeBuyerNames();
     enum class TableFormat { Csv, Xlsx };
     void exportTable(TableFormat format);
+    // Tells that the file at `path` was written, `message` first and its whole path below, and
+    // opens the file's folder when the user asks.
+    void tellExported(const QString& message, const QString& path);
 
     Collection& collection_;
     QWidget* window_ = nullptr;

@@ -4,6 +4,8 @@
 #include "shell/SupportFiles.h"
 #include "shell/Twips.h"
 
+#include <QKeyEvent>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -34,6 +36,16 @@ SplashWindow::SplashWindow(const QString& appDir, fetch::Fetcher& fetcher, Libra
     setAlpha(0);
     writeSupportFiles(appDir_);
     picture_.load(QStringLiteral(":/splash/splash.jpg"));
+
+    // Nothing else says how to go on: the splash waits for a click or a key.
+    auto* hint = new QLabel(QStringLiteral("点击任意处进入"), this);
+    hint->setObjectName(QStringLiteral("enterHint"));
+    hint->setAlignment(Qt::AlignCenter);
+    // Light on the dark foot below the picture's rule, whatever skin the program has put on
+    // labels.
+    hint->setStyleSheet(QStringLiteral("color: #c9d6ea; background: transparent;"));
+    const int hintHeight = hint->sizeHint().height();
+    hint->setGeometry(0, height() - twips(600) - hintHeight, width(), hintHeight);
     fadeIn_->start();
 }
 
@@ -41,6 +53,20 @@ bool SplashWindow::event(QEvent* e) {
     if (e->type() == QEvent::WindowActivate)
         setRoundRegion(this, 50, 50);
     return QWidget::event(e);
+}
+
+void SplashWindow::keyPressEvent(QKeyEvent* e) {
+    // The keys that close a dialog close the splash too, as a click does.
+    switch (e->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+    case Qt::Key_Escape:
+        startFadeOut();
+        return;
+    default:
+        QWidget::keyPressEvent(e);
+    }
 }
 
 void SplashWindow::mouseReleaseEvent(QMouseEvent* e) {

@@ -1,8 +1,12 @@
 """Reads an exported table back as a spreadsheet user's tools would, and prints it as JSON.
 
 usage: read_table.py csv FILE | read_table.py xlsx FILE
+
+A workbook's cells come with their types as openpyxl reads them ("s" text, "n" number, "d" date,
+"" blank), and the number format of each cell that has one other than General.
 """
 import csv
+import datetime
 import json
 import re
 import sys
@@ -27,24 +31,39 @@ def read_csv(path):
             "crlf": raw.count(b"\r\n") >= len(rows)}
 
 
+def xlsx_value(value):
+    """A cell's value for JSON: a text as it reads, a number as a number, a date as ISO text."""
+    if value is None:
+        return ""
+    if isinstance(value, datetime.datetime):
+        return value.isoformat(sep=" ")
+    return unescaped(value)
+
+
 def read_xlsx(path):
     import openpyxl
     book = openpyxl.load_workbook(path)
     sheet = book.worksheets[0]
-    rows, types = [], set()
+    rows, types, cell_types, formats = [], set(), [], {}
     for row in sheet.iter_rows():
-        cells = []
+        cells, kinds = [], []
         for cell in row:
             # An empty text is left out of the sheet: a blank cell.
-            if cell.value is not None:
-                types.add(cell.data_type)
-            cells.append("" if cell.value is None else unescaped(cell.value))
+            kind = "" if cell.value is None else cell.data_type
+            if kind:
+                types.add(kind)
+            if cell.number_format != "General":
+                formats[cell.coordinate] = cell.number_format
+            cells.append(xlsx_value(cell.value))
+            kinds.append(kind)
         rows.append(cells)
+        cell_types.append(kinds)
     header_bold = all(cell.font.b for cell in sheet[1])
     letters = [cell.column_letter for cell in sheet[1]]
     widths = [sheet.column_dimensions[letter].width for letter in letters]
     wrapped = [bool(cell.alignment.wrap_text) for cell in sheet[2]] if sheet.max_row > 1 else []
     return {"rows": rows, "sheet": sheet.title, "types": sorted(types),
+            "cell_types": cell_types, "formats": formats,
             "widths": widths, "wrapped": wrapped,
             "frozen": sheet.freeze_panes, "filter": sheet.auto_filter.ref,
             "header_bold": header_bold, "sheets": len(book.worksheets)}

@@ -7,12 +7,16 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QLabel>
 #include <QPointer>
 #include <QScreen>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 // The splash window: loading, fading in and out, and the hand-over to the main window.
@@ -25,7 +29,10 @@ private Q_SLOTS:
     void fadeInWithoutClick();
     void clickFadesOutAndHandsOver_data();
     void clickFadesOutAndHandsOver();
+    void keysFadeOutAndHandOver_data();
+    void keysFadeOutAndHandOver();
     void roundedOnEveryActivation();
+    void enterHintNearTheFoot();
     void unwritableAppDirIsSilent();
 
 private:
@@ -113,15 +120,24 @@ void TestSplash::fadeInWithoutClick() {
 void TestSplash::clickFadesOutAndHandsOver_data() {
     QTest::addColumn<int>("fadeInSteps");      // fade-in steps before the click
     QTest::addColumn<int>("secondClickAfter"); // fade-out steps before a second click; -1: none
-    QTest::newRow("after the fade-in") << 18 << -1;
-    QTest::newRow("during the fade-in") << 4 << -1;
-    QTest::newRow("second click during the fade-out") << 18 << 5;
+    QTest::addColumn<bool>("onHint");          // the clicks land on the hint's text
+    QTest::newRow("after the fade-in") << 18 << -1 << false;
+    QTest::newRow("during the fade-in") << 4 << -1 << false;
+    QTest::newRow("second click during the fade-out") << 18 << 5 << false;
+    QTest::newRow("on the hint") << 18 << -1 << true;
 }
 
 void TestSplash::clickFadesOutAndHandsOver() {
     QFETCH(int, fadeInSteps);
     QFETCH(int, secondClickAfter);
-    const auto click = [this] { QTest::mouseClick(splash, Qt::LeftButton, {}, QPoint(300, 200)); };
+    QFETCH(bool, onHint);
+    // Clicked where a user would: through the window, onto whatever is under the pointer.
+    const QPoint at =
+        onHint ? splash->findChild<QLabel*>(QStringLiteral("enterHint"))->geometry().center()
+               : QPoint(300, 200);
+    const auto click = [this, at] {
+        QTest::mouseClick(splash->windowHandle(), Qt::LeftButton, {}, at);
+    };
     // Clicks land right after the wanted tick, however late the test gets to run.
     bool fadeInRunsOn = true;
     connect(fadeInTimer(), &QTimer::timeout, splash, [&] {
@@ -152,6 +168,35 @@ void TestSplash::clickFadesOutAndHandsOver() {
     QVERIFY(windows.first()->isVisible());
 }
 
+void TestSplash::keysFadeOutAndHandOver_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("handsOver");
+    QTest::newRow("Enter") << int(Qt::Key_Return) << true;
+    QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << true;
+    QTest::newRow("Space") << int(Qt::Key_Space) << true;
+    QTest::newRow("Esc") << int(Qt::Key_Escape) << true;
+    QTest::newRow("another key") << int(Qt::Key_A) << false;
+}
+
+void TestSplash::keysFadeOutAndHandOver() {
+    // The key reaches the splash as the active window, as a user's would.
+    QFETCH(int, key);
+    QFETCH(bool, handsOver);
+    splash->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(splash));
+    QTest::keyClick(splash->windowHandle(), Qt::Key(key));
+    if (!handsOver) {
+        QTRY_VERIFY(!fadeInTimer()->isActive());
+        QVERIFY(!fadeOutTimer()->isActive());
+        QVERIFY(mainWindows().isEmpty());
+        return;
+    }
+    QVERIFY(fadeOutTimer()->isActive());
+    QTRY_VERIFY(splash.isNull());
+    QCOMPARE(*fadeOut, steps(255, -15));
+    QCOMPARE(mainWindows().size(), 1);
+}
+
 void TestSplash::roundedOnEveryActivation() {
     for (int round = 0; round < 2; ++round) {
         splash->clearMask();
@@ -167,6 +212,49 @@ void TestSplash::roundedOnEveryActivation() {
         QVERIFY(!mask.contains(QPoint(5, 5)));
         QVERIFY(mask.contains(QPoint(12, 12)));
     }
+}
+
+// Relative luminance of an sRGB colour, as contrast ratios are reckoned.
+static double luminance(QRgb rgb) {
+    const auto linear = [](int channel) {
+        const double c = channel / 255.0;
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(qRed(rgb)) + 0.7152 * linear(qGreen(rgb)) + 0.0722 * linear(qBlue(rgb));
+}
+
+void TestSplash::enterHintNearTheFoot() {
+    auto* hint = splash->findChild<QLabel*>(QStringLiteral("enterHint"));
+    QVERIFY(hint);
+    QCOMPARE(hint->text(), "点击任意处进入");
+    QVERIFY(hint->isVisible());
+
+    // Whole, in the lowest quarter, and inside the rounded corners.
+    const QFontMetrics metrics(hint->font());
+    const QRect text = QStyle::alignedRect(
+        Qt::LeftToRight, Qt::AlignCenter,
+        QSize(metrics.horizontalAdvance(hint->text()), metrics.height()), hint->geometry());
+    QVERIFY(hint->geometry().contains(text));
+    QVERIFY2(text.top() >= splash->height() * 3 / 4, qPrintable(QString::number(text.top())));
+    QEvent activate(QEvent::WindowActivate);
+    QApplication::sendEvent(splash, &activate);
+    QCOMPARE(splash->mask().intersected(text), QRegion(text));
+
+    // Small beside the picture's lettering, yet of a size to read.
+    QVERIFY2(QFontInfo(hint->font()).pixelSize() >= 12 && metrics.height() <= splash->height() / 16,
+             qPrintable(QString::number(metrics.height())));
+    // Its letters stand out from the picture under them as readable text must (4.5 : 1).
+    const QImage shown = splash->grab(text).toImage();
+    double darkest = 1, lightest = 0;
+    for (int y = 0; y < shown.height(); ++y) {
+        for (int x = 0; x < shown.width(); ++x) {
+            const double l = luminance(shown.pixel(x, y));
+            darkest = std::min(darkest, l);
+            lightest = std::max(lightest, l);
+        }
+    }
+    QVERIFY2((lightest + 0.05) / (darkest + 0.05) >= 4.5,
+             qPrintable(QStringLiteral("%1 / %2").arg(lightest).arg(darkest)));
 }
 
 void TestSplash::unwritableAppDirIsSilent() {

@@ -30,6 +30,8 @@ private Q_SLOTS:
     void csvLargerThanBlocks();
     void readBack_data();
     void readBack();
+    void typedCells_data();
+    void typedCells();
     void longCells_data();
     void longCells();
     void failedWrites_data();
@@ -193,6 +195,13 @@ void TestTableExport::readBack() {
         QCOMPARE(cells.size(), table[r].size());
         for (qsizetype c = 0; c < table[r].size(); ++c) {
             QString expected = table[r][c];
+            // The workbook's numbers and dates are numbers and dates there.
+            if (kind == u"xlsx" && r > 0 && !expected.isEmpty() && (c == 0 || c == 4)) {
+                QCOMPARE(cells[c].toDouble(), expected.toDouble());
+                continue;
+            }
+            if (kind == u"xlsx" && r > 0 && !expected.isEmpty() && c == 7)
+                expected += QStringLiteral(" 00:00:00");
             // The CSV keeps a formula-like cell from running with a leading quote.
             if (kind == u"csv" && !expected.isEmpty() &&
                 QStringView(u"=+-@\t\r").contains(expected[0]))
@@ -209,8 +218,9 @@ void TestTableExport::readBack() {
         QVERIFY(read["crlf"].toBool());
         return;
     }
-    // Only text cells: none is a formula, and the 12 digits stay digits.
-    QCOMPARE(read["types"].toArray(), QJsonArray({"s"}));
+    // No formula: text, the numbers and the date.
+    QCOMPARE(read["types"].toArray(), QJsonArray({"d", "n", "s"}));
+    QCOMPARE(rows[3].toArray()[4].toInteger(), 123456789012);
     QCOMPARE(read["sheet"].toString(), "测试商品");
     QCOMPARE(read["sheets"].toInt(), 1);
     QCOMPARE(read["frozen"].toString(), "A2");
@@ -219,6 +229,120 @@ void TestTableExport::readBack() {
     // Nothing is left beside the workbook, no folder either.
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList{"评价.xlsx"});
+}
+
+void TestTableExport::typedCells_data() {
+    QTest::addColumn<QString>("credit");
+    QTest::addColumn<QString>("date");
+    QTest::addColumn<QJsonValue>("creditRead");
+    QTest::addColumn<QString>("creditType");
+    QTest::addColumn<QString>("dateRead");
+    QTest::addColumn<QString>("dateType");
+    QTest::addColumn<QString>("dateFormat"); // empty: General
+    const QString day = QStringLiteral("yyyy-mm-dd");
+    const QString minutes = QStringLiteral("yyyy-mm-dd hh:mm");
+    const QString seconds = QStringLiteral("yyyy-mm-dd hh:mm:ss");
+    QTest::newRow("dashes") << "12"
+                            << "2026-11-10" << QJsonValue(12) << "n"
+                            << "2026-11-10 00:00:00"
+                            << "d" << day;
+    QTest::newRow("dots, seconds") << "0"
+                                   << "2026.10.01 08:00:00" << QJsonValue(0) << "n"
+                                   << "2026-10-01 08:00:00"
+                                   << "d" << seconds;
+    QTest::newRow("Chinese, minutes") << "-3"
+                                      << "2025年3月1日 9:05" << QJsonValue(-3) << "n"
+                                      << "2025-03-01 09:05:00"
+                                      << "d" << minutes;
+    QTest::newRow("T before the time, fifteen digits")
+        << "999999999999999"
+        << "2026-11-10T20:13:05" << QJsonValue(qint64(999999999999999)) << "n"
+        << "2026-11-10 20:13:05"
+        << "d" << seconds;
+    QTest::newRow("leap day, one-digit month") << "1"
+                                               << "2024-2-29" << QJsonValue(1) << "n"
+                                               << "2024-02-29 00:00:00"
+                                               << "d" << day;
+    QTest::newRow("first Excel day") << "7"
+                                     << "1900-01-01" << QJsonValue(7) << "n"
+                                     << "1900-01-01 00:00:00"
+                                     << "d" << day;
+    QTest::newRow("words, no year") << "5钻"
+                                    << "11.20" << QJsonValue("5钻") << "s"
+                                    << "11.20"
+                                    << "s"
+                                    << "";
+    QTest::newRow("leading zero, impossible day") << "012"
+                                                  << "2026-02-30" << QJsonValue("012") << "s"
+                                                  << "2026-02-30"
+                                                  << "s"
+                                                  << "";
+    QTest::newRow("sixteen digits, impossible hour")
+        << "1234567890123456"
+        << "2026-11-10 24:00" << QJsonValue("1234567890123456") << "s"
+        << "2026-11-10 24:00"
+        << "s"
+        << "";
+    QTest::newRow("minus zero, words after the day") << "-0"
+                                                     << "2026-11-10 晚上" << QJsonValue("-0") << "s"
+                                                     << "2026-11-10 晚上"
+                                                     << "s"
+                                                     << "";
+    QTest::newRow("plus sign, before Excel's days") << "+5"
+                                                    << "1899-12-31" << QJsonValue("+5") << "s"
+                                                    << "1899-12-31"
+                                                    << "s"
+                                                    << "";
+    QTest::newRow("wide digits, mixed separators") << "１２"
+                                                   << "2026-11.10" << QJsonValue("１２") << "s"
+                                                   << "2026-11.10"
+                                                   << "s"
+                                                   << "";
+    QTest::newRow("blank first, a month only") << " 12"
+                                               << "2026-11" << QJsonValue(" 12") << "s"
+                                               << "2026-11"
+                                               << "s"
+                                               << "";
+    QTest::newRow("exponent, two-digit year") << "1e3"
+                                              << "26-11-10" << QJsonValue("1e3") << "s"
+                                              << "26-11-10"
+                                              << "s"
+                                              << "";
+    QTest::newRow("empty") << ""
+                           << "" << QJsonValue("") << ""
+                           << ""
+                           << ""
+                           << "";
+}
+
+void TestTableExport::typedCells() {
+    // The workbook's number, credit and date cells as a spreadsheet reads them.
+    QFETCH(QString, credit);
+    QFETCH(QString, date);
+    QFETCH(QString, dateFormat);
+    const QList<QStringList> table =
+        tableexport::ratingTable({{"15", "好评", "c", "n", credit, "商品", "2", date, "", ""}});
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("评价.xlsx"));
+    QVERIFY(tableexport::writeXlsx(path, QStringLiteral("评价"), table));
+    const QJsonObject read = readBack(QStringLiteral("xlsx"), path);
+    const QJsonArray cells = read["rows"].toArray()[1].toArray();
+    const QJsonArray types = read["cell_types"].toArray()[1].toArray();
+    QCOMPARE(cells[0], QJsonValue(15));
+    QCOMPARE(types[0].toString(), "n");
+    QTEST(cells[4], "creditRead");
+    QTEST(types[4].toString(), "creditType");
+    QTEST(cells[7].toString(), "dateRead");
+    QTEST(types[7].toString(), "dateType");
+    // The page number stays text, and so does the header.
+    QCOMPARE(cells[6].toString(), "2");
+    QCOMPARE(types[6].toString(), "s");
+    QCOMPARE(read["cell_types"].toArray()[0].toArray().first().toString(), "s");
+    const QJsonObject formats = read["formats"].toObject();
+    if (dateFormat.isEmpty())
+        QVERIFY(formats.isEmpty());
+    else
+        QCOMPARE(formats.toVariantMap(), QVariantMap({{"H2", dateFormat}}));
 }
 
 void TestTableExport::longCells_data() {

@@ -11,6 +11,7 @@
 #include <QDialogButtonBox>
 #include <QMessageBox>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QTest>
 
 #include <algorithm>
@@ -27,6 +28,8 @@ private Q_SLOTS:
     void chineseButtons_data();
     void chineseButtons();
     void boxTextPlainAndTitleWhole();
+    void boxExtraButton_data();
+    void boxExtraButton();
     void pasteShowsTheStart();
     void enterCollects();
     void shortLinkAsksForTheFullLink();
@@ -105,6 +108,44 @@ void TestWindowDesktop::boxTextPlainAndTitleWhole() {
     // The title and the title bar's buttons fit, though a test display draws no title bar.
     QVERIFY2(boxWidth >= titleWidth + MessageBox::TitleMargin,
              qPrintable(QStringLiteral("%1 < %2").arg(boxWidth).arg(titleWidth)));
+}
+
+void TestWindowDesktop::boxExtraButton_data() {
+    QTest::addColumn<int>("key"); // 0: a click on the extra button
+    QTest::addColumn<bool>("extraDefault");
+    QTest::addColumn<MessageBox::Answer>("answer");
+    QTest::newRow("clicked") << 0 << false << MessageBox::Answer::Extra;
+    QTest::newRow("Enter") << int(Qt::Key_Return) << false << MessageBox::Answer::Ok;
+    QTest::newRow("Esc") << int(Qt::Key_Escape) << false << MessageBox::Answer::Ok;
+    QTest::newRow("Enter, extra the default")
+        << int(Qt::Key_Return) << true << MessageBox::Answer::Extra;
+}
+
+void TestWindowDesktop::boxExtraButton() {
+    QFETCH(int, key);
+    QFETCH(bool, extraDefault);
+    const QString caption = QStringLiteral("打开文件夹");
+    QStringList shown;
+    whenModalShows([&](QWidget* box) {
+        QPushButton* extra = nullptr;
+        for (QPushButton* button : box->findChildren<QPushButton*>()) {
+            shown << button->text();
+            if (button->text() == caption)
+                extra = button;
+        }
+        QVERIFY(extra);
+        if (key == 0)
+            QTest::mouseClick(extra, Qt::LeftButton);
+        else
+            QTest::keyClick(box, Qt::Key(key));
+    });
+    const MessageBox::Answer answer = MessageBox::show(
+        w.get(), QStringLiteral("Mavro系列软件"), QStringLiteral("导出了"),
+        MessageBox::Icon::Information, MessageBox::Buttons::Ok,
+        extraDefault ? std::optional(MessageBox::Answer::Extra) : std::nullopt, caption);
+    QTEST(answer, "answer");
+    shown.sort();
+    QCOMPARE(shown, QStringList({"打开文件夹", "确定"}));
 }
 
 void TestWindowDesktop::pasteShowsTheStart() {

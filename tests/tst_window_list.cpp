@@ -3,6 +3,7 @@
 #include "WindowMarket.h"
 #include "shell/Balloon.h"
 #include "shell/CommentViewer.h"
+#include "shell/Launcher.h"
 #include "shell/MainWindow.h"
 #include "shell/MessageBox.h"
 #include "shell/SaveDialog.h"
@@ -26,6 +27,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTimer>
+#include <QUrl>
 
 #include <memory>
 
@@ -45,6 +47,7 @@ private Q_SLOTS:
     void viewerAgainForAnotherRow();
     void viewerWithoutSelection();
     void viewerShowsLongCommentWhole();
+    void viewerResizableWithHeaderWhole();
     void longCommentShownInPart();
     void clear_data();
     void clear();
@@ -59,6 +62,8 @@ private Q_SLOTS:
     void exportLongCells_data();
     void exportLongCells();
     void gradesInColour();
+    void exportsSayWhere_data();
+    void exportsSayWhere();
     void listShowsCleanedComments();
 
 private:
@@ -66,6 +71,8 @@ private:
     void clickRow(int position);
     void exportNow();
     QByteArray exportFile() const;
+    // The text of the box that tells `message` and where the file at `path` went.
+    QString exported(const QString& message, const QString& path) const;
 
     std::unique_ptr<QTemporaryDir> workDir;
     QString previousDir;
@@ -114,6 +121,10 @@ void TestMainWindowList::clickRow(int position) {
 
 void TestMainWindowList::exportNow() {
     ui->exportBuyersAction->trigger();
+}
+
+QString TestMainWindowList::exported(const QString& message, const QString& path) const {
+    return message + u'\n' + QDir::toNativeSeparators(QDir(workDir->path()).filePath(path));
 }
 
 QByteArray TestMainWindowList::exportFile() const {
@@ -317,6 +328,59 @@ void TestMainWindowList::viewerShowsLongCommentWhole() {
     QCOMPARE(shown, "短评");
 }
 
+void TestMainWindowList::viewerResizableWithHeaderWhole() {
+    // A short caption first, the window pulled as small as it goes; then a long one.
+    setRows({{"1", "好评", "c", "丙"},
+             {"2", "差评", "c", QStringLiteral("这是一个非常非常长的淘宝用户昵称_ABCDEFGHIJ")}});
+    QStringList faults;
+    // Where the caption shows less than its whole text, or the text box is squeezed, at the
+    // viewer's present size.
+    const auto check = [&faults](QWidget* viewer, const QString& when) {
+        auto* label = viewer->findChild<QLabel*>(QStringLiteral("Label1"));
+        auto* text = viewer->findChild<QPlainTextEdit*>(QStringLiteral("Text1"));
+        const QFontMetrics metrics(label->font());
+        const QRect caption = label->geometry();
+        const QRect box = text->geometry();
+        if (caption.width() < metrics.horizontalAdvance(label->text()) ||
+            caption.height() < metrics.height() || !viewer->rect().contains(caption) ||
+            caption.intersects(box))
+            faults << when + QStringLiteral(": caption ") + label->text();
+        if (!viewer->rect().contains(box) || box.width() < viewer->width() * 3 / 4 ||
+            text->viewport()->height() < 4 * QFontMetrics(text->font()).lineSpacing())
+            faults << when + QStringLiteral(": text box");
+    };
+    QSize smallest;
+    clickRow(1);
+    whenModalShows([&](QWidget* viewer) {
+        check(viewer, QStringLiteral("short, as opened"));
+        viewer->resize(1, 1);
+        smallest = viewer->size();
+        check(viewer, QStringLiteral("short, smallest"));
+        // The user makes it larger, and the text box takes the room.
+        viewer->resize(700, 450);
+        QCOMPARE(viewer->size(), QSize(700, 450));
+        check(viewer, QStringLiteral("short, large"));
+        viewer->resize(1, 1);
+    });
+    ui->viewCommentAction->trigger();
+    QCOMPARE(smallest, ui->viewer()->minimumSize());
+
+    clickRow(2);
+    QPoint centre;
+    whenModalShows([&](QWidget* viewer) {
+        centre = viewer->frameGeometry().center();
+        check(viewer, QStringLiteral("long, as opened"));
+        viewer->resize(1, 1);
+        check(viewer, QStringLiteral("long, smallest"));
+    });
+    ui->viewCommentAction->trigger();
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'|')));
+    QVERIFY(ui->viewer()->minimumWidth() > smallest.width());
+    const QPoint screenCentre = ui->viewer()->screen()->availableGeometry().center();
+    QVERIFY2((centre - screenCentre).manhattanLength() <= 2,
+             qPrintable(QStringLiteral("%1,%2").arg(centre.x()).arg(centre.y())));
+}
+
 void TestMainWindowList::longCommentShownInPart() {
     setRows({{"1", "好评", QString(4'000'000, u'好'), "甲"}});
     const QModelIndex comment = ui->resultList->index(0, ResultListModel::Comment);
@@ -404,11 +468,14 @@ void TestMainWindowList::exportRows() {
     for (const QString& nick : nicks)
         rows << QStringList{QString::number(rows.size() + 1), "好评", "c", nick};
     setRows(rows);
-    for (int i = 0; i < times; ++i)
+    for (int i = 0; i < times; ++i) {
+        boxes->answers << MessageBox::Answer::Ok;
         exportNow();
+    }
     QTEST(exportFile(), "file");
     QTEST(ui->buyerNames(), "buyerNames");
-    QCOMPARE(boxes->texts(), QStringList(times, "成功导出用户数据!"));
+    QCOMPARE(boxes->texts(), QStringList(times, exported(QStringLiteral("成功导出用户数据!"),
+                                                         QStringLiteral("淘宝用户.txt"))));
     QCOMPARE(w->statusText(), "成功导出用户数据..");
 }
 
@@ -419,6 +486,7 @@ void TestMainWindowList::exportAfterAnonymousRemoval() {
         *w,
         ratingPage({{"1", "a", "1", "1"}, {"2", "b**", "1", "1", true}, {"3", "c", "1", "1"}})));
     QCOMPARE(ui->resultList->count(), 2);
+    boxes->answers << MessageBox::Answer::Ok;
     exportNow();
     QCOMPARE(exportFile(), QByteArray("\r\na\r\nb**\r\nc\r\nc\r\na\r\n"));
 }
@@ -450,6 +518,7 @@ void TestMainWindowList::exportUnwritable() {
     QCOMPARE(ui->buyerNames(), "\r\nq\"x");
 
     QVERIFY(QDir().rmdir(QStringLiteral("淘宝用户.txt")));
+    boxes->answers << MessageBox::Answer::Ok;
     exportNow();
     QCOMPARE(exportFile(), QByteArray("\r\nqx\r\n"));
 }
@@ -481,10 +550,12 @@ void TestMainWindowList::exportTables() {
                                QStringLiteral("新款/双肩包")));
     const QString path = QDir(workDir->path()).filePath(QStringLiteral("表.") + extension);
     dialogs.answers << path;
+    boxes->answers << MessageBox::Answer::Ok;
     action->trigger();
     QCOMPARE(dialogs.suggested.size(), 1);
     QCOMPARE(QFileInfo(dialogs.suggested[0]).fileName(), "新款双肩包-评价." + extension);
-    QCOMPARE(boxes->texts(), QStringList{"成功导出评价数据!"});
+    QCOMPARE(boxes->texts(),
+             QStringList{exported(QStringLiteral("成功导出评价数据!"), "表." + extension)});
     QCOMPARE(w->statusText(), "导出完毕..");
     QVERIFY(QFileInfo(path).size() > 0);
 
@@ -528,8 +599,9 @@ void TestMainWindowList::exportLongCells() {
     SaveDialog::Recorder dialogs;
     const QString path = QDir(workDir->path()).filePath(QStringLiteral("表.") + extension);
     dialogs.answers << path;
+    boxes->answers << MessageBox::Answer::Ok;
     w->findChild<QAction*>(entry)->trigger();
-    QCOMPARE(boxes->texts(), QStringList{message});
+    QCOMPARE(boxes->texts(), QStringList{exported(message, "表." + extension)});
     QCOMPARE(boxes->boxes[0].icon, MessageBox::Icon::Information);
     QCOMPARE(w->statusText(), "导出完毕..");
     QVERIFY(QFileInfo(path).size() > 0);
@@ -547,6 +619,57 @@ void TestMainWindowList::gradesInColour() {
     // Only the grade's cell: the comment reads as any other.
     QVERIFY(!colour(2, ResultListModel::Comment).isValid());
     QVERIFY(!ui->resultList->index(2, ResultListModel::Grade).data(Qt::BackgroundRole).isValid());
+}
+
+void TestMainWindowList::exportsSayWhere_data() {
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("file"); // under the work folder
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<MessageBox::Answer>("answer");
+    const QString buyers = QStringLiteral("成功导出用户数据!");
+    const QString table = QStringLiteral("成功导出评价数据!");
+    QTest::newRow("buyers, OK") << "dcyh"
+                                << "淘宝用户.txt" << buyers << MessageBox::Answer::Ok;
+    QTest::newRow("buyers, folder") << "dcyh"
+                                    << "淘宝用户.txt" << buyers << MessageBox::Answer::Extra;
+    QTest::newRow("csv, OK") << "dcbgCsv"
+                             << "导出 表格/评价.csv" << table << MessageBox::Answer::Ok;
+    QTest::newRow("csv, folder") << "dcbgCsv"
+                                 << "导出 表格/评价.csv" << table << MessageBox::Answer::Extra;
+    QTest::newRow("xlsx, folder") << "dcbgXlsx"
+                                  << "导出 表格/#1/评价.xlsx" << table << MessageBox::Answer::Extra;
+}
+
+void TestMainWindowList::exportsSayWhere() {
+    // The box names the whole path and opens the file's folder when asked, a name with a
+    // blank, a '#' and Chinese characters as well.
+    QFETCH(QString, entry);
+    QFETCH(QString, file);
+    QFETCH(QString, message);
+    QFETCH(MessageBox::Answer, answer);
+    Launcher::Recorder launches;
+    SaveDialog::Recorder dialogs;
+    setRows({{"1", "好评", "c", "甲"}});
+    const QString path = QDir(workDir->path()).filePath(file);
+    QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+    if (entry != u"dcyh")
+        dialogs.answers << path;
+    boxes->answers << answer;
+    w->findChild<QAction*>(entry)->trigger();
+    QVERIFY(QFileInfo(path).size() > 0);
+    QCOMPARE(boxes->texts(), QStringList{exported(message, file)});
+    QCOMPARE(boxes->boxes[0].icon, MessageBox::Icon::Information);
+    QCOMPARE(boxes->boxes[0].buttons, MessageBox::Buttons::Ok);
+    QCOMPARE(boxes->boxes[0].extraButton, "打开文件夹");
+    if (answer == MessageBox::Answer::Ok) {
+        QVERIFY(launches.calls.isEmpty());
+        return;
+    }
+    QCOMPARE(launches.calls.size(), 1);
+    QCOMPARE(launches.calls[0].kind, Launcher::Call::OpenAddress);
+    const QUrl folder(launches.calls[0].target, QUrl::StrictMode);
+    QVERIFY2(folder.isValid() && folder.isLocalFile(), qPrintable(launches.calls[0].target));
+    QCOMPARE(folder.toLocalFile(), QFileInfo(path).absolutePath());
 }
 
 void TestMainWindowList::listShowsCleanedComments() {
