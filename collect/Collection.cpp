@@ -91,6 +91,8 @@ void Collection::append(QList<Rating> ratings, bool listAnonymous) {
         }
         if (listAnonymous || !isAnonymous(r))
             listed_.append(base + i);
+        else
+            ++unlisted_;
     }
     // The first page's list is taken whole; a later one's ratings are moved behind.
     if (ratings_.isEmpty())
@@ -126,6 +128,7 @@ void Collection::swapWith(Collection& filled) {
     std::swap(good_, filled.good_);
     std::swap(neutral_, filled.neutral_);
     std::swap(bad_, filled.bad_);
+    std::swap(unlisted_, filled.unlisted_);
     std::swap(firstPage_, filled.firstPage_);
     std::swap(lastPage_, filled.lastPage_);
     std::swap(resumePage_, filled.resumePage_);
@@ -173,7 +176,7 @@ void Collection::clear() {
     lastPageFrom_ = lastPageCount_ = 0;
     clearedLastPage_.clear();
     buyerNames_.clear();
-    records_ = good_ = neutral_ = bad_ = 0;
+    records_ = good_ = neutral_ = bad_ = unlisted_ = 0;
     firstPage_ = lastPage_ = resumePage_ = 0;
     lastPageReached_ = false;
     Q_EMIT listReset();

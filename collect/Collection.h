@@ -46,6 +46,8 @@ public:
     QList<Rating> lastPageAdded() const;
 
     qint64 records() const { return records_; }
+    // Anonymous buyers' ratings counted but left out of the list.
+    qint64 unlisted() const { return unlisted_; }
     qint64 good() const { return good_; }
     qint64 neutral() const { return neutral_; }
     qint64 bad() const { return bad_; }
@@ -112,7 +114,7 @@ private:
     qsizetype lastPageFrom_ = 0, lastPageCount_ = 0; // where the last page added lies
     QList<Rating> clearedLastPage_;                  // the last page, once the list was emptied
     QString buyerNames_;
-    qint64 records_ = 0, good_ = 0, neutral_ = 0, bad_ = 0;
+    qint64 records_ = 0, good_ = 0, neutral_ = 0, bad_ = 0, unlisted_ = 0;
     qint64 firstPage_ = 0, lastPage_ = 0, resumePage_ = 0;
     bool lastPageReached_ = false;
     QSet<QString> newIds_;

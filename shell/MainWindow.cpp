@@ -114,6 +114,12 @@ MainWindow::MainWindow(fetch::Fetcher& fetcher, Library* library, QWidget* paren
     connect(collector_, &ItemCollector::progress, this, &MainWindow::showProgress);
     connect(collector_, &ItemCollector::ended, this, &MainWindow::runEnded);
     connect(collector_, &ItemCollector::storedHeadRead, this, &MainWindow::showStoredHead);
+    const Collection* collection = &collector_->collection();
+    const auto showLeftOut = [this, collection] {
+        statusBar_->showLeftOut(collection->unlisted());
+    };
+    connect(collection, &Collection::ratingsAdded, this, showLeftOut);
+    connect(collection, &Collection::listReset, this, showLeftOut);
     connect(collector_, &ItemCollector::storedRead, this, &MainWindow::showStoredSummary);
 
     connect(exportLeavesOutBox_, &QCheckBox::toggled, resultPanel_,
@@ -292,6 +298,8 @@ void MainWindow::showStoredHead(const std::optional<Library::StoredHead>& head,
     const qint64 shown = listAnonymous ? counts.ratings : counts.named;
     summaryPanel_->showStored(head->item.title, shown, counts.good, counts.neutral, counts.bad);
     setStatusText(QStringLiteral("评价库:%1条评价").arg(shown));
+    // The list holds only its top yet: the library counted the rest.
+    statusBar_->showLeftOut(counts.ratings - shown);
     if (head->whole && counts.firstPage == 1)
         summaryPanel_->showAdvice(
             buyingAdvice(counts.good, counts.neutral, counts.bad).value_or(UnclassifiedAdviceText));

@@ -49,6 +49,10 @@ StatusBar::StatusBar(QWidget* window) : QObject(window) {
     progress_->hide();
     layout->addWidget(progress_);
     bar_->addPermanentWidget(statusPanel, 1);
+    leftOut_ = new QLabel(bar_);
+    leftOut_->setObjectName(QStringLiteral("S1LeftOut"));
+    leftOut_->hide();
+    bar_->addPermanentWidget(leftOut_, 0);
     modes_ = new QLabel(bar_);
     modes_->setObjectName(QStringLiteral("S1Modes"));
     modes_->hide();
@@ -90,6 +94,11 @@ void StatusBar::hideProgress() {
 void StatusBar::showModes(const QStringList& modes) {
     modes_->setText(modes.join(QStringLiteral(" | ")));
     modes_->setVisible(!modes.isEmpty());
+}
+
+void StatusBar::showLeftOut(qint64 anonymous) {
+    leftOut_->setText(QStringLiteral("已忽略匿名用户%1条").arg(anonymous));
+    leftOut_->setVisible(anonymous > 0);
 }
 
 void StatusBar::showTime() {

@@ -24,6 +24,8 @@ public:
     void hideProgress();
     // A panel naming the ways of collecting that are on; gone while none is.
     void showModes(const QStringList& modes);
+    // A panel telling how many anonymous buyers' ratings were counted but not listed.
+    void showLeftOut(qint64 anonymous);
 
 private:
     void showTime();
@@ -32,6 +34,7 @@ private:
     QLabel* statusLine_ = nullptr;
     QLabel* clock_ = nullptr;
     QLabel* modes_ = nullptr;
+    QLabel* leftOut_ = nullptr;
     QProgressBar* progress_ = nullptr;
     QTimer* clockTimer_ = nullptr;
 };

@@ -336,6 +336,8 @@ void TestWindowLibrary::dialogOpensAnItem() {
     QCOMPARE(ui->linkBox->text(), itemLink());
     QCOMPARE(ui->pageBox->text(), "1");
     QCOMPARE(w->statusText(), QStringLiteral("评价库:%1条评价").arg(listed.size()));
+    QCOMPARE(ui->find<QLabel>("S1LeftOut")->text(),
+             QStringLiteral("已忽略匿名用户%1条").arg(pages * ratingsPerPage - listed.size()));
     QVERIFY(advice != u"购买建议:商品信息全部采集后才可会显示此项");
 }
 

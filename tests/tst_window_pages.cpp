@@ -193,6 +193,12 @@ void TestWindowPages::wholeItemGivesAdvice() {
                  rated = good + count(ui->neutralCountLabel) + count(ui->badCountLabel);
     QCOMPARE(rated, 30);
     QCOMPARE(count(ui->usersLabel), ui->resultList->count());
+    // What the list leaves out is said: counted, not listed.
+    const int leftOut = 30 - ui->resultList->count();
+    QVERIFY(leftOut > 0);
+    QCOMPARE(ui->find<QLabel>("S1LeftOut")->text(),
+             QStringLiteral("已忽略匿名用户%1条").arg(leftOut));
+    QVERIFY(!ui->find<QLabel>("S1LeftOut")->isHidden());
     QCOMPARE(ui->adviceLabel->text(), *buyingAdvice(good, rated - good, 0));
     // Numbered over the whole run from the top, with gaps for anonymous buyers.
     const QStringList listed = numbers();
