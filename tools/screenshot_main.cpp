@@ -1,6 +1,7 @@
 // vantor-screenshot: collects a page of the sample marketplace in the main window and saves
 // pictures of the window with the filled list, of the comment viewer, of the ratings library
-// the runs were saved into and of the analysis window with the picture it saves.
+// the runs were saved into and of the analysis window with the picture it saves. With --laptop,
+// pictures of the whole screen with the main window and the analysis window on it.
 #include "library/Library.h"
 #include "net/Fetch.h"
 #include "net/Hosts.h"
@@ -51,6 +52,43 @@ bool save(QWidget* widget, const QString& path) {
     return false;
 }
 
+// The whole screen `widget` is on, as its user sees it.
+bool saveScreen(QWidget* widget, const QString& path) {
+    QElapsedTimer drawn;
+    drawn.start();
+    waitFor([&] { return drawn.elapsed() > 500; });
+    if (widget->screen()->grabWindow(0).save(path))
+        return true;
+    std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+    return false;
+}
+
+// The main window and the analysis window of an item of fifty pages, each on a laptop's screen.
+int saveLaptopPictures(MainWindow& window, const QString& host, const QDir& out) {
+    MainWindowControls ui(window);
+    ui.run->setWaitScale(0.01);
+    ui.linkBox->setText(QStringLiteral("http://%1/item.htm?id=560000000009").arg(host));
+    ui.find<QPushButton>("CommandAll")->click();
+    if (!waitFor(
+            [&] { return !ui.run->isRunning() && window.statusText().startsWith(u"采集完成"); })) {
+        std::fprintf(stderr, "the run over fifty pages did not end\n");
+        return 1;
+    }
+    ui.listView->selectRow(2);
+    if (!saveScreen(&window, out.filePath(QStringLiteral("laptop-main-window.png"))))
+        return 1;
+    ui.find<QAction>("ratingAnalysis")->trigger();
+    auto* analysis = window.findChild<AnalysisWindow*>();
+    if (!analysis || !waitFor([&] { return analysis->isCounted(); })) {
+        std::fprintf(stderr, "the analysis window did not count the ratings\n");
+        return 1;
+    }
+    analysis->findChild<QTableWidget*>(QStringLiteral("termTable"))->selectRow(0);
+    if (!saveScreen(analysis, out.filePath(QStringLiteral("laptop-analysis-window.png"))))
+        return 1;
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -58,11 +96,12 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     keepChineseLocale();
     installChineseTranslation(app);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: vantor-screenshot OUTPUT-DIRECTORY\n");
+    const bool laptop = argc == 3 && qstrcmp(argv[1], "--laptop") == 0;
+    if (argc != 2 && !laptop) {
+        std::fprintf(stderr, "usage: vantor-screenshot [--laptop] OUTPUT-DIRECTORY\n");
         return 2;
     }
-    const QDir out(QString::fromLocal8Bit(argv[1]));
+    const QDir out(QString::fromLocal8Bit(argv[argc - 1]));
 
     SampleMarket market;
     const quint16 port = market.start();
@@ -87,6 +126,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "the collect button never became enabled\n");
         return 1;
     }
+    if (laptop)
+        return saveLaptopPictures(window, host, out);
     ui.linkBox->setText(
         QStringLiteral("http://%1/item.htm?id=%2").arg(host, SampleMarket::catalogue()[0].id));
     ui.collectButton->click();
@@ -210,7 +251,8 @@ int main(int argc, char** argv) {
     ui.linkBox->setText(QStringLiteral("http://%1/item.htm?id=560000000009").arg(host));
     ui.pageBox->setText(QStringLiteral("1"));
     ui.find<QPushButton>("CommandAll")->click();
-    if (!waitFor([&] { return !ui.run->isRunning() && window.statusText() == u"采集完毕.."; })) {
+    if (!waitFor(
+            [&] { return !ui.run->isRunning() && window.statusText().startsWith(u"采集完成"); })) {
         std::fprintf(stderr, "the run over fifty pages did not end\n");
         return 1;
     }
