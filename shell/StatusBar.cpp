@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int kProgressWidth = 96;
+constexpr int kProgressWidth = 100;
 constexpr int kProgressHeight = 16;
 
 } // namespace
@@ -32,22 +32,25 @@ StatusBar::StatusBar(QWidget* window) : QObject(window) {
         bar_->addPermanentWidget(label, stretch);
         return label;
     };
-    panel("S1Panel1", QStringLiteral("提示："), 2540, 0);
-    // The status line takes the room the fixed panels leave; a run's progress shows beside it,
-    // with its percentage once the item's last page is known.
-    auto* statusPanel = new QWidget(bar_);
-    auto* layout = new QHBoxLayout(statusPanel);
-    layout->setContentsMargins(0, 0, 4, 0);
-    layout->setSpacing(4);
-    statusLine_ = new QLabel(texts::StatusChecking, statusPanel);
-    statusLine_->setObjectName(QStringLiteral("S1Panel2"));
-    layout->addWidget(statusLine_, 1);
-    progress_ = new QProgressBar(statusPanel);
+    // A run's progress fills the room the caption leaves, with its percentage once the item's
+    // last page is known, so that the status line keeps its width.
+    QLabel* caption = panel("S1Panel1", QStringLiteral("提示："), 2540, 0);
+    auto* captionLayout = new QHBoxLayout(caption);
+    captionLayout->setContentsMargins(0, 0, 6, 0);
+    captionLayout->addStretch(1);
+    progress_ = new QProgressBar(caption);
     progress_->setObjectName(QStringLiteral("S1Progress"));
     progress_->setFixedSize(kProgressWidth, kProgressHeight);
     progress_->setFormat(QStringLiteral("%p%"));
     progress_->hide();
-    layout->addWidget(progress_);
+    captionLayout->addWidget(progress_);
+    // The status line takes the room the fixed panels leave.
+    auto* statusPanel = new QWidget(bar_);
+    auto* layout = new QHBoxLayout(statusPanel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    statusLine_ = new QLabel(texts::StatusChecking, statusPanel);
+    statusLine_->setObjectName(QStringLiteral("S1Panel2"));
+    layout->addWidget(statusLine_, 1);
     bar_->addPermanentWidget(statusPanel, 1);
     leftOut_ = new QLabel(bar_);
     leftOut_->setObjectName(QStringLiteral("S1LeftOut"));
@@ -85,10 +88,13 @@ void StatusBar::showProgress(qint64 value, qint64 maximum) {
         progress_->setValue(int(std::clamp<qint64>(value, 0, maximum)));
     }
     progress_->show();
+    // The status line needs the room while a run reports.
+    leftOut_->hide();
 }
 
 void StatusBar::hideProgress() {
     progress_->hide();
+    leftOut_->setVisible(leftOutCount_ > 0);
 }
 
 void StatusBar::showModes(const QStringList& modes) {
@@ -97,8 +103,9 @@ void StatusBar::showModes(const QStringList& modes) {
 }
 
 void StatusBar::showLeftOut(qint64 anonymous) {
+    leftOutCount_ = anonymous;
     leftOut_->setText(QStringLiteral("已忽略匿名用户%1条").arg(anonymous));
-    leftOut_->setVisible(anonymous > 0);
+    leftOut_->setVisible(anonymous > 0 && progress_->isHidden());
 }
 
 void StatusBar::showTime() {

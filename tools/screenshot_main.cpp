@@ -63,28 +63,41 @@ bool saveScreen(QWidget* widget, const QString& path) {
     return false;
 }
 
-// The main window and the analysis window of an item of fifty pages, each on a laptop's screen.
-int saveLaptopPictures(MainWindow& window, const QString& host, const QDir& out) {
+// Collects every page of the sample item of fifty pages, with short pauses.
+bool collectFiftyPages(MainWindow& window, const QString& host) {
     MainWindowControls ui(window);
     ui.run->setWaitScale(0.01);
     ui.linkBox->setText(QStringLiteral("http://%1/item.htm?id=560000000009").arg(host));
     ui.find<QPushButton>("CommandAll")->click();
-    if (!waitFor(
-            [&] { return !ui.run->isRunning() && window.statusText().startsWith(u"采集完成"); })) {
-        std::fprintf(stderr, "the run over fifty pages did not end\n");
-        return 1;
-    }
-    ui.listView->selectRow(2);
-    if (!saveScreen(&window, out.filePath(QStringLiteral("laptop-main-window.png"))))
-        return 1;
-    ui.find<QAction>("ratingAnalysis")->trigger();
+    if (waitFor(
+            [&] { return !ui.run->isRunning() && window.statusText().startsWith(u"采集完成"); }))
+        return true;
+    std::fprintf(stderr, "the run over fifty pages did not end\n");
+    return false;
+}
+
+// The analysis window over the list, counted, its first term clicked.
+AnalysisWindow* openAnalysis(MainWindow& window) {
+    MainWindowControls(window).find<QAction>("ratingAnalysis")->trigger();
     auto* analysis = window.findChild<AnalysisWindow*>();
     if (!analysis || !waitFor([&] { return analysis->isCounted(); })) {
         std::fprintf(stderr, "the analysis window did not count the ratings\n");
-        return 1;
+        return nullptr;
     }
     analysis->findChild<QTableWidget*>(QStringLiteral("termTable"))->selectRow(0);
-    if (!saveScreen(analysis, out.filePath(QStringLiteral("laptop-analysis-window.png"))))
+    return analysis;
+}
+
+// The main window and the analysis window of an item of fifty pages, each on a laptop's screen.
+int saveLaptopPictures(MainWindow& window, const QString& host, const QDir& out) {
+    if (!collectFiftyPages(window, host))
+        return 1;
+    MainWindowControls(window).listView->selectRow(2);
+    if (!saveScreen(&window, out.filePath(QStringLiteral("laptop-main-window.png"))))
+        return 1;
+    AnalysisWindow* analysis = openAnalysis(window);
+    if (!analysis ||
+        !saveScreen(analysis, out.filePath(QStringLiteral("laptop-analysis-window.png"))))
         return 1;
     return 0;
 }
@@ -195,13 +208,13 @@ int main(int argc, char** argv) {
     ui.linkBox->setText(QStringLiteral("http://%1/item.htm?id=540000000007").arg(host));
     ui.pageBox->setText(QStringLiteral("1"));
     ui.find<QPushButton>("CommandAll")->click();
-    if (!waitFor([&] { return window.statusText().startsWith(u"已采集"); })) {
+    if (!waitFor([&] { return window.statusText().contains(u" · 已采集"); })) {
         std::fprintf(stderr, "the run over the pages did not pause\n");
         return 1;
     }
     if (!save(&window, out.filePath(QStringLiteral("main-window-pages-running.png"))))
         return 1;
-    if (!waitFor([&] { return window.statusText() == u"采集完毕.."; })) {
+    if (!waitFor([&] { return window.statusText().startsWith(u"采集完成"); })) {
         std::fprintf(stderr, "the run over the pages did not end\n");
         return 1;
     }
@@ -218,7 +231,7 @@ int main(int argc, char** argv) {
     }
     if (!save(&window, out.filePath(QStringLiteral("main-window-retry.png"))))
         return 1;
-    if (!waitFor([&] { return window.statusText() == u"采集完毕.."; })) {
+    if (!waitFor([&] { return window.statusText().startsWith(u"采集完成"); })) {
         std::fprintf(stderr, "the run with a retry did not end\n");
         return 1;
     }
@@ -247,22 +260,12 @@ int main(int argc, char** argv) {
     dialog->close();
 
     // The analysis window over the fifty pages of an item, its first term clicked.
-    ui.run->setWaitScale(0.01);
-    ui.linkBox->setText(QStringLiteral("http://%1/item.htm?id=560000000009").arg(host));
     ui.pageBox->setText(QStringLiteral("1"));
-    ui.find<QPushButton>("CommandAll")->click();
-    if (!waitFor(
-            [&] { return !ui.run->isRunning() && window.statusText().startsWith(u"采集完成"); })) {
-        std::fprintf(stderr, "the run over fifty pages did not end\n");
+    if (!collectFiftyPages(window, host))
         return 1;
-    }
-    ui.find<QAction>("ratingAnalysis")->trigger();
-    auto* analysis = window.findChild<AnalysisWindow*>();
-    if (!analysis || !waitFor([&] { return analysis->isCounted(); })) {
-        std::fprintf(stderr, "the analysis window did not count the ratings\n");
+    AnalysisWindow* analysis = openAnalysis(window);
+    if (!analysis)
         return 1;
-    }
-    analysis->findChild<QTableWidget*>(QStringLiteral("termTable"))->selectRow(0);
     QElapsedTimer drawn;
     drawn.start();
     waitFor([&] { return drawn.elapsed() > 500; });
