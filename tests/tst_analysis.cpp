@@ -186,6 +186,8 @@ void TestAnalysis::termsOfAComment_data() {
     QTest::newRow("a one-character stop word ends a run") << "漏液了" << QStringList{"漏液"};
     QTest::newRow("a lone character is no term") << "物流慢" << QStringList{"物流"};
     QTest::newRow("stop words") << "这个宝贝非常好" << QStringList{};
+    QTest::newRow("generic words of shopping comments")
+        << "开始时间建议第一东西感觉一下" << QStringList{};
     QTest::newRow("a joined stop word") << "追评：又起球了" << QStringList{"起球"};
     QTest::newRow("latin, numbers, emoji and punctuation")
         << "XL码 123 😀 ，做工粗糙!!" << QStringList{"做工", "粗糙"};
