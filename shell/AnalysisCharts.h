@@ -10,11 +10,14 @@ namespace analysischarts {
 
 // Stacked bars "monthBars" per month, sets "good", "neutral", "bad" and, where a rating has no
 // grade, "unclassified"; on a second axis the line "complaintShare" of 中评 and 差评 in percent,
-// over the months with ratings, where ratings have grades.
+// over the months with ratings, where ratings have grades. Month i stands at i on "monthAxis",
+// unlabelled until labelMonths.
 QChart* monthChart(const analysis::Analysis& a);
+// Labels the months of `a`'s month chart, slanted: every monthLabelStep-th one from the first
+// where all would not fit in `width` pixels.
+void labelMonths(QChart* chart, const analysis::Analysis& a, int width);
 
 // Horizontal stacked bars "variantBars", the most rated variant on top: the set
 // "variantComplaints" (中评 and 差评, where ratings have grades) and "variantOthers".
 QChart* variantChart(const analysis::Analysis& a);
-
 } // namespace analysischarts

@@ -2,6 +2,9 @@
 
 #include "core/Rates.h"
 
+#include <algorithm>
+#include <array>
+
 namespace analysisview {
 
 QString monthLabel(QDate month) {
@@ -23,6 +26,40 @@ QString variantLabel(const analysis::VariantCounts& variant) {
 
 QString shareRatioText(const analysis::TermCounts& term) {
     return term.shareRatio ? tenthsText(*term.shareRatio) : QStringLiteral("仅中差评");
+}
+
+CountScale countScale(qint64 largest) {
+    static constexpr std::array<qint64, 3> kSteps = {1, 2, 5};
+    for (qint64 power = 1;; power *= 10) {
+        for (const qint64 base : kSteps) {
+            const qint64 step = base * power;
+            const qint64 steps = std::max<qint64>(1, (largest + step - 1) / step);
+            if (steps <= 5)
+                return {step * steps, int(steps) + 1};
+        }
+    }
+}
+
+qint64 percentTop(double largest, int ticks) {
+    static constexpr std::array<qint64, 8> kSteps = {1, 2, 5, 10, 20, 25, 50, 100};
+    const qint64 intervals = ticks - 1;
+    for (const qint64 step : kSteps) {
+        if (double(step * intervals) >= largest && step * intervals <= 100)
+            return step * intervals;
+    }
+    return 100;
+}
+
+qsizetype monthLabelStep(qsizetype months, qsizetype room) {
+    room = std::max<qsizetype>(room, 1);
+    const auto fits = [&](qsizetype step) { return (months + step - 1) / step <= room; };
+    for (const qsizetype step : {1, 2, 3, 4, 6})
+        if (fits(step))
+            return step;
+    qsizetype step = 12;
+    while (!fits(step))
+        step += 12;
+    return step;
 }
 
 } // namespace analysisview

@@ -23,4 +23,20 @@ QString variantLabel(const analysis::VariantCounts& variant);
 // table shows it: "3.5"; "仅中差评" where no 好评 uses it.
 QString shareRatioText(const analysis::TermCounts& term);
 
+// A count axis from 0 to `top`, at least `largest`, with `ticks` ticks (2 to 6) on whole
+// multiples of a step of 1, 2 or 5 times a power of ten.
+struct CountScale {
+    qint64 top = 1;
+    int ticks = 2;
+};
+CountScale countScale(qint64 largest);
+
+// The top of a percent axis of `ticks` ticks, at least `largest` and at most 100: the least
+// whose ticks fall on round percents, else 100.
+qint64 percentTop(double largest, int ticks);
+
+// Every how many months a month is labelled, so that `months` labels fit in `room`: 1, 2, 3,
+// 4 or 6 months, or whole years.
+qsizetype monthLabelStep(qsizetype months, qsizetype room);
+
 } // namespace analysisview

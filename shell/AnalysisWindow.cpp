@@ -65,6 +65,7 @@ AnalysisWindow::AnalysisWindow(const QString& title, QList<Rating> ratings, QWid
     undatedNote_->setAlignment(Qt::AlignCenter);
     undatedNote_->hide();
     variantChart_ = chartView("variantChart", this);
+    monthChart_->installEventFilter(this);
 
     termsTitle_ = label("termsTitle", this);
     termNote_ = label("termNote", this);
@@ -137,10 +138,17 @@ AnalysisWindow* AnalysisWindow::open(QWidget* parent, const QString& title, QLis
     return window;
 }
 
+bool AnalysisWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Resize && watched == monthChart_)
+        labelCharts();
+    return QWidget::eventFilter(watched, event);
+}
+
 void AnalysisWindow::showFigures() {
     const analysis::Analysis& a = *figures_;
     replaceChart(monthChart_, analysischarts::monthChart(*figures_));
     replaceChart(variantChart_, analysischarts::variantChart(*figures_));
+    labelCharts();
     undatedNote_->setText(QStringLiteral("%1条评价没有日期").arg(a.undated));
     undatedNote_->setVisible(a.undated > 0);
     termsTitle_->setText(a.graded ? QStringLiteral("中差评中多见的词")
@@ -149,6 +157,13 @@ void AnalysisWindow::showFigures() {
     fillTermTable();
     status_->setText(QStringLiteral("共%1条评价").arg(ratings_.size()));
     saveButton_->setEnabled(true);
+}
+
+void AnalysisWindow::labelCharts() {
+    if (!figures_)
+        return;
+    // A month label is slanted under its bar.
+    analysischarts::labelMonths(monthChart_->chart(), *figures_, monthChart_->width() * 3 / 4);
 }
 
 QStringList AnalysisWindow::termHeader() const {

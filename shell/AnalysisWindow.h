@@ -34,8 +34,12 @@ Q_SIGNALS:
     // The figures are counted and shown.
     void counted();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void showFigures();
+    void labelCharts();
     void fillTermTable();
     void showTermComments(int row);
     QStringList termHeader() const;

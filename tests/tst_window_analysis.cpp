@@ -12,6 +12,7 @@
 #include <QAbstractBarSeries>
 #include <QBarCategoryAxis>
 #include <QBarSet>
+#include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
 #include <QDir>
@@ -79,7 +80,7 @@ private Q_SLOTS:
     void nothingToAnalyse();
     void countedOffTheWindowThread();
     void monthsAsStackedBars();
-    void everyMonthLabelled();
+    void monthLabelsSlantedAndSpaced();
     void variantsWithTheirShares();
     void termTableAndItsComments();
     void ungradedRatings();
@@ -103,6 +104,7 @@ private:
     static QStringList comments(AnalysisWindow* window);
     static void clickTerm(AnalysisWindow* window, int row);
     static QString label(AnalysisWindow* window, const char* name);
+    static QStringList drawnTexts(QChartView* view);
 
     WindowMarket market;
     std::unique_ptr<QTemporaryDir> dir;
@@ -176,9 +178,12 @@ QList<double> TestWindowAnalysis::values(AnalysisWindow* window, const char* cha
 }
 
 QStringList TestWindowAnalysis::categories(AnalysisWindow* window, const char* chartName) {
-    for (QAbstractAxis* axis : chart(window, chartName)->axes())
+    for (QAbstractAxis* axis : chart(window, chartName)->axes()) {
         if (auto* c = qobject_cast<QBarCategoryAxis*>(axis))
             return c->categories();
+        if (auto* c = qobject_cast<QCategoryAxis*>(axis))
+            return c->categoriesLabels();
+    }
     return {};
 }
 
@@ -215,6 +220,16 @@ void TestWindowAnalysis::clickTerm(AnalysisWindow* window, int row) {
 QString TestWindowAnalysis::label(AnalysisWindow* window, const char* name) {
     auto* shown = window->findChild<QLabel*>(QString::fromLatin1(name));
     return shown && shown->isVisible() ? shown->text() : QStringLiteral("(hidden)");
+}
+
+QStringList TestWindowAnalysis::drawnTexts(QChartView* view) {
+    QStringList texts;
+    for (QGraphicsItem* item : view->scene()->items()) {
+        auto* text = dynamic_cast<QGraphicsTextItem*>(item);
+        if (text && text->isVisible())
+            texts << text->toPlainText();
+    }
+    return texts;
 }
 
 void TestWindowAnalysis::nothingToAnalyse() {
@@ -265,30 +280,49 @@ void TestWindowAnalysis::monthsAsStackedBars() {
     QCOMPARE(label(window, "undatedNote"), "1条评价没有日期");
 }
 
-void TestWindowAnalysis::everyMonthLabelled() {
-    // Two years of months: slanted labels at the ends stuck out of the axis and were not drawn.
+void TestWindowAnalysis::monthLabelsSlantedAndSpaced() {
+    // Two years of months: slanted labels, every few months where all would crowd the axis;
+    // each one shown is drawn, the ends too.
     QList<Rating> ratings;
-    for (int month = 0; month < 24; ++month)
-        ratings << rated(Grade::Good, QDate(2025, 1, 1).addMonths(month), kWhite, {});
+    QStringList months;
+    for (int month = 0; month < 24; ++month) {
+        const QDate day = QDate(2025, 1, 1).addMonths(month);
+        ratings << rated(Grade::Good, day, kWhite, {});
+        months << day.toString(u"yyyy-MM");
+    }
     AnalysisWindow* window = analyse(ratings);
     QVERIFY(window);
-    const QStringList months = categories(window, "monthChart");
-    QCOMPARE(months.size(), 24);
-    QCOMPARE(months.first(), "2025-01");
-    QCOMPARE(months.last(), "2026-12");
     auto* view = window->findChild<QChartView*>(QStringLiteral("monthChart"));
-    const auto drawn = [view] {
-        QStringList texts;
-        for (QGraphicsItem* item : view->scene()->items()) {
-            auto* text = dynamic_cast<QGraphicsTextItem*>(item);
-            if (text && text->isVisible())
-                texts << text->toPlainText();
-        }
-        return texts;
+    const auto monthAxis = [view] {
+        for (QAbstractAxis* axis : view->chart()->axes())
+            if (axis->objectName() == u"monthAxis")
+                return axis;
+        return static_cast<QAbstractAxis*>(nullptr);
     };
-    QTRY_VERIFY(drawn().contains(months.first()));
-    for (const QString& month : months)
-        QVERIFY2(drawn().contains(month), qPrintable(month));
+    QCOMPARE(monthAxis()->labelsAngle(), -45);
+    const auto labelledEvery = [&](qsizetype step) {
+        QStringList every;
+        for (qsizetype i = 0; i < months.size(); i += step)
+            every << months[i];
+        return every;
+    };
+    const auto drawnAll = [&] {
+        const QStringList drawn = drawnTexts(view);
+        const QStringList shown = categories(window, "monthChart");
+        return !shown.isEmpty() && std::all_of(shown.cbegin(), shown.cend(),
+                                               [&](const QString& m) { return drawn.contains(m); });
+    };
+    // As narrow as the window goes: every few months from the first.
+    window->resize(window->minimumSizeHint().width(), window->height());
+    QTRY_VERIFY(categories(window, "monthChart").size() < 24);
+    const QStringList narrow = categories(window, "monthChart");
+    const qsizetype step = (24 + narrow.size() - 1) / narrow.size();
+    QCOMPARE(narrow, labelledEvery(step));
+    QTRY_VERIFY(drawnAll());
+    // Wide enough for every month.
+    window->resize(3000, window->height());
+    QTRY_COMPARE(categories(window, "monthChart"), months);
+    QTRY_VERIFY(drawnAll());
 }
 
 void TestWindowAnalysis::variantsWithTheirShares() {
