@@ -8,17 +8,22 @@
 #include "shell/AnalysisPicture.h"
 #include "shell/MessageBox.h"
 #include "shell/SaveDialog.h"
+#include "shell/ScreenFit.h"
 
 #include <QChart>
 #include <QChartView>
+#include <QCloseEvent>
 #include <QDir>
-#include <QGridLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
+#include <QSettings>
+#include <QSplitter>
 #include <QStandardPaths>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -30,11 +35,15 @@ namespace {
 constexpr int kTermColumn = 0;
 constexpr int kRatioColumn = 3;
 
+// The size the window asks for where the screen has room, and where it was closed last.
+constexpr QSize kWantedSize(1240, 860);
+const QString kGeometryKey = QStringLiteral("analysisWindow/geometry");
+
 QChartView* chartView(const char* name, QWidget* parent) {
     auto* view = new QChartView(new QChart, parent);
     view->setObjectName(QString::fromLatin1(name));
     view->setRenderHint(QPainter::Antialiasing);
-    view->setMinimumSize(420, 260);
+    view->setMinimumSize(300, 200);
     return view;
 }
 
@@ -51,6 +60,23 @@ QLabel* label(const char* name, QWidget* parent) {
     return shown;
 }
 
+QSplitter* splitter(const char* name, Qt::Orientation orientation, QWidget* parent) {
+    auto* split = new QSplitter(orientation, parent);
+    split->setObjectName(QString::fromLatin1(name));
+    split->setChildrenCollapsible(false);
+    return split;
+}
+
+// A widget of `widgets` one under the other, the `stretched` one taking the room left.
+QWidget* column(std::initializer_list<QWidget*> widgets, QWidget* stretched) {
+    auto* holder = new QWidget;
+    auto* layout = new QVBoxLayout(holder);
+    layout->setContentsMargins(0, 0, 0, 0);
+    for (QWidget* widget : widgets)
+        layout->addWidget(widget, widget == stretched ? 1 : 0);
+    return holder;
+}
+
 } // namespace
 
 AnalysisWindow::AnalysisWindow(const QString& title, QList<Rating> ratings, QWidget* parent)
@@ -58,7 +84,7 @@ AnalysisWindow::AnalysisWindow(const QString& title, QList<Rating> ratings, QWid
     setObjectName(QStringLiteral("AnalysisWindow"));
     setWindowTitle(title_.isEmpty() ? QStringLiteral("评价分析")
                                     : QStringLiteral("评价分析 - ") + title_);
-    resize(1240, 860);
+    resize(kWantedSize);
 
     monthChart_ = chartView("monthChart", this);
     undatedNote_ = label("undatedNote", this);
@@ -78,12 +104,14 @@ AnalysisWindow::AnalysisWindow(const QString& title, QList<Rating> ratings, QWid
     termTable_->setSelectionMode(QAbstractItemView::SingleSelection);
     termTable_->verticalHeader()->hide();
     termTable_->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 8);
+    termTable_->setMinimumSize(240, 120);
     commentsTitle_ = label("termCommentsTitle", this);
     commentsTitle_->setText(QStringLiteral("点击词语,查看含有它的评价"));
     termComments_ = new QListWidget(this);
     termComments_->setObjectName(QStringLiteral("termComments"));
     termComments_->setWordWrap(true);
     termComments_->setAlternatingRowColors(true);
+    termComments_->setMinimumSize(240, 100);
 
     status_ = label("analysisStatus", this);
     status_->setText(QStringLiteral("正在分析%1条评价…").arg(ratings_.size()));
@@ -91,30 +119,27 @@ AnalysisWindow::AnalysisWindow(const QString& title, QList<Rating> ratings, QWid
     saveButton_->setObjectName(QStringLiteral("savePicture"));
     saveButton_->setEnabled(false);
 
-    // Each chart beside what goes with it: the months and the terms above, the variants and
-    // a term's comments below.
-    auto* figures = new QGridLayout;
-    auto* month = new QVBoxLayout;
-    month->addWidget(monthChart_, 1);
-    month->addWidget(undatedNote_);
-    figures->addLayout(month, 0, 0);
-    auto* terms = new QVBoxLayout;
-    terms->addWidget(termsTitle_);
-    terms->addWidget(termNote_);
-    terms->addWidget(termTable_, 1);
-    figures->addLayout(terms, 0, 1);
-    figures->addWidget(variantChart_, 1, 0);
-    auto* comments = new QVBoxLayout;
-    comments->addWidget(commentsTitle_);
-    comments->addWidget(termComments_, 1);
-    figures->addLayout(comments, 1, 1);
-    figures->setColumnStretch(0, 3);
-    figures->setColumnStretch(1, 2);
+    // The charts on the left, the terms and a term's comments on the right; each divider drags,
+    // so that a small screen shows what its user looks at.
+    auto* charts = splitter("chartSplitter", Qt::Vertical, this);
+    charts->addWidget(column({monthChart_, undatedNote_}, monthChart_));
+    charts->addWidget(variantChart_);
+    auto* terms = splitter("termSplitter", Qt::Vertical, this);
+    terms->addWidget(column({termsTitle_, termNote_, termTable_}, termTable_));
+    terms->addWidget(column({commentsTitle_, termComments_}, termComments_));
+    auto* parts = splitter("analysisSplitter", Qt::Horizontal, this);
+    parts->addWidget(charts);
+    parts->addWidget(terms);
+    // Shares of the room, scaled to it: the charts three fifths, each chart and each term part
+    // half of its side.
+    parts->setSizes({3000, 2000});
+    charts->setSizes({1000, 1000});
+    terms->setSizes({1000, 1000});
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(status_, 1);
     buttons->addWidget(saveButton_);
     auto* layout = new QVBoxLayout(this);
-    layout->addLayout(figures, 1);
+    layout->addWidget(parts, 1);
     layout->addLayout(buttons);
 
     connect(termTable_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
@@ -134,8 +159,36 @@ AnalysisWindow::~AnalysisWindow() = default;
 AnalysisWindow* AnalysisWindow::open(QWidget* parent, const QString& title, QList<Rating> ratings) {
     auto* window = new AnalysisWindow(title, std::move(ratings), parent);
     window->setAttribute(Qt::WA_DeleteOnClose);
+    window->fitOnScreen();
     window->show();
     return window;
+}
+
+void AnalysisWindow::fitOnScreen() {
+    const QRect remembered = QSettings().value(kGeometryKey).toRect();
+    // Where it was, on the screen it was on; a screen gone since gives way to the window's own.
+    QRect available = screenfit::availableArea(this);
+    if (remembered.isValid()) {
+        if (const QScreen* screen = QGuiApplication::screenAt(remembered.center()))
+            available = screen->availableGeometry();
+    }
+    const QSize wanted = remembered.isValid() ? remembered.size() : kWantedSize;
+    if (available.isEmpty()) {
+        resize(wanted);
+        return;
+    }
+    const QMargins frame = screenfit::frameMargins(this);
+    QRect place(QPoint(), screenfit::fittedSize(wanted, frame, available));
+    if (remembered.isValid())
+        place.moveTopLeft(remembered.topLeft());
+    else
+        place.moveCenter(available.center());
+    setGeometry(screenfit::fittedPlace(place, frame, available));
+}
+
+void AnalysisWindow::closeEvent(QCloseEvent* event) {
+    QSettings().setValue(kGeometryKey, normalGeometry());
+    QWidget::closeEvent(event);
 }
 
 bool AnalysisWindow::eventFilter(QObject* watched, QEvent* event) {
@@ -202,6 +255,8 @@ void AnalysisWindow::fillTermTable() {
     if (figures_->graded)
         termTable_->horizontalHeaderItem(kRatioColumn)
             ->setToolTip(QStringLiteral("该词在中差评中的占比是在好评中的几倍"));
+    // The figures as wide as they need, the terms the rest: a narrow window cuts no figure.
+    termTable_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     termTable_->horizontalHeader()->setSectionResizeMode(kTermColumn, QHeaderView::Stretch);
 }
 

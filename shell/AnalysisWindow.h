@@ -16,6 +16,7 @@ class QChartView;
 class QLabel;
 class QListWidget;
 class QPushButton;
+class QSplitter;
 class QTableWidget;
 
 class AnalysisWindow : public QWidget {
@@ -25,7 +26,8 @@ public:
     AnalysisWindow(const QString& title, QList<Rating> ratings, QWidget* parent = nullptr);
     ~AnalysisWindow() override;
 
-    // Shows a window over `ratings` that goes when closed.
+    // Shows a window over `ratings` that goes when closed, of the size and at the place it had
+    // when closed last, fitted to the screen.
     static AnalysisWindow* open(QWidget* parent, const QString& title, QList<Rating> ratings);
 
     bool isCounted() const { return figures_.has_value(); }
@@ -35,9 +37,11 @@ Q_SIGNALS:
     void counted();
 
 protected:
+    void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void fitOnScreen();
     void showFigures();
     void labelCharts();
     void fillTermTable();

@@ -7,6 +7,7 @@
 #include "shell/MainWindow.h"
 #include "shell/MessageBox.h"
 #include "shell/SaveDialog.h"
+#include "shell/ScreenFit.h"
 #include "tools/SamplePages.h"
 
 #include <QAbstractBarSeries>
@@ -22,7 +23,10 @@
 #include <QLabel>
 #include <QLineSeries>
 #include <QListWidget>
+#include <QPointer>
+#include <QSettings>
 #include <QSignalSpy>
+#include <QSplitter>
 #include <QStandardPaths>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -90,6 +94,9 @@ private Q_SLOTS:
     void savePicture_data();
     void savePicture();
     void pictureHoldsTheTopTen();
+    void fitsASmallScreen();
+    void sizeAndPlaceRemembered_data();
+    void sizeAndPlaceRemembered();
 
 private:
     // The analysis window over the ratings the list shows, once counted.
@@ -119,6 +126,7 @@ void TestWindowAnalysis::initTestCase() {
 }
 
 void TestWindowAnalysis::init() {
+    QSettings().clear();
     boxes = std::make_unique<MessageBox::Recorder>();
     dir = std::make_unique<QTemporaryDir>();
     QVERIFY(dir->isValid());
@@ -557,6 +565,59 @@ void TestWindowAnalysis::pictureHoldsTheTopTen() {
     // A row more up to ten, none beyond.
     QVERIFY(heightWith(9) < heightWith(10));
     QCOMPARE(heightWith(30), heightWith(10));
+}
+
+void TestWindowAnalysis::fitsASmallScreen() {
+    AnalysisWindow* window = analyse(graded());
+    QVERIFY(window);
+    const QRect available = screenfit::availableArea(window);
+    // The test's screen is smaller than the window would be.
+    QVERIFY(available.width() < 1240 || available.height() < 860);
+    const QRect frame = window->frameGeometry();
+    QVERIFY2(available.contains(frame), qPrintable(QStringLiteral("%1x%2 at %3,%4")
+                                                       .arg(frame.width())
+                                                       .arg(frame.height())
+                                                       .arg(frame.x())
+                                                       .arg(frame.y())));
+    auto* save = window->findChild<QPushButton*>(QStringLiteral("savePicture"));
+    QVERIFY(window->rect().contains(QRect(save->mapTo(window, QPoint()), save->size())));
+    // The charts on one side of a divider, the terms on the other.
+    auto* splitter = window->findChild<QSplitter*>(QStringLiteral("analysisSplitter"));
+    QVERIFY(splitter);
+    QCOMPARE(splitter->count(), 2);
+    QVERIFY(splitter->widget(0)->findChild<QChartView*>(QStringLiteral("monthChart")));
+    QVERIFY(splitter->widget(0)->findChild<QChartView*>(QStringLiteral("variantChart")));
+    QVERIFY(splitter->widget(1)->findChild<QTableWidget*>(QStringLiteral("termTable")));
+    QVERIFY(splitter->widget(1)->findChild<QListWidget*>(QStringLiteral("termComments")));
+}
+
+void TestWindowAnalysis::sizeAndPlaceRemembered_data() {
+    QTest::addColumn<QRect>("closedAt");
+    QTest::addColumn<bool>("same"); // else fitted on the screen
+    QTest::newRow("on the screen") << QRect(60, 70, 640, 480) << true;
+    QTest::newRow("on a screen gone since") << QRect(5000, 4000, 640, 480) << false;
+    QTest::newRow("larger than the screen") << QRect(0, 0, 2400, 1600) << false;
+}
+
+void TestWindowAnalysis::sizeAndPlaceRemembered() {
+    QFETCH(QRect, closedAt);
+    QFETCH(bool, same);
+    ui->listRatings(graded());
+    QPointer<AnalysisWindow> first = openFromMenu();
+    QVERIFY(first);
+    first->setGeometry(closedAt);
+    QVERIFY(first->close());
+    QTRY_VERIFY(!first);
+    AnalysisWindow* again = openFromMenu();
+    QVERIFY(again);
+    if (same) {
+        QCOMPARE(again->geometry(), closedAt);
+        return;
+    }
+    const QRect available = screenfit::availableArea(again);
+    QVERIFY(available.contains(again->frameGeometry()));
+    if (closedAt.width() < available.width())
+        QCOMPARE(again->size(), closedAt.size());
 }
 
 QTEST_MAIN(TestWindowAnalysis)
