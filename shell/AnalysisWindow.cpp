@@ -18,6 +18,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -184,6 +185,14 @@ void AnalysisWindow::fitOnScreen() {
     else
         place.moveCenter(available.center());
     setGeometry(screenfit::fittedPlace(place, frame, available));
+}
+
+void AnalysisWindow::keyPressEvent(QKeyEvent* event) {
+    if (event->matches(QKeySequence::Cancel)) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void AnalysisWindow::closeEvent(QCloseEvent* event) {

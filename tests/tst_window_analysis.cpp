@@ -97,6 +97,7 @@ private Q_SLOTS:
     void fitsASmallScreen();
     void sizeAndPlaceRemembered_data();
     void sizeAndPlaceRemembered();
+    void closedByEscape();
 
 private:
     // The analysis window over the ratings the list shows, once counted.
@@ -618,6 +619,15 @@ void TestWindowAnalysis::sizeAndPlaceRemembered() {
     QVERIFY(available.contains(again->frameGeometry()));
     if (closedAt.width() < available.width())
         QCOMPARE(again->size(), closedAt.size());
+}
+
+void TestWindowAnalysis::closedByEscape() {
+    QPointer<AnalysisWindow> window = analyse(graded());
+    QVERIFY(window);
+    clickTerm(window, 0);
+    // From the table the term was clicked in.
+    QTest::keyClick(window->findChild<QTableWidget*>(QStringLiteral("termTable")), Qt::Key_Escape);
+    QTRY_VERIFY(!window);
 }
 
 QTEST_MAIN(TestWindowAnalysis)
