@@ -4,6 +4,7 @@
 #include <QBarSet>
 #include <QCategoryAxis>
 #include <QChart>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QHorizontalStackedBarSeries>
 #include <QLineSeries>
@@ -35,6 +36,13 @@ template <typename Axis> Axis* axisNamed(QChart* chart, const char* name) {
         if (axis->objectName() == QLatin1String(name))
             return qobject_cast<Axis*>(axis);
     return nullptr;
+}
+
+// The variants' labels where there is room: a little smaller than the charts' other texts.
+QFont variantFont() {
+    QFont font;
+    font.setPointSizeF(font.pointSizeF() * 0.9);
+    return font;
 }
 
 QChart* newChart(const QString& title) {
@@ -154,11 +162,9 @@ QChart* variantChart(const analysis::Analysis& a) {
     auto* variantAxis = new QBarCategoryAxis;
     variantAxis->setObjectName(QStringLiteral("variantAxis"));
     variantAxis->append(labels);
-    // A variant is told by its whole text: the bars make room for it.
+    // labelVariants elides the labels to the chart's width.
     variantAxis->setTruncateLabels(false);
-    QFont small = variantAxis->labelsFont();
-    small.setPointSizeF(small.pointSizeF() * 0.9);
-    variantAxis->setLabelsFont(small);
+    variantAxis->setLabelsFont(variantFont());
     chart->addAxis(variantAxis, Qt::AlignLeft);
     bars->attachAxis(variantAxis);
 
@@ -184,6 +190,50 @@ void labelMonths(QChart* chart, const analysis::Analysis& a, int width) {
         axis->remove(label);
     for (qsizetype i = 0; i < a.months.size(); i += step)
         axis->append(analysisview::monthLabel(a.months[i].month), double(i));
+}
+
+void labelVariants(QChart* chart, const analysis::Analysis& a, int width) {
+    auto* axis = axisNamed<QBarCategoryAxis>(chart, "variantAxis");
+    if (!axis)
+        return;
+    QFont font = variantFont();
+    const qreal row = chart->plotArea().height() / qreal(std::max<qsizetype>(a.variants.size(), 1));
+    // A label's rectangle is a little taller than its line; below 9 pixels none is read.
+    const int lineRoom = int(row) - 3;
+    if (!chart->plotArea().isEmpty() && QFontMetrics(font).height() > lineRoom)
+        font.setPixelSize(std::max(9, lineRoom * QFontInfo(font).pixelSize() /
+                                          std::max(1, QFontMetrics(font).height())));
+    if (axis->labelsFont() != font)
+        axis->setLabelsFont(font);
+    const QFontMetrics metrics(font);
+    QStringList labels;
+    for (auto it = a.variants.crbegin(); it != a.variants.crend(); ++it) {
+        QString label = analysisview::variantLabel(*it, metrics, width);
+        // The axis takes a category once: two names elided alike are told apart unseen.
+        while (labels.contains(label))
+            label += QChar(0x200B);
+        labels << label;
+    }
+    axis->setCategories(labels);
+}
+
+int variantChartHeight(const analysis::Analysis& a) {
+    // A label's rectangle is a little taller than its line; the title, the legend, the count
+    // axis and the margins take about nine lines.
+    const int line = QFontMetrics(variantFont()).height();
+    return int(a.variants.size()) * (line + 3) + 9 * line;
+}
+
+qsizetype variantAt(QChart* chart, const analysis::Analysis& a, QPointF position) {
+    const QRectF plot = chart->plotArea();
+    if (chart->series().isEmpty() || position.y() < plot.top() || position.y() > plot.bottom() ||
+        position.x() > plot.right())
+        return -1;
+    // The most rated variant is the last category.
+    const qsizetype category = qRound64(chart->mapToValue(position, chart->series().first()).y());
+    if (category < 0 || category >= a.variants.size())
+        return -1;
+    return a.variants.size() - 1 - category;
 }
 
 } // namespace analysischarts

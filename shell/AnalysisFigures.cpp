@@ -2,10 +2,28 @@
 
 #include "core/Rates.h"
 
+#include <QFontMetrics>
+
 #include <algorithm>
 #include <array>
 
 namespace analysisview {
+
+namespace {
+
+QString variantName(const analysis::VariantCounts& variant) {
+    return variant.variant.trimmed().isEmpty() ? QStringLiteral("无规格") : variant.variant;
+}
+
+// What follows the variant's name: its count and share.
+QString variantFigures(const analysis::VariantCounts& variant) {
+    QString figures = QStringLiteral("  %1条").arg(variant.count);
+    if (variant.neutralBadShare)
+        figures += QStringLiteral(" · 中差评") + percentText(*variant.neutralBadShare);
+    return figures;
+}
+
+} // namespace
 
 QString monthLabel(QDate month) {
     return month.toString(QStringLiteral("yyyy-MM"));
@@ -16,12 +34,14 @@ QString percentText(qint64 tenths) {
 }
 
 QString variantLabel(const analysis::VariantCounts& variant) {
-    const QString name =
-        variant.variant.trimmed().isEmpty() ? QStringLiteral("无规格") : variant.variant;
-    QString label = name + QStringLiteral("  %1条").arg(variant.count);
-    if (variant.neutralBadShare)
-        label += QStringLiteral(" · 中差评") + percentText(*variant.neutralBadShare);
-    return label;
+    return variantName(variant) + variantFigures(variant);
+}
+
+QString variantLabel(const analysis::VariantCounts& variant, const QFontMetrics& metrics,
+                     int width) {
+    const QString figures = variantFigures(variant);
+    const int room = std::max(0, width - metrics.horizontalAdvance(figures));
+    return metrics.elidedText(variantName(variant), Qt::ElideMiddle, room) + figures;
 }
 
 QString shareRatioText(const analysis::TermCounts& term) {

@@ -7,6 +7,8 @@
 #include <QDate>
 #include <QString>
 
+class QFontMetrics;
+
 namespace analysisview {
 
 // "2026-11".
@@ -18,6 +20,10 @@ QString percentText(qint64 tenths);
 // A variant's category on its chart: the variant ("无规格" for none), its count and, where it
 // has one, its share of 中评 and 差评.
 QString variantLabel(const analysis::VariantCounts& variant);
+// The same within `width` pixels of `metrics`: the variant elided in the middle, its count and
+// share kept whole.
+QString variantLabel(const analysis::VariantCounts& variant, const QFontMetrics& metrics,
+                     int width);
 
 // How many times the term's share among the complaints its share among the 好评 is, as the
 // table shows it: "3.5"; "仅中差评" where no 好评 uses it.

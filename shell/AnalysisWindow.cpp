@@ -17,6 +17,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
@@ -27,8 +28,11 @@
 #include <QSplitter>
 #include <QStandardPaths>
 #include <QTableWidget>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <QtConcurrentRun>
+
+#include <algorithm>
 
 namespace {
 
@@ -93,6 +97,8 @@ AnalysisWindow::AnalysisWindow(const QString& title, QList<Rating> ratings, QWid
     undatedNote_->hide();
     variantChart_ = chartView("variantChart", this);
     monthChart_->installEventFilter(this);
+    variantChart_->installEventFilter(this);
+    variantChart_->viewport()->installEventFilter(this);
 
     termsTitle_ = label("termsTitle", this);
     termNote_ = label("termNote", this);
@@ -122,19 +128,19 @@ AnalysisWindow::AnalysisWindow(const QString& title, QList<Rating> ratings, QWid
 
     // The charts on the left, the terms and a term's comments on the right; each divider drags,
     // so that a small screen shows what its user looks at.
-    auto* charts = splitter("chartSplitter", Qt::Vertical, this);
-    charts->addWidget(column({monthChart_, undatedNote_}, monthChart_));
-    charts->addWidget(variantChart_);
+    chartSplitter_ = splitter("chartSplitter", Qt::Vertical, this);
+    chartSplitter_->addWidget(column({monthChart_, undatedNote_}, monthChart_));
+    chartSplitter_->addWidget(variantChart_);
     auto* terms = splitter("termSplitter", Qt::Vertical, this);
     terms->addWidget(column({termsTitle_, termNote_, termTable_}, termTable_));
     terms->addWidget(column({commentsTitle_, termComments_}, termComments_));
     auto* parts = splitter("analysisSplitter", Qt::Horizontal, this);
-    parts->addWidget(charts);
+    parts->addWidget(chartSplitter_);
     parts->addWidget(terms);
     // Shares of the room, scaled to it: the charts three fifths, each chart and each term part
     // half of its side.
     parts->setSizes({3000, 2000});
-    charts->setSizes({1000, 1000});
+    chartSplitter_->setSizes({1000, 1000});
     terms->setSizes({1000, 1000});
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(status_, 1);
@@ -201,8 +207,23 @@ void AnalysisWindow::closeEvent(QCloseEvent* event) {
 }
 
 bool AnalysisWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::Resize && watched == monthChart_)
+    if (event->type() == QEvent::Resize && (watched == monthChart_ || watched == variantChart_)) {
         labelCharts();
+    } else if (event->type() == QEvent::ToolTip && watched == variantChart_->viewport() &&
+               figures_) {
+        // The whole text of a variant whose label was elided.
+        const auto* help = static_cast<QHelpEvent*>(event);
+        QChart* chart = variantChart_->chart();
+        const QPointF position = chart->mapFromScene(variantChart_->mapToScene(help->pos()));
+        const qsizetype variant = analysischarts::variantAt(chart, *figures_, position);
+        if (variant < 0)
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(),
+                               analysisview::variantLabel(figures_->variants[variant]),
+                               variantChart_);
+        return true;
+    }
     return QWidget::eventFilter(watched, event);
 }
 
@@ -210,6 +231,9 @@ void AnalysisWindow::showFigures() {
     const analysis::Analysis& a = *figures_;
     replaceChart(monthChart_, analysischarts::monthChart(*figures_));
     replaceChart(variantChart_, analysischarts::variantChart(*figures_));
+    shareChartHeights();
+    // The variants' font follows the height of their bars, known once the chart is laid out.
+    connect(variantChart_->chart(), &QChart::plotAreaChanged, this, &AnalysisWindow::labelCharts);
     labelCharts();
     undatedNote_->setText(QStringLiteral("%1条评价没有日期").arg(a.undated));
     undatedNote_->setVisible(a.undated > 0);
@@ -221,11 +245,23 @@ void AnalysisWindow::showFigures() {
     saveButton_->setEnabled(true);
 }
 
+void AnalysisWindow::shareChartHeights() {
+    const QList<int> sizes = chartSplitter_->sizes();
+    const int both = sizes.value(0) + sizes.value(1);
+    // The variants as tall as their labels need and at least half the height; the months keep
+    // what their bars and slanted labels need to be read.
+    constexpr int kMonthsLeast = 240;
+    const int variants = std::clamp(analysischarts::variantChartHeight(*figures_), both / 2,
+                                    std::max(both / 2, both - kMonthsLeast));
+    chartSplitter_->setSizes({both - variants, variants});
+}
+
 void AnalysisWindow::labelCharts() {
     if (!figures_)
         return;
-    // A month label is slanted under its bar.
+    // A month label is slanted under its bar; a variant's takes at most half of its chart.
     analysischarts::labelMonths(monthChart_->chart(), *figures_, monthChart_->width() * 3 / 4);
+    analysischarts::labelVariants(variantChart_->chart(), *figures_, variantChart_->width() / 2);
 }
 
 QStringList AnalysisWindow::termHeader() const {

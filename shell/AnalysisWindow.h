@@ -44,6 +44,7 @@ protected:
 private:
     void fitOnScreen();
     void showFigures();
+    void shareChartHeights();
     void labelCharts();
     void fillTermTable();
     void showTermComments(int row);
@@ -56,6 +57,7 @@ private:
     std::optional<analysis::Analysis> figures_;
     QFutureWatcher<analysis::Analysis> counting_;
     QLabel* status_ = nullptr;
+    QSplitter* chartSplitter_ = nullptr;
     QChartView* monthChart_ = nullptr;
     QLabel* undatedNote_ = nullptr;
     QChartView* variantChart_ = nullptr;

@@ -1,8 +1,9 @@
 #include "shell/AnalysisFigures.h"
 
+#include <QFontMetrics>
 #include <QTest>
 
-// The analysis window's axes: where they end and which months they label.
+// What the analysis window shows of the figures: its axes and its labels.
 class TestAnalysisView : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -12,6 +13,8 @@ private Q_SLOTS:
     void percentTop();
     void monthLabelStep_data();
     void monthLabelStep();
+    void variantLabelWithin_data();
+    void variantLabelWithin();
 };
 
 void TestAnalysisView::countScale_data() {
@@ -78,6 +81,42 @@ void TestAnalysisView::monthLabelStep() {
     QFETCH(qsizetype, room);
     QFETCH(qsizetype, step);
     QCOMPARE(analysisview::monthLabelStep(months, room), step);
+}
+
+void TestAnalysisView::variantLabelWithin_data() {
+    QTest::addColumn<QString>("variant");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("whole");
+    const QString longName =
+        QStringLiteral("颜色分类:藏青色加绒加厚款送同色围巾一条限量版;尺码:XXL建议体重160-180斤");
+    QTest::newRow("room for it whole") << QStringLiteral("颜色:黑 尺码:L") << 2000 << true;
+    QTest::newRow("a long one elided in the middle") << longName << 300 << false;
+    QTest::newRow("room for the figures alone") << longName << 10 << false;
+}
+
+void TestAnalysisView::variantLabelWithin() {
+    QFETCH(QString, variant);
+    QFETCH(int, width);
+    QFETCH(bool, whole);
+    const analysis::VariantCounts counts{variant, 40, 9, 225};
+    const QString figures = QStringLiteral("  40条 · 中差评22.5%");
+    const QFontMetrics metrics{QFont()};
+    const QString label = analysisview::variantLabel(counts, metrics, width);
+    if (whole) {
+        QCOMPARE(label, variant + figures);
+        return;
+    }
+    // The figures are never cut; the name keeps its start and end where it has room.
+    QVERIFY2(label.endsWith(figures), qPrintable(label));
+    const QString name = label.chopped(figures.size());
+    if (metrics.horizontalAdvance(figures) < width) {
+        QVERIFY2(metrics.horizontalAdvance(label) <= width, qPrintable(label));
+        QVERIFY2(name.startsWith(variant.left(2)) && name.endsWith(variant.right(1)) &&
+                     name.contains(u'…'),
+                 qPrintable(name));
+    } else {
+        QVERIFY2(name.isEmpty() || name == u"…", qPrintable(name));
+    }
 }
 
 QTEST_MAIN(TestAnalysisView)

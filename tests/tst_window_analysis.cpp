@@ -31,6 +31,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolTip>
 #include <QValueAxis>
 
 #include <algorithm>
@@ -86,6 +87,7 @@ private Q_SLOTS:
     void monthsAsStackedBars();
     void monthLabelsSlantedAndSpaced();
     void variantsWithTheirShares();
+    void longVariantsElided();
     void termTableAndItsComments();
     void ungradedRatings();
     void someRatingsUngraded();
@@ -113,6 +115,7 @@ private:
     static void clickTerm(AnalysisWindow* window, int row);
     static QString label(AnalysisWindow* window, const char* name);
     static QStringList drawnTexts(QChartView* view);
+    static QString variantToolTip(AnalysisWindow* window, qsizetype variant, bool onLabel);
 
     WindowMarket market;
     std::unique_ptr<QTemporaryDir> dir;
@@ -241,6 +244,22 @@ QStringList TestWindowAnalysis::drawnTexts(QChartView* view) {
     return texts;
 }
 
+// The tooltip over a variant's bar, or over its label left of the bars.
+QString TestWindowAnalysis::variantToolTip(AnalysisWindow* window, qsizetype variant,
+                                           bool onLabel) {
+    auto* view = window->findChild<QChartView*>(QStringLiteral("variantChart"));
+    QChart* shown = view->chart();
+    auto* bars = series<QAbstractBarSeries>(window, "variantChart", "variantBars");
+    const qsizetype category = bars->barSets().first()->count() - 1 - variant;
+    QPointF at = shown->mapToPosition(QPointF(0.5, double(category)), bars);
+    if (onLabel)
+        at.setX(shown->plotArea().left() - 20);
+    const QPoint inView = view->mapFromScene(shown->mapToScene(at));
+    QHelpEvent help(QEvent::ToolTip, inView, view->viewport()->mapToGlobal(inView));
+    QCoreApplication::sendEvent(view->viewport(), &help);
+    return QToolTip::text();
+}
+
 void TestWindowAnalysis::nothingToAnalyse() {
     QVERIFY(!openFromMenu());
     QCOMPARE(boxes->texts(), QStringList{"没有可分析数据!"});
@@ -358,6 +377,26 @@ void TestWindowAnalysis::variantsWithTheirShares() {
     QCOMPARE(shown.size(), 16);
     QCOMPARE(shown.first(), "其他  2条 · 中差评50.0%");
     QCOMPARE(shown.last(), "款式01  2条 · 中差评0.0%");
+}
+
+void TestWindowAnalysis::longVariantsElided() {
+    const QString longName =
+        QStringLiteral("颜色分类:藏青色加绒加厚款送同色围巾一条限量版;尺码:XXL建议体重160-180斤");
+    AnalysisWindow* window = analyse({rated(Grade::Bad, QDate(2026, 5, 1), longName, {}),
+                                      rated(Grade::Good, QDate(2026, 5, 2), longName, {}),
+                                      rated(Grade::Good, QDate(2026, 5, 3), kWhite, {})});
+    QVERIFY(window);
+    // Cut in its middle, never at its start; the count and share whole.
+    const QString label = categories(window, "variantChart").constLast();
+    QVERIFY2(label.startsWith(longName.left(5)) && label.contains(u'…') &&
+                 label.endsWith(u"斤  2条 · 中差评50.0%"),
+             qPrintable(label));
+    QCOMPARE(categories(window, "variantChart").constFirst(), "颜色:白 尺码:M  1条 · 中差评0.0%");
+    // The whole of it over its bar and over its label.
+    const QString whole = longName + QStringLiteral("  2条 · 中差评50.0%");
+    QCOMPARE(variantToolTip(window, 0, false), whole);
+    QCOMPARE(variantToolTip(window, 0, true), whole);
+    QCOMPARE(variantToolTip(window, 1, false), "颜色:白 尺码:M  1条 · 中差评0.0%");
 }
 
 void TestWindowAnalysis::termTableAndItsComments() {
