@@ -84,12 +84,19 @@ QWidget* column(std::initializer_list<QWidget*> widgets, QWidget* stretched) {
 
 } // namespace
 
-AnalysisWindow::AnalysisWindow(const QString& title, QList<Rating> ratings, QWidget* parent)
+AnalysisWindow::AnalysisWindow(const QString& title, QList<Rating> ratings, QWidget* parent,
+                               Source source)
     : QWidget(parent, Qt::Window), title_(title), ratings_(std::move(ratings)) {
     setObjectName(QStringLiteral("AnalysisWindow"));
     setWindowTitle(title_.isEmpty() ? QStringLiteral("评价分析")
                                     : QStringLiteral("评价分析 - ") + title_);
     resize(kWantedSize);
+
+    heading_ = label("analysisHeading", this);
+    heading_->setText(headingText(source));
+    QFont bold = heading_->font();
+    bold.setBold(true);
+    heading_->setFont(bold);
 
     monthChart_ = chartView("monthChart", this);
     undatedNote_ = label("undatedNote", this);
@@ -146,6 +153,7 @@ AnalysisWindow::AnalysisWindow(const QString& title, QList<Rating> ratings, QWid
     buttons->addWidget(status_, 1);
     buttons->addWidget(saveButton_);
     auto* layout = new QVBoxLayout(this);
+    layout->addWidget(heading_);
     layout->addWidget(parts, 1);
     layout->addLayout(buttons);
 
@@ -163,12 +171,25 @@ AnalysisWindow::AnalysisWindow(const QString& title, QList<Rating> ratings, QWid
 
 AnalysisWindow::~AnalysisWindow() = default;
 
-AnalysisWindow* AnalysisWindow::open(QWidget* parent, const QString& title, QList<Rating> ratings) {
-    auto* window = new AnalysisWindow(title, std::move(ratings), parent);
+AnalysisWindow* AnalysisWindow::open(QWidget* parent, const QString& title, QList<Rating> ratings,
+                                     Source source) {
+    auto* window = new AnalysisWindow(title, std::move(ratings), parent, source);
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->fitOnScreen();
     window->show();
     return window;
+}
+
+QString AnalysisWindow::headingText(Source source) const {
+    switch (source) {
+    case Source::List:
+        return QStringLiteral("列表中的%1条评价").arg(ratings_.size());
+    case Source::ListWithoutAnonymous:
+        return QStringLiteral("列表中的%1条评价,不含匿名用户").arg(ratings_.size());
+    case Source::Library:
+        return QStringLiteral("评价库中的%1条评价").arg(ratings_.size());
+    }
+    return {};
 }
 
 void AnalysisWindow::fitOnScreen() {

@@ -96,6 +96,8 @@ private Q_SLOTS:
     void savePicture_data();
     void savePicture();
     void pictureHoldsTheTopTen();
+    void heading_data();
+    void heading();
     void fitsASmallScreen();
     void sizeAndPlaceRemembered_data();
     void sizeAndPlaceRemembered();
@@ -605,6 +607,25 @@ void TestWindowAnalysis::pictureHoldsTheTopTen() {
     // A row more up to ten, none beyond.
     QVERIFY(heightWith(9) < heightWith(10));
     QCOMPARE(heightWith(30), heightWith(10));
+}
+
+void TestWindowAnalysis::heading_data() {
+    QTest::addColumn<AnalysisWindow::Source>("source");
+    QTest::addColumn<QString>("heading");
+    QTest::newRow("the list, anonymous buyers listed")
+        << AnalysisWindow::Source::List << "列表中的7条评价";
+    QTest::newRow("the list without anonymous buyers")
+        << AnalysisWindow::Source::ListWithoutAnonymous << "列表中的7条评价,不含匿名用户";
+    QTest::newRow("the library") << AnalysisWindow::Source::Library << "评价库中的7条评价";
+}
+
+void TestWindowAnalysis::heading() {
+    QFETCH(AnalysisWindow::Source, source);
+    QFETCH(QString, heading);
+    AnalysisWindow* window = AnalysisWindow::open(w.get(), {}, graded(), source);
+    QCOMPARE(label(window, "analysisHeading"), heading);
+    QTRY_VERIFY(window->isCounted());
+    QCOMPARE(label(window, "analysisHeading"), heading);
 }
 
 void TestWindowAnalysis::fitsASmallScreen() {
