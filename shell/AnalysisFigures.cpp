@@ -82,4 +82,17 @@ qsizetype monthLabelStep(qsizetype months, qsizetype room) {
     return step;
 }
 
+QString highlighted(const QString& text, const QString& term) {
+    QString html;
+    qsizetype from = 0;
+    for (qsizetype at = term.isEmpty() ? -1 : text.indexOf(term); at >= 0;
+         from = at + term.size(), at = text.indexOf(term, from)) {
+        html += text.mid(from, at - from).toHtmlEscaped() +
+                QStringLiteral("<span style=\"font-weight:bold;background-color:#ffe58f\">") +
+                term.toHtmlEscaped() + QStringLiteral("</span>");
+    }
+    html += text.mid(from).toHtmlEscaped();
+    return html.replace(u'\n', QStringLiteral("<br>"));
+}
+
 } // namespace analysisview

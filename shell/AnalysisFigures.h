@@ -45,4 +45,7 @@ qint64 percentTop(double largest, int ticks);
 // 4 or 6 months, or whole years.
 qsizetype monthLabelStep(qsizetype months, qsizetype room);
 
+// `text` as rich text, each occurrence of `term` in it marked; its line breaks kept.
+QString highlighted(const QString& text, const QString& term);
+
 } // namespace analysisview

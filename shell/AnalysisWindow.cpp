@@ -10,6 +10,7 @@
 #include "shell/SaveDialog.h"
 #include "shell/ScreenFit.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QChart>
 #include <QChartView>
 #include <QCloseEvent>
@@ -22,17 +23,21 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <QSettings>
 #include <QSplitter>
 #include <QStandardPaths>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
+#include <QTextDocument>
 #include <QToolTip>
 #include <QVBoxLayout>
 #include <QtConcurrentRun>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -43,6 +48,9 @@ constexpr int kRatioColumn = 3;
 // The size the window asks for where the screen has room, and where it was closed last.
 constexpr QSize kWantedSize(1240, 860);
 const QString kGeometryKey = QStringLiteral("analysisWindow/geometry");
+
+// A listed comment as rich text, the term clicked marked in it.
+constexpr int kMarkedRole = Qt::UserRole;
 
 QChartView* chartView(const char* name, QWidget* parent) {
     auto* view = new QChartView(new QChart, parent);
@@ -81,6 +89,55 @@ QWidget* column(std::initializer_list<QWidget*> widgets, QWidget* stretched) {
         layout->addWidget(widget, widget == stretched ? 1 : 0);
     return holder;
 }
+
+// Draws each comment from its rich text, wrapped to the list's width.
+class MarkedTextDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        QStyleOptionViewItem item = option;
+        initStyleOption(&item, index);
+        item.text.clear();
+        const QWidget* widget = item.widget;
+        const QStyle* style = widget->style();
+        style->drawControl(QStyle::CE_ItemViewItem, &item, painter, widget);
+        const QRect text = style->subElementRect(QStyle::SE_ItemViewItemText, &item, widget);
+        QTextDocument document;
+        layOut(document, item, index, text.width());
+        QAbstractTextDocumentLayout::PaintContext context;
+        context.palette = item.palette;
+        if (item.state & QStyle::State_Selected)
+            context.palette.setColor(QPalette::Text, item.palette.color(QPalette::HighlightedText));
+        painter->save();
+        painter->translate(text.topLeft());
+        painter->setClipRect(text.translated(-text.topLeft()));
+        document.documentLayout()->draw(painter, context);
+        painter->restore();
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QStyleOptionViewItem item = option;
+        initStyleOption(&item, index);
+        // As wide as the list, the text within the margins paint() leaves.
+        const auto* view = qobject_cast<const QAbstractItemView*>(item.widget);
+        item.rect.setWidth(view->viewport()->width());
+        const QRect text = view->style()->subElementRect(QStyle::SE_ItemViewItemText, &item, view);
+        QTextDocument document;
+        layOut(document, item, index, text.width());
+        return {item.rect.width(), int(std::ceil(document.size().height()))};
+    }
+
+private:
+    static void layOut(QTextDocument& document, const QStyleOptionViewItem& item,
+                       const QModelIndex& index, int width) {
+        document.setDefaultFont(item.font);
+        document.setDocumentMargin(2);
+        document.setHtml(index.data(kMarkedRole).toString());
+        document.setTextWidth(width);
+    }
+};
 
 } // namespace
 
@@ -125,6 +182,8 @@ AnalysisWindow::AnalysisWindow(const QString& title, QList<Rating> ratings, QWid
     termComments_->setObjectName(QStringLiteral("termComments"));
     termComments_->setWordWrap(true);
     termComments_->setAlternatingRowColors(true);
+    termComments_->setResizeMode(QListView::Adjust);
+    termComments_->setItemDelegate(new MarkedTextDelegate(termComments_));
     termComments_->setMinimumSize(240, 100);
 
     status_ = label("analysisStatus", this);
@@ -343,7 +402,8 @@ void AnalysisWindow::showTermComments(int row) {
             text = gradeWord(rating.grade) + QStringLiteral(":") + text;
         if (!rating.followUp.isEmpty())
             text += u'\n' + comments::listText(rating.followUp);
-        termComments_->addItem(text);
+        auto* item = new QListWidgetItem(text, termComments_);
+        item->setData(kMarkedRole, analysisview::highlighted(text, term.term));
     }
 }
 

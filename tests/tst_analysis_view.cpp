@@ -2,8 +2,10 @@
 
 #include <QFontMetrics>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
 
-// What the analysis window shows of the figures: its axes and its labels.
+// What the analysis window shows of the figures: its axes, its labels and its marked comments.
 class TestAnalysisView : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -15,6 +17,8 @@ private Q_SLOTS:
     void monthLabelStep();
     void variantLabelWithin_data();
     void variantLabelWithin();
+    void highlighted_data();
+    void highlighted();
 };
 
 void TestAnalysisView::countScale_data() {
@@ -117,6 +121,41 @@ void TestAnalysisView::variantLabelWithin() {
     } else {
         QVERIFY2(name.isEmpty() || name == u"…", qPrintable(name));
     }
+}
+
+void TestAnalysisView::highlighted_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("term");
+    QTest::addColumn<QStringList>("marked");
+    QTest::newRow("each time it is said") << "差评:起球了，洗了又起球"
+                                          << "起球" << QStringList{"起球", "起球"};
+    QTest::newRow("markup in the comment stays text") << "<b>拍大一码</b> & 偏小"
+                                                      << "拍大一码" << QStringList{"拍大一码"};
+    QTest::newRow("the follow-up on its own line") << "中评:物流太慢\n追评:又起球了"
+                                                   << "起球" << QStringList{"起球"};
+    QTest::newRow("not said") << "物流很快"
+                              << "起球" << QStringList{};
+}
+
+void TestAnalysisView::highlighted() {
+    QFETCH(QString, text);
+    QFETCH(QString, term);
+    QFETCH(QStringList, marked);
+    // Read back as the list draws it: the same text, the term's occurrences bold on a colour.
+    QTextDocument document;
+    document.setHtml(analysisview::highlighted(text, term));
+    QCOMPARE(document.toPlainText(), text);
+    QStringList bold;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat format = it.fragment().charFormat();
+            if (format.fontWeight() > QFont::Normal) {
+                QVERIFY(format.hasProperty(QTextFormat::BackgroundBrush));
+                bold << it.fragment().text();
+            }
+        }
+    }
+    QCOMPARE(bold, marked);
 }
 
 QTEST_MAIN(TestAnalysisView)

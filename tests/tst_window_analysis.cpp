@@ -31,6 +31,8 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QToolTip>
 #include <QValueAxis>
 
@@ -118,6 +120,7 @@ private:
     static QString label(AnalysisWindow* window, const char* name);
     static QStringList drawnTexts(QChartView* view);
     static QString variantToolTip(AnalysisWindow* window, qsizetype variant, bool onLabel);
+    static QStringList markedParts(const QString& html);
 
     WindowMarket market;
     std::unique_ptr<QTemporaryDir> dir;
@@ -260,6 +263,18 @@ QString TestWindowAnalysis::variantToolTip(AnalysisWindow* window, qsizetype var
     QHelpEvent help(QEvent::ToolTip, inView, view->viewport()->mapToGlobal(inView));
     QCoreApplication::sendEvent(view->viewport(), &help);
     return QToolTip::text();
+}
+
+// The parts of a listed comment drawn bold.
+QStringList TestWindowAnalysis::markedParts(const QString& html) {
+    QTextDocument document;
+    document.setHtml(html);
+    QStringList parts;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it)
+            if (it.fragment().charFormat().fontWeight() > QFont::Normal)
+                parts << it.fragment().text();
+    return parts;
 }
 
 void TestWindowAnalysis::nothingToAnalyse() {
@@ -420,6 +435,10 @@ void TestWindowAnalysis::termTableAndItsComments() {
     // Cleaned as the list shows them, the follow-up under its comment.
     QCOMPARE(comments(window), QStringList({"差评:起球严重,客服不理人", "差评:洗了…就起球",
                                             "中评:物流太慢\n追评:又起球了"}));
+    // Drawn with the term marked where it is said.
+    auto* list = window->findChild<QListWidget*>(QStringLiteral("termComments"));
+    for (int row = 0; row < list->count(); ++row)
+        QCOMPARE(markedParts(list->item(row)->data(Qt::UserRole).toString()), QStringList{"起球"});
     // Another term lists its own.
     const int slow = int(std::find_if(rows.cbegin(), rows.cend(),
                                       [](const QStringList& r) { return r.first() == u"客服"; }) -
