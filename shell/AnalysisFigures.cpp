@@ -3,6 +3,7 @@
 #include "core/Rates.h"
 
 #include <QFontMetrics>
+#include <QStringList>
 
 #include <algorithm>
 #include <array>
@@ -93,6 +94,19 @@ QString highlighted(const QString& text, const QString& term) {
     }
     html += text.mid(from).toHtmlEscaped();
     return html.replace(u'\n', QStringLiteral("<br>"));
+}
+
+QString pictureFacts(const QString& heading, const analysis::Analysis& figures, QDate made) {
+    QStringList facts{heading};
+    if (figures.goodRate)
+        facts << QStringLiteral("好评率") + percentText(*figures.goodRate);
+    if (!figures.months.isEmpty()) {
+        const QString first = monthLabel(figures.months.constFirst().month);
+        const QString last = monthLabel(figures.months.constLast().month);
+        facts << (first == last ? first : first + QStringLiteral("至") + last);
+    }
+    facts << QStringLiteral("生成于") + made.toString(Qt::ISODate);
+    return facts.join(QStringLiteral(" · "));
 }
 
 } // namespace analysisview

@@ -48,4 +48,8 @@ qsizetype monthLabelStep(qsizetype months, qsizetype room);
 // `text` as rich text, each occurrence of `term` in it marked; its line breaks kept.
 QString highlighted(const QString& text, const QString& term);
 
+// The line under the saved picture's title: what was counted (`heading`), the 好评率 where
+// ratings have grades, the months the ratings span and the day the picture was `made`.
+QString pictureFacts(const QString& heading, const analysis::Analysis& figures, QDate made);
+
 } // namespace analysisview

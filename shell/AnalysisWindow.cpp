@@ -418,6 +418,7 @@ void AnalysisWindow::savePicture() {
     const analysis::Analysis& a = *figures_;
     const analysispicture::Parts parts{
         windowTitle(),
+        analysisview::pictureFacts(heading_->text(), a, QDate::currentDate()),
         monthChart_->grab(),
         a.undated > 0 ? undatedNote_->text() : QString(),
         variantChart_->grab(),

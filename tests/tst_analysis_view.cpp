@@ -5,7 +5,8 @@
 #include <QTextBlock>
 #include <QTextDocument>
 
-// What the analysis window shows of the figures: its axes, its labels and its marked comments.
+// What the analysis window shows of the figures: its axes, its labels, its marked comments and
+// the line under the saved picture's title.
 class TestAnalysisView : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -19,6 +20,8 @@ private Q_SLOTS:
     void variantLabelWithin();
     void highlighted_data();
     void highlighted();
+    void pictureFacts_data();
+    void pictureFacts();
 };
 
 void TestAnalysisView::countScale_data() {
@@ -156,6 +159,39 @@ void TestAnalysisView::highlighted() {
         }
     }
     QCOMPARE(bold, marked);
+}
+
+void TestAnalysisView::pictureFacts_data() {
+    QTest::addColumn<QString>("heading");
+    QTest::addColumn<qint64>("goodRate"); // -1: none
+    QTest::addColumn<QDate>("first");     // invalid: no dated rating
+    QTest::addColumn<QDate>("last");
+    QTest::addColumn<QString>("facts");
+    QTest::newRow("graded over months")
+        << "列表中的740条评价,不含匿名用户" << 935LL << QDate(2025, 3, 1) << QDate(2026, 11, 1)
+        << "列表中的740条评价,不含匿名用户 · 好评率93.5% · 2025-03至2026-11 · 生成于2026-12-14";
+    QTest::newRow("one month")
+        << "评价库中的1000条评价" << 1000LL << QDate(2026, 11, 1) << QDate(2026, 11, 1)
+        << "评价库中的1000条评价 · 好评率100.0% · 2026-11 · 生成于2026-12-14";
+    QTest::newRow("no grades, no dates")
+        << "列表中的3条评价" << -1LL << QDate() << QDate() << "列表中的3条评价 · 生成于2026-12-14";
+}
+
+void TestAnalysisView::pictureFacts() {
+    QFETCH(QString, heading);
+    QFETCH(qint64, goodRate);
+    QFETCH(QDate, first);
+    QFETCH(QDate, last);
+    QFETCH(QString, facts);
+    analysis::Analysis figures;
+    if (goodRate >= 0)
+        figures.goodRate = goodRate;
+    for (QDate month = first; month.isValid() && month <= last; month = month.addMonths(1)) {
+        analysis::MonthCounts counts;
+        counts.month = month;
+        figures.months << counts;
+    }
+    QCOMPARE(analysisview::pictureFacts(heading, figures, QDate(2026, 12, 14)), facts);
 }
 
 QTEST_MAIN(TestAnalysisView)

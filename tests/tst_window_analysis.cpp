@@ -617,7 +617,7 @@ void TestWindowAnalysis::pictureHoldsTheTopTen() {
     QPixmap chart(300, 200);
     chart.fill(Qt::gray);
     const auto heightWith = [&](int rows) {
-        analysispicture::Parts parts{QStringLiteral("评价分析"), chart, {}, chart, {}, {}, {}};
+        analysispicture::Parts parts{QStringLiteral("评价分析"), {}, chart, {}, chart, {}, {}, {}};
         parts.header = QStringList({"词语", "中差评", "好评", "倍数"});
         for (int row = 0; row < rows; ++row)
             parts.rows << QStringList({QStringLiteral("词%1").arg(row), "3", "1", "2.0"});
