@@ -56,7 +56,9 @@ struct Analysis {
     QList<VariantCounts> variants;
     // Terms used by a larger share of the 中评 and 差评 ratings than of the 好评 ones, the most
     // used first (ties: fewer 好评, then by text). Where no rating has a grade, the terms of
-    // every rating, the most used first.
+    // every rating, the most used first. Two words the item's comments write together far more
+    // often than chance are also a term as one phrase (isPhrase); a word nearly always said in
+    // one is left to it (isLeftToPhrase).
     QList<TermCounts> terms;
     bool graded = false; // whether any rating has a grade
     // The ratings the terms compare: 中评 and 差评 ones (every one where none has a grade),
@@ -70,7 +72,8 @@ struct Analysis {
 QString otherVariants();
 
 // Counts the figures of ratings given one at a time, in list order, holding none of them: a
-// library's million ratings are counted as they are read. Not to be shared between threads.
+// library's million ratings are counted as they are read. Only the ids of their words stay,
+// to be read into terms once the item's phrases are known. Not to be shared between threads.
 class Analyser {
 public:
     Analyser();

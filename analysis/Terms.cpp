@@ -39,6 +39,19 @@ bool isStopWord(QStringView word) {
     return stopWords().contains(word);
 }
 
+bool TermUnit::isTerm() const {
+    return !text.isEmpty() && !isOneCharacter(text);
+}
+
+bool isPhrase(qint64 together, qint64 left, qint64 right, qint64 units) {
+    // together / units >= kPhraseChance * (left / units) * (right / units), in whole counts.
+    return together >= kPhraseMinCount && together * units >= kPhraseChance * left * right;
+}
+
+bool isLeftToPhrase(qint64 wordRatings, qint64 phraseRatings) {
+    return phraseRatings * 10 >= wordRatings * 9;
+}
+
 struct TermFinder::Breaker {
     std::unique_ptr<icu::BreakIterator> words;
     UText text = UTEXT_INITIALIZER;
@@ -46,33 +59,34 @@ struct TermFinder::Breaker {
 
     ~Breaker() { utext_close(&text); }
 
-    // Calls `take` with each term of `view`.
-    template <typename Take> void forEachTerm(QStringView view, Take&& take);
+    // Calls `take` with each unit of `view`.
+    template <typename Take> void forEachUnit(QStringView view, Take&& take);
 };
 
-template <typename Take> void TermFinder::Breaker::forEachTerm(QStringView view, Take&& take) {
+template <typename Take> void TermFinder::Breaker::forEachUnit(QStringView view, Take&& take) {
     UErrorCode status = U_ZERO_ERROR;
     utext_openUChars(&text, reinterpret_cast<const UChar*>(view.utf16()), view.size(), &status);
     words->setText(&text, status);
     if (U_FAILURE(status))
         return;
+    const auto takeUnlessStop = [&](QStringView unit) {
+        if (!stop.contains(unit))
+            take(unit);
+    };
     // A run of single-character words written together: where it began and how many.
     qsizetype runFrom = 0;
     qsizetype runLength = 0;
     const auto endRun = [&](qsizetype end) {
-        if (runLength >= 2 && runLength <= 4) {
-            const QStringView term = view.sliced(runFrom, end - runFrom);
-            if (!stop.contains(term))
-                take(term);
+        if (runLength >= 1 && runLength <= 4) {
+            takeUnlessStop(view.sliced(runFrom, end - runFrom));
         } else if (runLength > 4) {
-            // Two characters at a time; a last one alone is no term.
+            // Two characters at a time, a last one alone.
             qsizetype at = runFrom;
-            for (qsizetype left = runLength; left >= 2; left -= 2) {
+            for (qsizetype left = runLength; left >= 1; left -= 2) {
                 qsizetype size = view[at].isHighSurrogate() ? 2 : 1;
-                size += view[at + size].isHighSurrogate() ? 2 : 1;
-                const QStringView term = view.sliced(at, size);
-                if (!stop.contains(term))
-                    take(term);
+                if (left >= 2)
+                    size += view[at + size].isHighSurrogate() ? 2 : 1;
+                takeUnlessStop(view.sliced(at, size));
                 at += size;
             }
         }
@@ -87,8 +101,7 @@ template <typename Take> void TermFinder::Breaker::forEachTerm(QStringView view,
             endRun(from);
         } else if (!isOneCharacter(word)) {
             endRun(from);
-            if (!stop.contains(word))
-                take(word);
+            takeUnlessStop(word);
         } else if (stop.contains(word)) {
             endRun(from);
         } else {
@@ -112,7 +125,20 @@ TermFinder::~TermFinder() = default;
 
 void TermFinder::appendTerms(QStringView text, QList<QStringView>& terms) {
     if (breaker_->words)
-        breaker_->forEachTerm(text, [&](QStringView term) { terms.append(term); });
+        breaker_->forEachUnit(text, [&](QStringView unit) {
+            if (TermUnit{unit}.isTerm())
+                terms.append(unit);
+        });
+}
+
+void TermFinder::appendUnits(QStringView text, QList<TermUnit>& units) {
+    if (!breaker_->words)
+        return;
+    const QChar* end = nullptr; // of the unit before, in this text
+    breaker_->forEachUnit(text, [&](QStringView unit) {
+        units.append({unit, unit.data() == end});
+        end = unit.data() + unit.size();
+    });
 }
 
 } // namespace analysis

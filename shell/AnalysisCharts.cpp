@@ -2,15 +2,16 @@
 
 #include <QBarCategoryAxis>
 #include <QBarSet>
+#include <QCategoryAxis>
 #include <QChart>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QHorizontalStackedBarSeries>
 #include <QLineSeries>
 #include <QStackedBarSeries>
 #include <QValueAxis>
 
 #include <algorithm>
-#include <array>
-#include <cmath>
 
 namespace analysischarts {
 
@@ -22,45 +23,26 @@ const QColor kBad(0xe5, 0x39, 0x35);
 const QColor kUnclassified(0x9e, 0x9e, 0x9e);
 const QColor kShare(0x3f, 0x51, 0xb5);
 
-// More months than this turn their labels upright, to fit: a slanted label at either end
-// would reach past the axis, and Qt Charts leaves such a label out.
-constexpr qsizetype kFlatMonthLabels = 8;
-
-// A scale from 0 whose ticks fall on whole, round numbers.
-struct Scale {
-    qint64 top = 1;
-    int ticks = 2;
-};
-
-Scale scaleFor(double largest) {
-    static constexpr std::array<qint64, 3> kSteps = {1, 2, 5};
-    for (qint64 power = 1;; power *= 10) {
-        for (const qint64 base : kSteps) {
-            const qint64 step = base * power;
-            const auto steps = std::max<qint64>(1, qint64(std::ceil(largest / double(step))));
-            if (steps <= 5)
-                return {step * steps, int(steps) + 1};
-        }
-    }
-}
-
-// A step for `ticks` ticks whose top reaches `largest` percent, at most 100.
-qint64 percentTop(double largest, int ticks) {
-    static constexpr std::array<qint64, 8> kSteps = {1, 2, 5, 10, 20, 25, 50, 100};
-    const qint64 intervals = ticks - 1;
-    for (const qint64 step : kSteps) {
-        if (double(step * intervals) >= largest && step * intervals <= 100)
-            return step * intervals;
-    }
-    return 100;
-}
-
 QBarSet* barSet(const QString& label, const char* name, QColor colour) {
     auto* set = new QBarSet(label);
     set->setObjectName(QString::fromLatin1(name));
     set->setColor(colour);
     set->setBorderColor(colour);
     return set;
+}
+
+template <typename Axis> Axis* axisNamed(QChart* chart, const char* name) {
+    for (QAbstractAxis* axis : chart->axes())
+        if (axis->objectName() == QLatin1String(name))
+            return qobject_cast<Axis*>(axis);
+    return nullptr;
+}
+
+// The variants' labels where there is room: a little smaller than the charts' other texts.
+QFont variantFont() {
+    QFont font;
+    font.setPointSizeF(font.pointSizeF() * 0.9);
+    return font;
 }
 
 QChart* newChart(const QString& title) {
@@ -89,17 +71,16 @@ QChart* monthChart(const analysis::Analysis& a) {
     share->setColor(kShare);
     share->setPointsVisible(true);
 
-    QStringList months;
-    double largest = 0, largestShare = 0;
+    qint64 largest = 0;
+    double largestShare = 0;
     for (qsizetype i = 0; i < a.months.size(); ++i) {
         const analysis::MonthCounts& m = a.months[i];
-        months << analysisview::monthLabel(m.month);
         *good << double(m.good);
         *neutral << double(m.neutral);
         *bad << double(m.bad);
         if (none)
             *none << double(m.unclassified);
-        largest = std::max(largest, double(m.good + m.neutral + m.bad + m.unclassified));
+        largest = std::max(largest, m.good + m.neutral + m.bad + m.unclassified);
         // A month without ratings has no share: the line passes it by.
         if (m.neutralBadShare) {
             const double percent = double(*m.neutralBadShare) / 10;
@@ -115,16 +96,18 @@ QChart* monthChart(const analysis::Analysis& a) {
         bars->append(none);
     chart->addSeries(bars);
 
-    auto* monthAxis = new QBarCategoryAxis;
+    // Month i at value i, its label slanted under its bar.
+    auto* monthAxis = new QCategoryAxis;
     monthAxis->setObjectName(QStringLiteral("monthAxis"));
-    monthAxis->append(months);
+    monthAxis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    monthAxis->setRange(-0.5, double(a.months.size()) - 0.5);
+    monthAxis->setLabelsAngle(-45);
+    monthAxis->setGridLineVisible(false);
     monthAxis->setTruncateLabels(false);
-    if (months.size() > kFlatMonthLabels)
-        monthAxis->setLabelsAngle(-90);
     chart->addAxis(monthAxis, Qt::AlignBottom);
     bars->attachAxis(monthAxis);
 
-    const Scale scale = scaleFor(largest);
+    const analysisview::CountScale scale = analysisview::countScale(largest);
     auto* countAxis = new QValueAxis;
     countAxis->setObjectName(QStringLiteral("countAxis"));
     countAxis->setTitleText(QStringLiteral("评价数"));
@@ -144,7 +127,7 @@ QChart* monthChart(const analysis::Analysis& a) {
     auto* shareAxis = new QValueAxis;
     shareAxis->setObjectName(QStringLiteral("shareAxis"));
     shareAxis->setTitleText(QStringLiteral("中差评占比(%)"));
-    shareAxis->setRange(0, double(percentTop(largestShare, scale.ticks)));
+    shareAxis->setRange(0, double(analysisview::percentTop(largestShare, scale.ticks)));
     shareAxis->setTickCount(scale.ticks);
     shareAxis->setLabelFormat(QStringLiteral("%d"));
     shareAxis->setGridLineVisible(false);
@@ -160,14 +143,14 @@ QChart* variantChart(const analysis::Analysis& a) {
     QBarSet* others = barSet(a.graded ? QStringLiteral("其他评价") : QStringLiteral("评价"),
                              "variantOthers", a.graded ? kGood : kUnclassified);
     QStringList labels;
-    double largest = 0;
+    qint64 largest = 0;
     // Bars go up from the first category: the most rated variant comes last, on top.
     for (auto it = a.variants.crbegin(); it != a.variants.crend(); ++it) {
         labels << analysisview::variantLabel(*it);
         if (complaints)
             *complaints << double(it->neutralBad);
         *others << double(it->count - (complaints ? it->neutralBad : 0));
-        largest = std::max(largest, double(it->count));
+        largest = std::max(largest, it->count);
     }
     auto* bars = new QHorizontalStackedBarSeries;
     bars->setObjectName(QStringLiteral("variantBars"));
@@ -179,15 +162,13 @@ QChart* variantChart(const analysis::Analysis& a) {
     auto* variantAxis = new QBarCategoryAxis;
     variantAxis->setObjectName(QStringLiteral("variantAxis"));
     variantAxis->append(labels);
-    // A variant is told by its whole text: the bars make room for it.
+    // labelVariants elides the labels to the chart's width.
     variantAxis->setTruncateLabels(false);
-    QFont small = variantAxis->labelsFont();
-    small.setPointSizeF(small.pointSizeF() * 0.9);
-    variantAxis->setLabelsFont(small);
+    variantAxis->setLabelsFont(variantFont());
     chart->addAxis(variantAxis, Qt::AlignLeft);
     bars->attachAxis(variantAxis);
 
-    const Scale scale = scaleFor(largest);
+    const analysisview::CountScale scale = analysisview::countScale(largest);
     auto* countAxis = new QValueAxis;
     countAxis->setObjectName(QStringLiteral("variantCountAxis"));
     countAxis->setRange(0, double(scale.top));
@@ -196,6 +177,63 @@ QChart* variantChart(const analysis::Analysis& a) {
     chart->addAxis(countAxis, Qt::AlignBottom);
     bars->attachAxis(countAxis);
     return chart;
+}
+
+void labelMonths(QChart* chart, const analysis::Analysis& a, int width) {
+    auto* axis = axisNamed<QCategoryAxis>(chart, "monthAxis");
+    if (!axis)
+        return;
+    // Slanted labels overlap when closer than their height: two of it apart.
+    const int pitch = 2 * QFontMetrics(axis->labelsFont()).height();
+    const qsizetype step = analysisview::monthLabelStep(a.months.size(), width / pitch);
+    for (const QString& label : axis->categoriesLabels())
+        axis->remove(label);
+    for (qsizetype i = 0; i < a.months.size(); i += step)
+        axis->append(analysisview::monthLabel(a.months[i].month), double(i));
+}
+
+void labelVariants(QChart* chart, const analysis::Analysis& a, int width) {
+    auto* axis = axisNamed<QBarCategoryAxis>(chart, "variantAxis");
+    if (!axis)
+        return;
+    QFont font = variantFont();
+    const qreal row = chart->plotArea().height() / qreal(std::max<qsizetype>(a.variants.size(), 1));
+    // A label's rectangle is a little taller than its line; below 9 pixels none is read.
+    const int lineRoom = int(row) - 3;
+    if (!chart->plotArea().isEmpty() && QFontMetrics(font).height() > lineRoom)
+        font.setPixelSize(std::max(9, lineRoom * QFontInfo(font).pixelSize() /
+                                          std::max(1, QFontMetrics(font).height())));
+    if (axis->labelsFont() != font)
+        axis->setLabelsFont(font);
+    const QFontMetrics metrics(font);
+    QStringList labels;
+    for (auto it = a.variants.crbegin(); it != a.variants.crend(); ++it) {
+        QString label = analysisview::variantLabel(*it, metrics, width);
+        // The axis takes a category once: two names elided alike are told apart unseen.
+        while (labels.contains(label))
+            label += QChar(0x200B);
+        labels << label;
+    }
+    axis->setCategories(labels);
+}
+
+int variantChartHeight(const analysis::Analysis& a) {
+    // A label's rectangle is a little taller than its line; the title, the legend, the count
+    // axis and the margins take about nine lines.
+    const int line = QFontMetrics(variantFont()).height();
+    return int(a.variants.size()) * (line + 3) + 9 * line;
+}
+
+qsizetype variantAt(QChart* chart, const analysis::Analysis& a, QPointF position) {
+    const QRectF plot = chart->plotArea();
+    if (chart->series().isEmpty() || position.y() < plot.top() || position.y() > plot.bottom() ||
+        position.x() > plot.right())
+        return -1;
+    // The most rated variant is the last category.
+    const qsizetype category = qRound64(chart->mapToValue(position, chart->series().first()).y());
+    if (category < 0 || category >= a.variants.size())
+        return -1;
+    return a.variants.size() - 1 - category;
 }
 
 } // namespace analysischarts

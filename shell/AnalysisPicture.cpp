@@ -72,9 +72,10 @@ QImage compose(const Parts& parts) {
     const QSize variant = logical(parts.variantChart);
     const int line = metrics.height() + kGap;
     const int width = kMargin * 2 + std::max({month.width(), variant.width(), table.width(),
-                                              titleMetrics.horizontalAdvance(parts.title)});
-    int height = kMargin + titleMetrics.height() + kGap + month.height() + variant.height() + kGap +
-                 table.height() + kMargin;
+                                              titleMetrics.horizontalAdvance(parts.title),
+                                              metrics.horizontalAdvance(parts.facts)});
+    int height = kMargin + titleMetrics.height() + line + kGap + month.height() + variant.height() +
+                 kGap + table.height() + kMargin;
     if (!parts.monthNote.isEmpty())
         height += line;
     if (!parts.tableNote.isEmpty())
@@ -94,7 +95,12 @@ QImage compose(const Parts& parts) {
     painter.drawText(QRect(kMargin, y, width - 2 * kMargin, titleMetrics.height()),
                      Qt::AlignLeft | Qt::AlignVCenter, parts.title);
     painter.setFont(font);
-    y += titleMetrics.height() + kGap;
+    y += titleMetrics.height();
+    painter.setPen(QColor(0x55, 0x55, 0x55));
+    painter.drawText(QRect(kMargin, y, width - 2 * kMargin, line), Qt::AlignLeft | Qt::AlignVCenter,
+                     parts.facts);
+    painter.setPen(Qt::black);
+    y += line + kGap;
     painter.drawPixmap(QRect(QPoint(kMargin, y), month), parts.monthChart);
     y += month.height();
     if (!parts.monthNote.isEmpty()) {

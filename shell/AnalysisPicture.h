@@ -1,5 +1,5 @@
 // The picture "保存图片…" saves: the analysis window's charts and the top of its term table on
-// one white page.
+// one white page, under the item's title and what was counted.
 #pragma once
 
 #include <QImage>
@@ -15,6 +15,7 @@ inline constexpr qsizetype kTableRows = 10;
 
 struct Parts {
     QString title;
+    QString facts; // under the title: what was counted, and when
     QPixmap monthChart;
     QString monthNote; // under the month chart; empty: none
     QPixmap variantChart;

@@ -17,6 +17,12 @@ private Q_SLOTS:
     void shownVariant();
     void termsOfAComment_data();
     void termsOfAComment();
+    void phraseRule_data();
+    void phraseRule();
+    void leftToPhrase_data();
+    void leftToPhrase();
+    void phrases_data();
+    void phrases();
     void stopList();
     void gradedRatings();
     void ungradedRatings();
@@ -186,6 +192,8 @@ void TestAnalysis::termsOfAComment_data() {
     QTest::newRow("a one-character stop word ends a run") << "漏液了" << QStringList{"漏液"};
     QTest::newRow("a lone character is no term") << "物流慢" << QStringList{"物流"};
     QTest::newRow("stop words") << "这个宝贝非常好" << QStringList{};
+    QTest::newRow("generic words of shopping comments")
+        << "开始时间建议第一东西感觉一下" << QStringList{};
     QTest::newRow("a joined stop word") << "追评：又起球了" << QStringList{"起球"};
     QTest::newRow("latin, numbers, emoji and punctuation")
         << "XL码 123 😀 ，做工粗糙!!" << QStringList{"做工", "粗糙"};
@@ -199,6 +207,92 @@ void TestAnalysis::termsOfAComment() {
     QFETCH(QString, comment);
     QFETCH(QStringList, terms);
     QCOMPARE(termsOf(comment), terms);
+}
+
+void TestAnalysis::phraseRule_data() {
+    QTest::addColumn<qint64>("together");
+    QTest::addColumn<qint64>("left");
+    QTest::addColumn<qint64>("right");
+    QTest::addColumn<qint64>("units");
+    QTest::addColumn<bool>("phrase");
+    // Chance would put 4 and 6 of 100 units side by side 0.24 times: 8 times that is 1.92.
+    QTest::newRow("three times, far above chance") << 3LL << 4LL << 6LL << 100LL << true;
+    QTest::newRow("twice is too few however rare") << 2LL << 2LL << 2LL << 1'000'000LL << false;
+    QTest::newRow("exactly eight times chance") << 3LL << 6LL << 10LL << 160LL << true;
+    QTest::newRow("just under eight times chance") << 3LL << 6LL << 10LL << 159LL << false;
+    QTest::newRow("always together in a short list") << 3LL << 3LL << 3LL << 9LL << false;
+    QTest::newRow("a million ratings' counts")
+        << 40'000LL << 50'000LL << 60'000LL << 8'000'000LL << true;
+}
+
+void TestAnalysis::phraseRule() {
+    QFETCH(qint64, together);
+    QFETCH(qint64, left);
+    QFETCH(qint64, right);
+    QFETCH(qint64, units);
+    QFETCH(bool, phrase);
+    QCOMPARE(analysis::isPhrase(together, left, right, units), phrase);
+}
+
+void TestAnalysis::leftToPhrase_data() {
+    QTest::addColumn<qint64>("wordRatings");
+    QTest::addColumn<qint64>("phraseRatings");
+    QTest::addColumn<bool>("left");
+    QTest::newRow("always in the phrase") << 3LL << 3LL << true;
+    QTest::newRow("nine in ten") << 10LL << 9LL << true;
+    QTest::newRow("a little under nine in ten") << 100LL << 89LL << false;
+    QTest::newRow("three in four") << 4LL << 3LL << false;
+}
+
+void TestAnalysis::leftToPhrase() {
+    QFETCH(qint64, wordRatings);
+    QFETCH(qint64, phraseRatings);
+    QFETCH(bool, left);
+    QCOMPARE(analysis::isLeftToPhrase(wordRatings, phraseRatings), left);
+}
+
+void TestAnalysis::phrases_data() {
+    QTest::addColumn<QStringList>("complaints");
+    QTest::addColumn<QStringList>("terms"); // with the complaints that use each
+    QTest::newRow("written together three times")
+        << QStringList{"建议拍大一码", "偏小，拍大一码", "拍大一码正好"}
+        << QStringList{"拍大一码 3", "偏小 1", "正好 1"};
+    // 色 alone is no term, and 不掉 without it is not what they said.
+    QTest::newRow("a single character joins its word")
+        << QStringList{"洗了不掉色", "不掉色，很满意", "衣服不掉色"}
+        << QStringList{"不掉色 3", "洗了 1", "满意 1", "衣服 1"};
+    QTest::newRow("twice is too few")
+        << QStringList{"建议拍大一码", "拍大一码"} << QStringList{"一码 2", "拍大 2"};
+    QTest::newRow("parted by a comma")
+        << QStringList{"拍大，一码", "拍大，一码", "拍大，一码"} << QStringList{"一码 3", "拍大 3"};
+    QTest::newRow("parted by a stop word")
+        << QStringList{"拍大了一码", "拍大了一码", "拍大了一码"} << QStringList{"一码 3", "拍大 3"};
+    // Each is a quarter of the units: side by side three times is as often as chance would.
+    QStringList common(3, QStringLiteral("质量物流"));
+    for (int i = 0; i < 7; ++i)
+        common << QStringLiteral("质量") << QStringLiteral("物流");
+    QTest::newRow("frequent words side by side by chance")
+        << common << QStringList{"物流 10", "质量 10"};
+    // 拍大 is said in the phrase alone, 一码 also apart from it: it stays a term of its own.
+    QTest::newRow("a word of the phrase also said apart")
+        << QStringList{"拍大一码", "拍大一码", "拍大一码", "偏小一码", "拉链坏了，线头多"}
+        << QStringList{"一码 4", "拍大一码 3", "偏小 1", "拉链 1", "线头多 1"};
+}
+
+void TestAnalysis::phrases() {
+    QFETCH(QStringList, complaints);
+    QFETCH(QStringList, terms);
+    // What the 好评 say goes into how often each word is written, and into no listed term.
+    QList<Rating> ratings;
+    for (const char* good : {"包装完好，做工精细", "面料舒服，款式好看", "客服态度好，发货速度快",
+                             "价格实惠，性价比高", "穿着合身，尺码标准", "颜色正，没有色差"})
+        ratings << rating(Grade::Good, {}, {}, QString::fromUtf8(good));
+    for (const QString& comment : complaints)
+        ratings << rating(Grade::Bad, {}, {}, comment);
+    QStringList counted;
+    for (const analysis::TermCounts& t : analysis::analyse(ratings).terms)
+        counted << QStringLiteral("%1 %2").arg(t.term).arg(t.neutralBad);
+    QCOMPARE(counted, terms);
 }
 
 void TestAnalysis::stopList() {

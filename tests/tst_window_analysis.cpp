@@ -7,11 +7,13 @@
 #include "shell/MainWindow.h"
 #include "shell/MessageBox.h"
 #include "shell/SaveDialog.h"
+#include "shell/ScreenFit.h"
 #include "tools/SamplePages.h"
 
 #include <QAbstractBarSeries>
 #include <QBarCategoryAxis>
 #include <QBarSet>
+#include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
 #include <QDir>
@@ -21,11 +23,17 @@
 #include <QLabel>
 #include <QLineSeries>
 #include <QListWidget>
+#include <QPointer>
+#include <QSettings>
 #include <QSignalSpy>
+#include <QSplitter>
 #include <QStandardPaths>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QToolTip>
 #include <QValueAxis>
 
 #include <algorithm>
@@ -79,8 +87,9 @@ private Q_SLOTS:
     void nothingToAnalyse();
     void countedOffTheWindowThread();
     void monthsAsStackedBars();
-    void everyMonthLabelled();
+    void monthLabelsSlantedAndSpaced();
     void variantsWithTheirShares();
+    void longVariantsElided();
     void termTableAndItsComments();
     void ungradedRatings();
     void someRatingsUngraded();
@@ -89,6 +98,12 @@ private Q_SLOTS:
     void savePicture_data();
     void savePicture();
     void pictureHoldsTheTopTen();
+    void heading_data();
+    void heading();
+    void fitsASmallScreen();
+    void sizeAndPlaceRemembered_data();
+    void sizeAndPlaceRemembered();
+    void closedByEscape();
 
 private:
     // The analysis window over the ratings the list shows, once counted.
@@ -103,6 +118,9 @@ private:
     static QStringList comments(AnalysisWindow* window);
     static void clickTerm(AnalysisWindow* window, int row);
     static QString label(AnalysisWindow* window, const char* name);
+    static QStringList drawnTexts(QChartView* view);
+    static QString variantToolTip(AnalysisWindow* window, qsizetype variant, bool onLabel);
+    static QStringList markedParts(const QString& html);
 
     WindowMarket market;
     std::unique_ptr<QTemporaryDir> dir;
@@ -117,6 +135,7 @@ void TestWindowAnalysis::initTestCase() {
 }
 
 void TestWindowAnalysis::init() {
+    QSettings().clear();
     boxes = std::make_unique<MessageBox::Recorder>();
     dir = std::make_unique<QTemporaryDir>();
     QVERIFY(dir->isValid());
@@ -176,9 +195,12 @@ QList<double> TestWindowAnalysis::values(AnalysisWindow* window, const char* cha
 }
 
 QStringList TestWindowAnalysis::categories(AnalysisWindow* window, const char* chartName) {
-    for (QAbstractAxis* axis : chart(window, chartName)->axes())
+    for (QAbstractAxis* axis : chart(window, chartName)->axes()) {
         if (auto* c = qobject_cast<QBarCategoryAxis*>(axis))
             return c->categories();
+        if (auto* c = qobject_cast<QCategoryAxis*>(axis))
+            return c->categoriesLabels();
+    }
     return {};
 }
 
@@ -215,6 +237,44 @@ void TestWindowAnalysis::clickTerm(AnalysisWindow* window, int row) {
 QString TestWindowAnalysis::label(AnalysisWindow* window, const char* name) {
     auto* shown = window->findChild<QLabel*>(QString::fromLatin1(name));
     return shown && shown->isVisible() ? shown->text() : QStringLiteral("(hidden)");
+}
+
+QStringList TestWindowAnalysis::drawnTexts(QChartView* view) {
+    QStringList texts;
+    for (QGraphicsItem* item : view->scene()->items()) {
+        auto* text = dynamic_cast<QGraphicsTextItem*>(item);
+        if (text && text->isVisible())
+            texts << text->toPlainText();
+    }
+    return texts;
+}
+
+// The tooltip over a variant's bar, or over its label left of the bars.
+QString TestWindowAnalysis::variantToolTip(AnalysisWindow* window, qsizetype variant,
+                                           bool onLabel) {
+    auto* view = window->findChild<QChartView*>(QStringLiteral("variantChart"));
+    QChart* shown = view->chart();
+    auto* bars = series<QAbstractBarSeries>(window, "variantChart", "variantBars");
+    const qsizetype category = bars->barSets().first()->count() - 1 - variant;
+    QPointF at = shown->mapToPosition(QPointF(0.5, double(category)), bars);
+    if (onLabel)
+        at.setX(shown->plotArea().left() - 20);
+    const QPoint inView = view->mapFromScene(shown->mapToScene(at));
+    QHelpEvent help(QEvent::ToolTip, inView, view->viewport()->mapToGlobal(inView));
+    QCoreApplication::sendEvent(view->viewport(), &help);
+    return QToolTip::text();
+}
+
+// The parts of a listed comment drawn bold.
+QStringList TestWindowAnalysis::markedParts(const QString& html) {
+    QTextDocument document;
+    document.setHtml(html);
+    QStringList parts;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it)
+            if (it.fragment().charFormat().fontWeight() > QFont::Normal)
+                parts << it.fragment().text();
+    return parts;
 }
 
 void TestWindowAnalysis::nothingToAnalyse() {
@@ -265,30 +325,49 @@ void TestWindowAnalysis::monthsAsStackedBars() {
     QCOMPARE(label(window, "undatedNote"), "1条评价没有日期");
 }
 
-void TestWindowAnalysis::everyMonthLabelled() {
-    // Two years of months: slanted labels at the ends stuck out of the axis and were not drawn.
+void TestWindowAnalysis::monthLabelsSlantedAndSpaced() {
+    // Two years of months: slanted labels, every few months where all would crowd the axis;
+    // each one shown is drawn, the ends too.
     QList<Rating> ratings;
-    for (int month = 0; month < 24; ++month)
-        ratings << rated(Grade::Good, QDate(2025, 1, 1).addMonths(month), kWhite, {});
+    QStringList months;
+    for (int month = 0; month < 24; ++month) {
+        const QDate day = QDate(2025, 1, 1).addMonths(month);
+        ratings << rated(Grade::Good, day, kWhite, {});
+        months << day.toString(u"yyyy-MM");
+    }
     AnalysisWindow* window = analyse(ratings);
     QVERIFY(window);
-    const QStringList months = categories(window, "monthChart");
-    QCOMPARE(months.size(), 24);
-    QCOMPARE(months.first(), "2025-01");
-    QCOMPARE(months.last(), "2026-12");
     auto* view = window->findChild<QChartView*>(QStringLiteral("monthChart"));
-    const auto drawn = [view] {
-        QStringList texts;
-        for (QGraphicsItem* item : view->scene()->items()) {
-            auto* text = dynamic_cast<QGraphicsTextItem*>(item);
-            if (text && text->isVisible())
-                texts << text->toPlainText();
-        }
-        return texts;
+    const auto monthAxis = [view] {
+        for (QAbstractAxis* axis : view->chart()->axes())
+            if (axis->objectName() == u"monthAxis")
+                return axis;
+        return static_cast<QAbstractAxis*>(nullptr);
     };
-    QTRY_VERIFY(drawn().contains(months.first()));
-    for (const QString& month : months)
-        QVERIFY2(drawn().contains(month), qPrintable(month));
+    QCOMPARE(monthAxis()->labelsAngle(), -45);
+    const auto labelledEvery = [&](qsizetype step) {
+        QStringList every;
+        for (qsizetype i = 0; i < months.size(); i += step)
+            every << months[i];
+        return every;
+    };
+    const auto drawnAll = [&] {
+        const QStringList drawn = drawnTexts(view);
+        const QStringList shown = categories(window, "monthChart");
+        return !shown.isEmpty() && std::all_of(shown.cbegin(), shown.cend(),
+                                               [&](const QString& m) { return drawn.contains(m); });
+    };
+    // As narrow as the window goes: every few months from the first.
+    window->resize(window->minimumSizeHint().width(), window->height());
+    QTRY_VERIFY(categories(window, "monthChart").size() < 24);
+    const QStringList narrow = categories(window, "monthChart");
+    const qsizetype step = (24 + narrow.size() - 1) / narrow.size();
+    QCOMPARE(narrow, labelledEvery(step));
+    QTRY_VERIFY(drawnAll());
+    // Wide enough for every month.
+    window->resize(3000, window->height());
+    QTRY_COMPARE(categories(window, "monthChart"), months);
+    QTRY_VERIFY(drawnAll());
 }
 
 void TestWindowAnalysis::variantsWithTheirShares() {
@@ -317,6 +396,26 @@ void TestWindowAnalysis::variantsWithTheirShares() {
     QCOMPARE(shown.last(), "款式01  2条 · 中差评0.0%");
 }
 
+void TestWindowAnalysis::longVariantsElided() {
+    const QString longName =
+        QStringLiteral("颜色分类:藏青色加绒加厚款送同色围巾一条限量版;尺码:XXL建议体重160-180斤");
+    AnalysisWindow* window = analyse({rated(Grade::Bad, QDate(2026, 5, 1), longName, {}),
+                                      rated(Grade::Good, QDate(2026, 5, 2), longName, {}),
+                                      rated(Grade::Good, QDate(2026, 5, 3), kWhite, {})});
+    QVERIFY(window);
+    // Cut in its middle, never at its start; the count and share whole.
+    const QString label = categories(window, "variantChart").constLast();
+    QVERIFY2(label.startsWith(longName.left(5)) && label.contains(u'…') &&
+                 label.endsWith(u"斤  2条 · 中差评50.0%"),
+             qPrintable(label));
+    QCOMPARE(categories(window, "variantChart").constFirst(), "颜色:白 尺码:M  1条 · 中差评0.0%");
+    // The whole of it over its bar and over its label.
+    const QString whole = longName + QStringLiteral("  2条 · 中差评50.0%");
+    QCOMPARE(variantToolTip(window, 0, false), whole);
+    QCOMPARE(variantToolTip(window, 0, true), whole);
+    QCOMPARE(variantToolTip(window, 1, false), "颜色:白 尺码:M  1条 · 中差评0.0%");
+}
+
 void TestWindowAnalysis::termTableAndItsComments() {
     AnalysisWindow* window = analyse(graded());
     QVERIFY(window);
@@ -336,6 +435,10 @@ void TestWindowAnalysis::termTableAndItsComments() {
     // Cleaned as the list shows them, the follow-up under its comment.
     QCOMPARE(comments(window), QStringList({"差评:起球严重,客服不理人", "差评:洗了…就起球",
                                             "中评:物流太慢\n追评:又起球了"}));
+    // Drawn with the term marked where it is said.
+    auto* list = window->findChild<QListWidget*>(QStringLiteral("termComments"));
+    for (int row = 0; row < list->count(); ++row)
+        QCOMPARE(markedParts(list->item(row)->data(Qt::UserRole).toString()), QStringList{"起球"});
     // Another term lists its own.
     const int slow = int(std::find_if(rows.cbegin(), rows.cend(),
                                       [](const QStringList& r) { return r.first() == u"客服"; }) -
@@ -514,7 +617,7 @@ void TestWindowAnalysis::pictureHoldsTheTopTen() {
     QPixmap chart(300, 200);
     chart.fill(Qt::gray);
     const auto heightWith = [&](int rows) {
-        analysispicture::Parts parts{QStringLiteral("评价分析"), chart, {}, chart, {}, {}, {}};
+        analysispicture::Parts parts{QStringLiteral("评价分析"), {}, chart, {}, chart, {}, {}, {}};
         parts.header = QStringList({"词语", "中差评", "好评", "倍数"});
         for (int row = 0; row < rows; ++row)
             parts.rows << QStringList({QStringLiteral("词%1").arg(row), "3", "1", "2.0"});
@@ -523,6 +626,87 @@ void TestWindowAnalysis::pictureHoldsTheTopTen() {
     // A row more up to ten, none beyond.
     QVERIFY(heightWith(9) < heightWith(10));
     QCOMPARE(heightWith(30), heightWith(10));
+}
+
+void TestWindowAnalysis::heading_data() {
+    QTest::addColumn<AnalysisWindow::Source>("source");
+    QTest::addColumn<QString>("heading");
+    QTest::newRow("the list, anonymous buyers listed")
+        << AnalysisWindow::Source::List << "列表中的7条评价";
+    QTest::newRow("the list without anonymous buyers")
+        << AnalysisWindow::Source::ListWithoutAnonymous << "列表中的7条评价,不含匿名用户";
+    QTest::newRow("the library") << AnalysisWindow::Source::Library << "评价库中的7条评价";
+}
+
+void TestWindowAnalysis::heading() {
+    QFETCH(AnalysisWindow::Source, source);
+    QFETCH(QString, heading);
+    AnalysisWindow* window = AnalysisWindow::open(w.get(), {}, graded(), source);
+    QCOMPARE(label(window, "analysisHeading"), heading);
+    QTRY_VERIFY(window->isCounted());
+    QCOMPARE(label(window, "analysisHeading"), heading);
+}
+
+void TestWindowAnalysis::fitsASmallScreen() {
+    AnalysisWindow* window = analyse(graded());
+    QVERIFY(window);
+    const QRect available = screenfit::availableArea(window);
+    // The test's screen is smaller than the window would be.
+    QVERIFY(available.width() < 1240 || available.height() < 860);
+    const QRect frame = window->frameGeometry();
+    QVERIFY2(available.contains(frame), qPrintable(QStringLiteral("%1x%2 at %3,%4")
+                                                       .arg(frame.width())
+                                                       .arg(frame.height())
+                                                       .arg(frame.x())
+                                                       .arg(frame.y())));
+    auto* save = window->findChild<QPushButton*>(QStringLiteral("savePicture"));
+    QVERIFY(window->rect().contains(QRect(save->mapTo(window, QPoint()), save->size())));
+    // The charts on one side of a divider, the terms on the other.
+    auto* splitter = window->findChild<QSplitter*>(QStringLiteral("analysisSplitter"));
+    QVERIFY(splitter);
+    QCOMPARE(splitter->count(), 2);
+    QVERIFY(splitter->widget(0)->findChild<QChartView*>(QStringLiteral("monthChart")));
+    QVERIFY(splitter->widget(0)->findChild<QChartView*>(QStringLiteral("variantChart")));
+    QVERIFY(splitter->widget(1)->findChild<QTableWidget*>(QStringLiteral("termTable")));
+    QVERIFY(splitter->widget(1)->findChild<QListWidget*>(QStringLiteral("termComments")));
+}
+
+void TestWindowAnalysis::sizeAndPlaceRemembered_data() {
+    QTest::addColumn<QRect>("closedAt");
+    QTest::addColumn<bool>("same"); // else fitted on the screen
+    QTest::newRow("on the screen") << QRect(60, 70, 640, 480) << true;
+    QTest::newRow("on a screen gone since") << QRect(5000, 4000, 640, 480) << false;
+    QTest::newRow("larger than the screen") << QRect(0, 0, 2400, 1600) << false;
+}
+
+void TestWindowAnalysis::sizeAndPlaceRemembered() {
+    QFETCH(QRect, closedAt);
+    QFETCH(bool, same);
+    ui->listRatings(graded());
+    QPointer<AnalysisWindow> first = openFromMenu();
+    QVERIFY(first);
+    first->setGeometry(closedAt);
+    QVERIFY(first->close());
+    QTRY_VERIFY(!first);
+    AnalysisWindow* again = openFromMenu();
+    QVERIFY(again);
+    if (same) {
+        QCOMPARE(again->geometry(), closedAt);
+        return;
+    }
+    const QRect available = screenfit::availableArea(again);
+    QVERIFY(available.contains(again->frameGeometry()));
+    if (closedAt.width() < available.width())
+        QCOMPARE(again->size(), closedAt.size());
+}
+
+void TestWindowAnalysis::closedByEscape() {
+    QPointer<AnalysisWindow> window = analyse(graded());
+    QVERIFY(window);
+    clickTerm(window, 0);
+    // From the table the term was clicked in.
+    QTest::keyClick(window->findChild<QTableWidget*>(QStringLiteral("termTable")), Qt::Key_Escape);
+    QTRY_VERIFY(!window);
 }
 
 QTEST_MAIN(TestWindowAnalysis)
