@@ -157,7 +157,8 @@ MainWindow::MainWindow(fetch::Fetcher& fetcher, Library* library, QWidget* paren
                     const QString title = *asked;
                     storedAnalyses_.erase(asked);
                     if (ratings)
-                        AnalysisWindow::open(this, title, *ratings);
+                        AnalysisWindow::open(this, title, *ratings,
+                                             AnalysisWindow::Source::Library);
                 });
         // Opened here so that the window hears how the opening went.
         library_->open();

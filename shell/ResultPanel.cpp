@@ -225,7 +225,10 @@ void ResultPanel::openAnalysis() {
     listed.reserve(model_->count());
     for (int position = 1; position <= model_->count(); ++position)
         listed << model_->rating(position);
-    AnalysisWindow::open(window_, collection_.item().title, std::move(listed));
+    // The heading says whether the list left anonymous buyers out.
+    AnalysisWindow::open(window_, collection_.item().title, std::move(listed),
+                         collection_.unlisted() > 0 ? AnalysisWindow::Source::ListWithoutAnonymous
+                                                    : AnalysisWindow::Source::List);
 }
 
 void ResultPanel::askToClear() {

@@ -510,6 +510,9 @@ void TestWindowAnalysis::collectedItem() {
     QTRY_VERIFY(window->isCounted());
     QCOMPARE(window->windowTitle(), "评价分析 - 新款双肩包 大容量通勤背包");
     // The rows the list shows, anonymous buyers' left out as there.
+    QVERIFY(ui->resultList->collection().unlisted() > 0);
+    QCOMPARE(label(window, "analysisHeading"),
+             QStringLiteral("列表中的%1条评价,不含匿名用户").arg(listed));
     QCOMPARE(categories(window, "monthChart"), QStringList{"2026-11"});
     QCOMPARE(values(window, "monthChart", "good"), QList<double>{double(good)});
     const double neutral = values(window, "monthChart", "neutral").value(0);
@@ -568,6 +571,7 @@ void TestWindowAnalysis::storedItem() {
     QTRY_VERIFY(analysis->isCounted());
     QCOMPARE(analysis->windowTitle(), QStringLiteral("评价分析 - ") + title);
     QCOMPARE(label(analysis, "analysisStatus"), "共3条评价");
+    QCOMPARE(label(analysis, "analysisHeading"), "评价库中的3条评价");
     QCOMPARE(tableRows(analysis).at(1), QStringList({"起球", "2", "0", "仅中差评"}));
 }
 
