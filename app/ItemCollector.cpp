@@ -137,6 +137,7 @@ void ItemCollector::start(const Request& request) {
     toRun.cookie = session_;
     toRun.source = request.source;
     toRun.appKey = request.appKey;
+    toRun.knownItem = request.knownItem;
     // Only a library that saves the run can tell what it did not hold.
     current_.saving = saving_;
     current_.newOnly = request.overPages && request.newOnly && saving_;

@@ -43,6 +43,8 @@ public:
         bool newOnly = false;
         // After such a run: the list shows its new ratings above the ones the library held.
         bool listHeldBelowNew = false;
+        // The item as read before: the run skips its item page.
+        std::optional<Item> knownItem = {};
     };
 
     // What a face shows of an ended run besides how it ended.

@@ -116,6 +116,24 @@ void CollectionRun::start(const Request& request, Collection& collection) {
         return;
     }
 
+    if (request.knownItem && request.knownItem->itemId == item_.itemId &&
+        request.knownItem->market == item_.market &&
+        (request.source == RatingSource::Api || !request.knownItem->sellerId.isEmpty())) {
+        item_.sellerId = request.knownItem->sellerId;
+        item_.title = request.knownItem->title;
+        qCInfo(lcCollect).noquote() << "run started for known item" << item_.itemId << "page"
+                                    << page_ << (request.singlePage ? "" : "on");
+        accepted_ = true;
+        const quint64 generation = generation_;
+        Q_EMIT started(item_);
+        if (generation != generation_)
+            return;
+        collection_->setItem(item_);
+        Q_EMIT itemRead(item_);
+        if (generation == generation_)
+            requestRatingPage();
+        return;
+    }
     // The Tmall item page is read the plain way, without the cache header.
     const bool getBody = reading.path == links::FetchPath::GetBody;
     const QString itemAddress =

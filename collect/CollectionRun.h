@@ -56,6 +56,9 @@ public:
         // ratings are new to the library, and ends as at the item's end after the first page
         // that brought none, without claiming the item's last page.
         bool newOnly = false;
+        // The item as read before (its seller and title): the run asks for the rating page
+        // straight away, without the item page. Used where it is the link's item.
+        std::optional<Item> knownItem = {};
     };
 
     // Where a run over many pages stands.

@@ -29,6 +29,8 @@ private Q_SLOTS:
     void pageTextRefused_data();
     void pageTextRefused();
     void onlyNewEndsAtTheLibrarysCount();
+    void knownItemSkipsItsPage_data();
+    void knownItemSkipsItsPage();
     void onlyNewReadsOnWhenTheLibraryCannotTell_data();
     void onlyNewReadsOnWhenTheLibraryCannotTell();
     void savedOnlyWhenTheLibraryWasOpenAtTheStart();
@@ -193,6 +195,39 @@ void TestItemCollector::onlyNewEndsAtTheLibrarysCount() {
     QVERIFY(summary.newOnlyReachedHeld);
     QCOMPARE(summary.newRatings, std::optional<qint64>(0));
     QCOMPARE(collector->collection().records(), pages * ratingsPerPage);
+}
+
+void TestItemCollector::knownItemSkipsItsPage_data() {
+    QTest::addColumn<QString>("knownId"); // the item the run is told of
+    QTest::addColumn<int>("requests");
+    // An item whose ratings are all held costs one request: its first rating page.
+    QTest::newRow("the link's item") << itemId << 1;
+    QTest::newRow("another item") << bigItemId << 2;
+}
+
+void TestItemCollector::knownItemSkipsItsPage() {
+    QFETCH(QString, knownId);
+    QFETCH(int, requests);
+    QVERIFY(collectWhole(itemId));
+    std::optional<Library::StoredRatings> stored = library->loadItem(Market::Taobao, itemId);
+    QVERIFY(stored);
+    Item known = stored->item;
+    QVERIFY(!known.sellerId.isEmpty());
+    known.itemId = knownId;
+    ItemCollector::Request request;
+    request.link = link(itemId);
+    request.overPages = true;
+    request.newOnly = true;
+    request.minPause = request.maxPause = 0ms;
+    request.knownItem = known;
+    market.requests.clear();
+    QVERIFY(collect(request));
+    QCOMPARE(end->kind, RunEnd::Kind::ItemEnd);
+    QCOMPARE(summary.newRatings, std::optional<qint64>(0));
+    QCOMPARE(market.requests.size(), requests);
+    QVERIFY(market.requests.last().target.contains(u"currentPage=1&"));
+    QCOMPARE(collector->collection().item().title, stored->item.title);
+    QCOMPARE(collector->collection().item().sellerId, stored->item.sellerId);
 }
 
 void TestItemCollector::onlyNewReadsOnWhenTheLibraryCannotTell_data() {
