@@ -62,8 +62,7 @@ ItemCollector::ItemCollector(fetch::Fetcher& fetcher, Library* library, QObject*
         saving_ = opening.saving;
         Q_EMIT libraryOpened(opening.saving, opening.problem);
     });
-    connect(library_, &Library::pageSaved, this,
-            [this](Library::RunId run, qint64, qint64 added) { pageSaved(run, added); });
+    connect(library_, &Library::pageSaved, this, &ItemCollector::pageSaved);
     connect(library_, &Library::savingStopped, this, &ItemCollector::savingStopped);
     connect(library_, &Library::itemHeadRead, this, &ItemCollector::headRead);
     connect(library_, &Library::itemRatingsRead, this, &ItemCollector::ratingsRead);
@@ -277,13 +276,18 @@ void ItemCollector::savePage(qint64 page, qint64 ratings) {
     Q_EMIT pageAdded(page, ratings);
 }
 
-void ItemCollector::pageSaved(Library::RunId run, qint64 newRatings) {
+void ItemCollector::pageSaved(Library::RunId run, qint64, qint64 newRatings,
+                              const QStringList& newIds) {
     if (!current_.saved || current_.saved->id != run)
         return;
     current_.pageSaved = true;
     *current_.newRatings += newRatings;
-    if (current_.newOnly)
-        run_->pageCounted(newRatings);
+    if (!current_.newOnly)
+        return;
+    // The list marks them once the run has ended.
+    for (const QString& id : newIds)
+        current_.newIds.insert(id);
+    run_->pageCounted(newRatings);
 }
 
 void ItemCollector::savingStopped(Library::RunId run, const library::Problem& problem) {
@@ -320,13 +324,6 @@ void ItemCollector::report(RunEnd end) {
     summary.ratingAddress = run_->ratingAddress();
     summary.newOnlyReachedHeld = current_.newOnly && end.kind == RunEnd::Kind::ItemEnd &&
                                  current_.saved && current_.pageSaved;
-    // Pages list the newest ratings first: those the library lacked lead the run's ratings.
-    if (current_.newOnly && current_.newRatings && current_.saved && !current_.saved->stopped) {
-        const QList<Rating>& read = collection_->ratings();
-        const qsizetype count = std::min<qsizetype>(*current_.newRatings, read.size());
-        for (qsizetype i = 0; i < count; ++i)
-            current_.newIds.insert(read.at(i).id);
-    }
     // The list then shows the run's new ratings above the ones the library held, once read.
     if (summary.newOnlyReachedHeld && current_.listHeldBelowNew && !current_.saved->stopped) {
         current_.end = end;

@@ -122,7 +122,7 @@ private:
     void itemRead(const Item& item);
     void savePage(qint64 page, qint64 ratings);
     void runEnded(const RunEnd& end);
-    void pageSaved(Library::RunId run, qint64 newRatings);
+    void pageSaved(Library::RunId run, qint64 page, qint64 newRatings, const QStringList& newIds);
     void savingStopped(Library::RunId run, const library::Problem& problem);
     // The library stopped keeping the run under way.
     void stopSaving();

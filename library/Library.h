@@ -84,7 +84,8 @@ public:
     // saved when the library was open at beginRun(); otherwise its writes are dropped.
     RunId beginRun(const Item& item, const QDateTime& start);
     // One transaction: the ratings (in page order) the item lacks are added, the others marked
-    // as seen now. pageSaved() tells how many were new; savingStopped() that the run's writes
+    // as seen now. pageSaved() tells how many were new, and the rating ids of those that have
+    // one; savingStopped() that the run's writes
     // failed, after which its later writes are dropped.
     void savePage(RunId run, qint64 page, const QList<Rating>& ratings);
     void endRun(RunId run, const RunEnd& end, const QDateTime& time);
@@ -110,7 +111,7 @@ public:
 
 Q_SIGNALS:
     void opened(const Library::Opening& opening);
-    void pageSaved(Library::RunId run, qint64 page, qint64 newRatings);
+    void pageSaved(Library::RunId run, qint64 page, qint64 newRatings, const QStringList& newIds);
     void savingStopped(Library::RunId run, const library::Problem& problem);
     void itemRemoved(Market market, const QString& itemId, bool removed);
     // None where the library does not hold the item or cannot be read; no itemRatingsRead()

@@ -352,7 +352,10 @@ void LibraryWriter::savePage(Library::RunId id, qint64 page, const QList<Rating>
     namespace schema = library::schema;
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     qint64 added = 0;
+    QStringList addedIds;
     const std::optional<Fault> fault = transaction([&]() -> std::optional<Fault> {
+        added = 0;
+        addedIds.clear();
         QSqlQuery& insert = statements_->insertRating;
         QSqlQuery& touch = statements_->touchRating;
         const QStringList keys = schema::ratingKeys(ratings);
@@ -380,6 +383,8 @@ void LibraryWriter::savePage(Library::RunId id, qint64 page, const QList<Rating>
                 return faultOf(error_);
             if (insert.numRowsAffected() > 0) {
                 ++added;
+                if (!r.id.isEmpty())
+                    addedIds << r.id;
                 continue;
             }
             touch.bindValue(ratings::Grade.placeholder, schema::gradeValue(r.grade));
@@ -406,7 +411,7 @@ void LibraryWriter::savePage(Library::RunId id, qint64 page, const QList<Rating>
     if (fault)
         stop(id, run, *fault);
     else
-        Q_EMIT pageSaved(id, page, added);
+        Q_EMIT pageSaved(id, page, added, addedIds);
 }
 
 void LibraryWriter::endRun(Library::RunId id, const RunEnd& end, const QDateTime& time) {

@@ -34,7 +34,7 @@ public:
 
 Q_SIGNALS:
     void opened(const Library::Opening& opening);
-    void pageSaved(Library::RunId run, qint64 page, qint64 newRatings);
+    void pageSaved(Library::RunId run, qint64 page, qint64 newRatings, const QStringList& newIds);
     void savingStopped(Library::RunId run, const library::Problem& problem);
     void itemRemoved(Market market, const QString& itemId, bool removed);
     void itemsListed(const QList<Library::StoredItem>& items);
