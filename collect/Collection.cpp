@@ -164,6 +164,7 @@ void Collection::clearList() {
     lastPageFrom_ = 0;
     ratings_.clear();
     listed_.clear();
+    unlisted_ = 0;
     Q_EMIT listReset();
 }
 

@@ -46,7 +46,7 @@ public:
     QList<Rating> lastPageAdded() const;
 
     qint64 records() const { return records_; }
-    // Anonymous buyers' ratings counted but left out of the list.
+    // Anonymous buyers' ratings counted but left out of the list since it was last emptied.
     qint64 unlisted() const { return unlisted_; }
     qint64 good() const { return good_; }
     qint64 neutral() const { return neutral_; }

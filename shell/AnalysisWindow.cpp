@@ -265,12 +265,10 @@ void AnalysisWindow::fitOnScreen() {
         return;
     }
     const QMargins frame = screenfit::frameMargins(this);
-    QRect place(QPoint(), screenfit::fittedSize(wanted, frame, available));
-    if (remembered.isValid())
-        place.moveTopLeft(remembered.topLeft());
-    else
-        place.moveCenter(available.center());
-    setGeometry(screenfit::fittedPlace(place, frame, available));
+    const QSize size = screenfit::fittedSize(wanted, frame, available);
+    setGeometry(remembered.isValid()
+                    ? screenfit::fittedPlace(QRect(remembered.topLeft(), size), frame, available)
+                    : screenfit::centredPlace(size, frame, available));
 }
 
 void AnalysisWindow::keyPressEvent(QKeyEvent* event) {

@@ -192,11 +192,13 @@ void MainWindow::buildFeaturesButton(QWidget* container) {
                          twipsRect(10200, 240, 1095, 375));
     auto* menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("featuresMenu"));
-    menu->addActions(resultPanel_->libraryActions());
+    menu->addActions(resultPanel_->listActions());
     menu->addSeparator();
     menu->addActions(linkPanel_->sessionActions());
     menu->addSeparator();
     menu->addActions(linkPanel_->pacingActions());
+    menu->addSeparator();
+    menu->addAction(resultPanel_->restartAction());
     connect(button, &QPushButton::clicked, menu,
             [button, menu] { menu->popup(button->mapToGlobal(button->rect().bottomLeft())); });
 }
@@ -251,6 +253,7 @@ void MainWindow::startRun(bool overPages) {
         if (request.newOnly)
             request.page = QStringLiteral("1");
     }
+    runReadsNewOnly_ = request.newOnly;
     collector_->start(request);
 }
 
@@ -361,8 +364,12 @@ void MainWindow::showProgress(const CollectionRun::Progress& progress) {
     // A run over many pages shows the page it reads.
     if (progress.secondsToNext < 0)
         linkPanel_->showRunPage(progress.page, collector_->runItem().itemId);
-    setStatusText(progressText(progress, meanPauseSeconds_));
-    statusBar_->showProgress(progress.page - 1, progress.lastPage);
+    // An only-new run ends at the first page the library holds: the item's end is no measure.
+    CollectionRun::Progress measured = progress;
+    if (runReadsNewOnly_)
+        measured.lastPage = 0;
+    setStatusText(progressText(measured, meanPauseSeconds_));
+    statusBar_->showProgress(measured.page - 1, measured.lastPage);
 }
 
 void MainWindow::showLibraryFault(const library::Problem& problem) {
@@ -409,8 +416,7 @@ void MainWindow::runEnded(const RunEnd& end, const ItemCollector::RunSummary& su
     const QString itemId = collector_->runItem().itemId;
     if (end.isResumable()) {
         linkPanel_->showRunPage(end.page, itemId);
-    } else if (!end.singlePage &&
-               (end.kind == RunEnd::Kind::Finished || end.kind == RunEnd::Kind::ItemEnd)) {
+    } else if (collectedAll) {
         // The box shows the last page collected, not the one past the end that told the run so.
         if (summary.lastPage != 0)
             linkPanel_->showRunPage(summary.lastPage, itemId);
@@ -452,10 +458,7 @@ void MainWindow::updateCheckFinished(update::Outcome outcome, const QString& rep
     switch (outcome) {
     case update::Outcome::Failed:
         MessageBox::show(this, update::FailedTitle, update::FailedText, MessageBox::Icon::Warning);
-        setStatusText(update::LoadedStatus);
-        linkPanel_->setInputEnabled(true);
-        linkPanel_->focusLink();
-        break;
+        [[fallthrough]];
     case update::Outcome::Current:
         setStatusText(update::LoadedStatus);
         linkPanel_->setInputEnabled(true);
@@ -538,8 +541,9 @@ void MainWindow::fitInto(QRect available) {
     const QMargins frame = screenfit::frameMargins(this);
     const QSize fitted = screenfit::fittedSize(DesignSize, frame, available);
     if (fitted != DesignSize) {
+        // Only as narrow as the screen needs: the controls right of the list keep their place.
         // A screen smaller still leaves the list less than its least.
-        setMinimumSize(leastSize_.boundedTo(fitted));
+        setMinimumSize(QSize(fitted.width(), leastSize_.height()).boundedTo(fitted));
         setMaximumSize(DesignSize);
         resize(fitted);
         // A hidden window hears of its size only once shown.
@@ -547,7 +551,5 @@ void MainWindow::fitInto(QRect available) {
     } else {
         setFixedSize(DesignSize);
     }
-    QRect outer = QRect(QPoint(), size()).marginsAdded(frame);
-    outer.moveCenter(available.center());
-    setGeometry(screenfit::fittedPlace(outer.marginsRemoved(frame), frame, available));
+    setGeometry(screenfit::centredPlace(size(), frame, available));
 }

@@ -113,4 +113,5 @@ private:
     QSize leastSize_; // the window with the list at its least
     bool placed_ = false;
     double meanPauseSeconds_ = 0; // between the pages of the run going on
+    bool runReadsNewOnly_ = false;
 };

@@ -112,7 +112,7 @@ ResultPanel::ResultPanel(Collection& collection, QWidget* window, QWidget* listC
 
     listMenu_ = new QMenu(QStringLiteral("菜单"), window);
     listMenu_->setObjectName(QStringLiteral("menu"));
-    QAction* view = addAction(listMenu_, QStringLiteral("查看评论"), "ckpl");
+    viewEntry_ = addAction(listMenu_, QStringLiteral("查看评论"), "ckpl");
     newOnlyEntry_ = addAction(listMenu_, QStringLiteral("只看新增评价"), "viewNewOnly");
     newOnlyEntry_->setCheckable(true);
     newOnlyEntry_->setEnabled(false);
@@ -123,7 +123,7 @@ ResultPanel::ResultPanel(Collection& collection, QWidget* window, QWidget* listC
     libraryEntry_->setVisible(false);
     analysisEntry_ = addAction(listMenu_, QStringLiteral("评价分析…"), "ratingAnalysis");
     listMenu_->addSeparator();
-    QAction* restart = addAction(listMenu_, QStringLiteral("重启软件"), "cq");
+    restartEntry_ = addAction(listMenu_, QStringLiteral("重启软件"), "cq");
 
     exportMenu_ = new QMenu(QStringLiteral("导出"), window);
     exportMenu_->setObjectName(QStringLiteral("dc1"));
@@ -134,10 +134,10 @@ ResultPanel::ResultPanel(Collection& collection, QWidget* window, QWidget* listC
     new ListMouse(
         list_->viewport(), [this](Qt::MouseButton button, QPoint at) { showListMenu(button, at); },
         [this] { showCommentBalloon(); });
-    connect(view, &QAction::triggered, this, &ResultPanel::viewComment);
+    connect(viewEntry_, &QAction::triggered, this, &ResultPanel::viewComment);
     connect(clearEntry, &QAction::triggered, this, &ResultPanel::askToClear);
     connect(clearButton, &QPushButton::clicked, this, &ResultPanel::askToClear);
-    connect(restart, &QAction::triggered, this, &ResultPanel::restartRequested);
+    connect(restartEntry_, &QAction::triggered, this, &ResultPanel::restartRequested);
     connect(libraryEntry_, &QAction::triggered, this, &ResultPanel::libraryRequested);
     connect(analysisEntry_, &QAction::triggered, this, &ResultPanel::openAnalysis);
     connect(newOnlyEntry_, &QAction::toggled, model_, &ResultListModel::setNewOnly);

@@ -34,8 +34,11 @@ public:
     int rowCount() const;
     // Whether the list menu offers the ratings library.
     void setLibraryEntryShown(bool shown);
-    // The list menu's entries to the library and the analysis.
-    QList<QAction*> libraryActions() const { return {libraryEntry_, analysisEntry_}; }
+    // The list menu's entries on the rows, the library and the analysis; and its restart.
+    QList<QAction*> listActions() const {
+        return {viewEntry_, newOnlyEntry_, libraryEntry_, analysisEntry_};
+    }
+    QAction* restartAction() const { return restartEntry_; }
 
 Q_SIGNALS:
     void restartRequested();
@@ -67,7 +70,9 @@ private:
     QTableView* list_ = nullptr;
     QPushButton* exportButton_ = nullptr;
     QMenu* listMenu_ = nullptr;
+    QAction* viewEntry_ = nullptr;
     QAction* libraryEntry_ = nullptr;
+    QAction* restartEntry_ = nullptr;
     QAction* analysisEntry_ = nullptr;
     QAction* newOnlyEntry_ = nullptr;
     QMenu* exportMenu_ = nullptr;

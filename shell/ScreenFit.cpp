@@ -31,6 +31,12 @@ QRect fittedPlace(QRect content, QMargins frame, QRect available) {
     return content.translated(shift);
 }
 
+QRect centredPlace(QSize size, QMargins frame, QRect available) {
+    QRect outer = QRect(QPoint(), size).marginsAdded(frame);
+    outer.moveCenter(available.center());
+    return fittedPlace(outer.marginsRemoved(frame), frame, available);
+}
+
 QMargins frameMargins(const QWidget* window) {
     const QRect outer = window->frameGeometry();
     const QRect inner = window->geometry();
@@ -45,7 +51,9 @@ QMargins frameMargins(const QWidget* window) {
 }
 
 QRect availableArea(const QWidget* window) {
-    const QScreen* screen = window->screen();
+    // A window not shown yet stands on the primary screen; its parent is where the user is.
+    const QWidget* anchor = window->parentWidget() ? window->parentWidget() : window;
+    const QScreen* screen = anchor->screen();
     return screen ? screen->availableGeometry() : QRect();
 }
 

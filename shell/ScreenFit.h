@@ -16,9 +16,12 @@ QSize fittedSize(QSize wanted, QMargins frame, QRect available);
 // The content rectangle `content` moved so that its frame lies within `available` where it can;
 // the title bar stays on the screen when the frame is larger.
 QRect fittedPlace(QRect content, QMargins frame, QRect available);
+// A content of `size` whose frame is centred on `available`, moved within it as fittedPlace().
+QRect centredPlace(QSize size, QMargins frame, QRect available);
 // What the window system's frame adds around `window`: measured once shown, estimated before.
 QMargins frameMargins(const QWidget* window);
-// The available area of the screen `window` opens on, or an empty rectangle without a screen.
+// The available area of the screen `window` opens on (its parent's, for a window that has one),
+// or an empty rectangle without a screen.
 QRect availableArea(const QWidget* window);
 
 // How the children of a window laid out for one size give up the room the window lacks: some

@@ -8,7 +8,7 @@ namespace texts {
 
 // Where the login session is entered, told with the box that asks for it.
 inline const QString SessionWhere =
-    QStringLiteral("\n登录信息在链接框的右键菜单中,或点击 功能 ▾ 按钮。");
+    QStringLiteral("\n登录信息在“请输入淘宝或天猫商品链接”框的右键菜单中,或点击 功能 ▾ 按钮。");
 
 inline const QString AskRestart = QStringLiteral("确定要重启程序吗?");
 // The line breaks are lone CRs.

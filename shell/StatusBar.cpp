@@ -88,13 +88,17 @@ void StatusBar::showProgress(qint64 value, qint64 maximum) {
         progress_->setValue(int(std::clamp<qint64>(value, 0, maximum)));
     }
     progress_->show();
-    // The status line needs the room while a run reports.
-    leftOut_->hide();
+    showLeftOutIfRoom();
 }
 
 void StatusBar::hideProgress() {
     progress_->hide();
-    leftOut_->setVisible(leftOutCount_ > 0);
+    showLeftOutIfRoom();
+}
+
+void StatusBar::showLeftOutIfRoom() {
+    // The status line needs the room while a run reports.
+    leftOut_->setVisible(leftOutCount_ > 0 && progress_->isHidden());
 }
 
 void StatusBar::showModes(const QStringList& modes) {
@@ -105,7 +109,7 @@ void StatusBar::showModes(const QStringList& modes) {
 void StatusBar::showLeftOut(qint64 anonymous) {
     leftOutCount_ = anonymous;
     leftOut_->setText(QStringLiteral("已忽略匿名用户%1条").arg(anonymous));
-    leftOut_->setVisible(anonymous > 0 && progress_->isHidden());
+    showLeftOutIfRoom();
 }
 
 void StatusBar::showTime() {

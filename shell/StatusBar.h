@@ -30,6 +30,7 @@ public:
 
 private:
     void showTime();
+    void showLeftOutIfRoom();
 
     QStatusBar* bar_ = nullptr;
     QLabel* statusLine_ = nullptr;

@@ -44,6 +44,7 @@ private Q_SLOTS:
     void newOnlyStopsAtKnownRatings_data();
     void newOnlyStopsAtKnownRatings();
     void newOnlyListsNewRatingsFirst();
+    void newMarksAreWhatTheLibraryAdded();
     void newOnlyCountsWhatTheLibraryAdded_data();
     void newOnlyCountsWhatTheLibraryAdded();
 
@@ -66,6 +67,14 @@ private:
     QStringList dialogColumn(LibraryDialog* dialog, int column) const;
     // The list's rows, top first, each as its buyer, comment and id.
     QStringList listed() const;
+    // Whether each row the list shows is marked new to the library, top first.
+    QList<bool> banded() const {
+        QList<bool> rows;
+        const QAbstractItemModel* shown = ui->listView->model();
+        for (int row = 0; row < shown->rowCount(); ++row)
+            rows << shown->index(row, 0).data(Qt::BackgroundRole).isValid();
+        return rows;
+    }
     // The ratings the library holds for the item; none while it holds no item.
     qsizetype storedCount() const {
         const auto stored = library->loadItem(Market::Taobao, itemId);
@@ -108,6 +117,8 @@ void TestWindowLibrary::initTestCase() {
 }
 
 void TestWindowLibrary::init() {
+    // A test that failed halfway leaves no setting behind for the next.
+    QSettings().clear();
     boxes = std::make_unique<MessageBox::Recorder>();
     dir = std::make_unique<QTemporaryDir>();
     QVERIFY(dir->isValid());
@@ -431,8 +442,9 @@ void TestWindowLibrary::modesNamedInTheStatusBar() {
     for (QAction* a : ui->find<QMenu>("featuresMenu")->actions())
         if (a->isVisible())
             entries << (a->isSeparator() ? QStringLiteral("-") : a->objectName());
-    QCOMPARE(entries, QStringList({"ratingLibrary", "ratingAnalysis", "-", "sessionSettings", "",
-                                   "-", "pacingSettings", "newOnly"}));
+    QCOMPARE(entries,
+             QStringList({"ckpl", "viewNewOnly", "ratingLibrary", "ratingAnalysis", "-",
+                          "sessionSettings", "", "-", "pacingSettings", "newOnly", "-", "cq"}));
 }
 
 void TestWindowLibrary::newOnlyStopsAtKnownRatings_data() {
@@ -507,13 +519,6 @@ void TestWindowLibrary::newOnlyListsNewRatingsFirst() {
     // Then the new ratings on top, and every one the library held below, page 3 too.
     QTRY_COMPARE(listed(), fresh + held);
     // The new ones stand out, and the list can show them alone.
-    const auto banded = [this] {
-        QList<bool> rows;
-        const QAbstractItemModel* shown = ui->listView->model();
-        for (int row = 0; row < shown->rowCount(); ++row)
-            rows << shown->index(row, 0).data(Qt::BackgroundRole).isValid();
-        return rows;
-    };
     QCOMPARE(banded(), QList<bool>(fresh.size(), true) + QList<bool>(held.size(), false));
     auto* newOnlyView = ui->find<QAction>("viewNewOnly");
     QVERIFY(newOnlyView->isVisible());
@@ -551,6 +556,35 @@ void TestWindowLibrary::newOnlyListsNewRatingsFirst() {
     QVERIFY(!newOnlyView->isEnabled());
     QVERIFY(!newOnlyView->isChecked());
     QVERIFY(!banded().contains(true));
+}
+
+void TestWindowLibrary::newMarksAreWhatTheLibraryAdded() {
+    openWindow(libraryPath());
+    ui->pageBox->setText(QStringLiteral("2"));
+    collectAllPages();
+    const QStringList held = listed();
+    QTRY_COMPARE(storedCount(), qsizetype(2 * ratingsPerPage));
+    ui->find<QAction>("newOnly")->setChecked(true);
+    const auto uncheck = qScopeGuard([this] { ui->find<QAction>("newOnly")->setChecked(false); });
+    // The list emptied as page 1 comes: the marks still go to what the library lacked.
+    connect(
+        ui->run, &CollectionRun::pageAdded, this,
+        [this] { ui->resultList->collection().clearList(); }, Qt::SingleShotConnection);
+    runAllPages();
+    QTRY_COMPARE(w->statusText(),
+                 QStringLiteral("已采集全部新评价,新增%1条..").arg(ratingsPerPage));
+    // Read back: every rating held before is listed again, below the new ones.
+    QTRY_VERIFY([&] {
+        const QStringList now = listed();
+        return std::all_of(held.cbegin(), held.cend(),
+                           [&now](const QString& row) { return now.contains(row); });
+    }());
+    const QStringList rows = listed();
+    QList<bool> fresh;
+    for (const QString& row : rows)
+        fresh << !held.contains(row);
+    QVERIFY(fresh.contains(true));
+    QCOMPARE(banded(), fresh);
 }
 
 void TestWindowLibrary::newOnlyCountsWhatTheLibraryAdded_data() {

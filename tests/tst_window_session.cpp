@@ -151,8 +151,10 @@ void TestWindowSession::ratingApiChosenInTheMenu() {
     // Without a session the run ends before anything is fetched.
     market.market.requests.clear();
     QVERIFY(WindowMarket::collect(*w, link));
-    QCOMPARE(boxes->texts(), QStringList{"请先在登录信息中填写淘宝登录信息!\n"
-                                         "登录信息在链接框的右键菜单中,或点击 功能 ▾ 按钮。"});
+    QCOMPARE(
+        boxes->texts(),
+        QStringList{"请先在登录信息中填写淘宝登录信息!\n"
+                    "登录信息在“请输入淘宝或天猫商品链接”框的右键菜单中,或点击 功能 ▾ 按钮。"});
     QVERIFY(market.market.requests.isEmpty());
 
     inDialog([](QWidget* dialog) {
@@ -176,8 +178,10 @@ void TestWindowSession::ratingApiChosenInTheMenu() {
     QTRY_COMPARE_WITH_TIMEOUT(
         w->statusText(),
         QStringLiteral("采集完成,共%1条评价").arg(ui->resultList->collection().records()), 30'000);
-    QCOMPARE(boxes->texts(), QStringList{"请先在登录信息中填写淘宝登录信息!\n"
-                                         "登录信息在链接框的右键菜单中,或点击 功能 ▾ 按钮。"});
+    QCOMPARE(
+        boxes->texts(),
+        QStringList{"请先在登录信息中填写淘宝登录信息!\n"
+                    "登录信息在“请输入淘宝或天猫商品链接”框的右键菜单中,或点击 功能 ▾ 按钮。"});
     QCOMPARE(ui->itemLabel->text().contains(u"三十页评价 评价接口"), true);
     QCOMPARE(ui->rangeLabel->text(), "采集范围:第1-30页");
     QCOMPARE(ui->buyerNames().count(u"\r\n"), 600);

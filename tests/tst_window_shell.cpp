@@ -282,8 +282,8 @@ void TestMainWindowShell::featuresMenuHoldsTheRightClickEntries() {
     for (QAction* a : menu->actions())
         if (a->isVisible())
             entries << (a->isSeparator() ? QStringLiteral("-") : a->objectName());
-    QCOMPARE(entries,
-             QStringList({"ratingAnalysis", "-", "sessionSettings", "", "-", "pacingSettings"}));
+    QCOMPARE(entries, QStringList({"ckpl", "ratingAnalysis", "-", "sessionSettings", "", "-",
+                                   "pacingSettings", "-", "cq"}));
     QVERIFY(ui->listMenu->actions().contains(ui->find<QAction>("ratingAnalysis")));
     QVERIFY(
         ui->find<QMenu>("sessionMenu")->actions().contains(ui->find<QAction>("sessionSettings")));
