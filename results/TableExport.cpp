@@ -292,13 +292,16 @@ bool writeWorkbook(const QString& file, const QString& sheet, const TableRows& r
         dates[i] = workbook_add_format(workbook);
         format_set_num_format(dates[i], dateFormats[i]);
     }
+    // Whole digits: General shows twelve digits and more in scientific notation.
+    lxw_format* whole = workbook_add_format(workbook);
+    format_set_num_format(whole, "0");
     // A rating's number and credit as numbers and its date as a date where their texts read so,
     // so that a spreadsheet sorts and sums them; every other cell as text.
     const auto writeCell = [&](lxw_row_t r, int c, QStringView cell) {
         const lxw_col_t column = lxw_col_t(c);
         if (r > 0 && (c == kNumberColumn || c == kCreditColumn)) {
             if (const std::optional<double> number = wholeNumber(cell))
-                return worksheet_write_number(worksheet, r, column, *number, nullptr);
+                return worksheet_write_number(worksheet, r, column, *number, whole);
         } else if (r > 0 && c == kDateColumn) {
             if (std::optional<SheetDate> date = sheetDate(cell))
                 return worksheet_write_datetime(worksheet, r, column, &date->when,

@@ -338,11 +338,13 @@ void TestTableExport::typedCells() {
     QCOMPARE(cells[6].toString(), "2");
     QCOMPARE(types[6].toString(), "s");
     QCOMPARE(read["cell_types"].toArray()[0].toArray().first().toString(), "s");
-    const QJsonObject formats = read["formats"].toObject();
-    if (dateFormat.isEmpty())
-        QVERIFY(formats.isEmpty());
-    else
-        QCOMPARE(formats.toVariantMap(), QVariantMap({{"H2", dateFormat}}));
+    // Numbers show their digits whole, never in scientific notation.
+    QVariantMap expected{{"A2", "0"}};
+    if (types[4].toString() == u"n")
+        expected.insert(QStringLiteral("E2"), QStringLiteral("0"));
+    if (!dateFormat.isEmpty())
+        expected.insert(QStringLiteral("H2"), dateFormat);
+    QCOMPARE(read["formats"].toObject().toVariantMap(), expected);
 }
 
 void TestTableExport::longCells_data() {
