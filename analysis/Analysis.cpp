@@ -144,16 +144,30 @@ QList<VariantCounts> Analyser::Tallies::variantList() const {
 }
 
 QList<TermCounts> Analyser::Tallies::termList(qint64 complaints) const {
-    // The pairs kept as phrases get term ids after the units'.
+    // The pairs kept as phrases get term ids after the units'. The word break cuts the same
+    // characters apart in one comment and not in another: a phrase reading as a unit, or as
+    // another pair, is that one term.
     QHash<quint64, quint32> phraseIds;
     std::vector<quint64> phrases;
+    QHash<QString, quint32> phraseTexts;
     for (auto it = pairCounts.cbegin(); it != pairCounts.cend(); ++it) {
         const auto left = quint32(it.key() >> 32);
         const auto right = quint32(it.key());
-        if (isPhrase(*it, unitCounts[left], unitCounts[right], unitTotal)) {
-            phraseIds.insert(it.key(), quint32(unitTexts.size() + phrases.size()));
+        if (!isPhrase(*it, unitCounts[left], unitCounts[right], unitTotal))
+            continue;
+        const QString text = unitTexts[left] + unitTexts[right];
+        if (const auto unit = unitIds.constFind(QStringView(text)); unit != unitIds.cend()) {
+            phraseIds.insert(it.key(), *unit);
+            continue;
+        }
+        const auto known = phraseTexts.constFind(text);
+        const quint32 id =
+            known != phraseTexts.cend() ? *known : quint32(unitTexts.size() + phrases.size());
+        if (known == phraseTexts.cend()) {
+            phraseTexts.insert(text, id);
             phrases.push_back(it.key());
         }
+        phraseIds.insert(it.key(), id);
     }
     const auto termText = [&](quint32 term) -> QString {
         if (term < unitTexts.size())

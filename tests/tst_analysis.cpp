@@ -277,6 +277,11 @@ void TestAnalysis::phrases_data() {
     QTest::newRow("a word of the phrase also said apart")
         << QStringList{"拍大一码", "拍大一码", "拍大一码", "偏小一码", "拉链坏了，线头多"}
         << QStringList{"一码 4", "拍大一码 3", "偏小 1", "拉链 1", "线头多 1"};
+    // The word break reads 线头多 whole here and as 线头 and 多 after 领口: one term all the same.
+    QTest::newRow("a phrase written as a word elsewhere")
+        << QStringList{"领口线头多", "领口线头多", "领口线头多",
+                       "线头多",     "线头多",     "拉链坏了，线头多"}
+        << QStringList{"线头多 6", "领口线头 3", "拉链 1"};
 }
 
 void TestAnalysis::phrases() {
