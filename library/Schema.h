@@ -16,7 +16,7 @@
 namespace library::schema {
 
 // The version this program writes; PRAGMA user_version of the file.
-inline constexpr int Version = 2;
+inline constexpr int Version = 3;
 
 // Brings a file of version `from` (0: empty) up to Version. The caller holds a write
 // transaction around it, so that an upgrade happens whole or not at all.
