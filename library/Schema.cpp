@@ -209,6 +209,16 @@ QString whenOf(const Rating& rating) {
            found.captured(3);
 }
 
+// The enum value a column names; none for a NULL or a name this program does not know.
+template <typename Enum> std::optional<Enum> enumFrom(const QVariant& value) {
+    if (value.isNull())
+        return std::nullopt;
+    bool known = false;
+    const int found =
+        QMetaEnum::fromType<Enum>().keyToValue(value.toString().toLatin1().constData(), &known);
+    return known ? std::optional<Enum>(Enum(found)) : std::nullopt;
+}
+
 } // namespace
 
 std::optional<QSqlError> upgrade(QSqlDatabase& db, int from) {
@@ -312,6 +322,35 @@ QDate dateFrom(const QVariant& value) {
 
 QString endKindName(RunEnd::Kind kind) {
     return QString::fromLatin1(QMetaEnum::fromType<RunEnd::Kind>().valueToKey(int(kind)));
+}
+
+std::optional<RunEnd::Kind> endKindFrom(const QVariant& value) {
+    return enumFrom<RunEnd::Kind>(value);
+}
+
+QString alertKindName(Alert::Kind kind) {
+    return QString::fromLatin1(QMetaEnum::fromType<Alert::Kind>().valueToKey(int(kind)));
+}
+
+std::optional<Alert::Kind> alertKindFrom(const QVariant& value) {
+    return enumFrom<Alert::Kind>(value);
+}
+
+std::optional<Market> marketFrom(const QVariant& value) {
+    for (const Market market : {Market::Taobao, Market::Tmall})
+        if (value.toString() == marketName(market))
+            return market;
+    return std::nullopt;
+}
+
+QVariant timeValue(const QDateTime& time) {
+    if (!time.isValid())
+        return QVariant(QMetaType::fromType<qint64>());
+    return time.toMSecsSinceEpoch();
+}
+
+QDateTime timeFrom(const QVariant& value) {
+    return value.isNull() ? QDateTime() : QDateTime::fromMSecsSinceEpoch(value.toLongLong());
 }
 
 } // namespace library::schema
