@@ -30,6 +30,16 @@ Library::Library(const QString& path, QObject* parent)
     connect(writer_, &LibraryWriter::itemRatingsRead, this, &Library::itemRatingsRead);
     connect(writer_, &LibraryWriter::flushed, this, &Library::flushed);
     connect(writer_, &LibraryWriter::runEnded, this, &Library::runEnded);
+    connect(writer_, &LibraryWriter::watchSaved, this, &Library::watchSaved);
+    connect(writer_, &LibraryWriter::watchRemoved, this, &Library::watchRemoved);
+    connect(writer_, &LibraryWriter::watchesListed, this, &Library::watchesListed);
+    connect(writer_, &LibraryWriter::watchClaimed, this, &Library::watchClaimed);
+    connect(writer_, &LibraryWriter::watchReleased, this, &Library::watchReleased);
+    connect(writer_, &LibraryWriter::checkFactsRead, this, &Library::checkFactsRead);
+    connect(writer_, &LibraryWriter::checkRecorded, this, &Library::checkRecorded);
+    connect(writer_, &LibraryWriter::alertsRead, this, &Library::alertsRead);
+    connect(writer_, &LibraryWriter::alertsSeen, this, &Library::alertsSeen);
+    connect(writer_, &LibraryWriter::marketResumed, this, &Library::marketResumed);
     thread_.setObjectName(QStringLiteral("vantor.library"));
     thread_.start();
 }
@@ -92,6 +102,88 @@ Library::ReadId Library::readItemLater(Market market, const QString& itemId, qsi
         },
         Qt::QueuedConnection);
     return read;
+}
+
+void Library::saveWatch(const Watch& watch, const QDateTime& added) {
+    QMetaObject::invokeMethod(
+        writer_, [writer = writer_, watch, added] { writer->saveWatch(watch, added); },
+        Qt::QueuedConnection);
+}
+
+void Library::removeWatch(Market market, const QString& itemId) {
+    QMetaObject::invokeMethod(
+        writer_, [writer = writer_, market, itemId] { writer->removeWatch(market, itemId); },
+        Qt::QueuedConnection);
+}
+
+void Library::rescheduleWatch(Market market, const QString& itemId, const QDateTime& due) {
+    QMetaObject::invokeMethod(
+        writer_,
+        [writer = writer_, market, itemId, due] { writer->rescheduleWatch(market, itemId, due); },
+        Qt::QueuedConnection);
+}
+
+void Library::listWatchesLater() {
+    QMetaObject::invokeMethod(
+        writer_, [writer = writer_] { writer->listWatches(); }, Qt::QueuedConnection);
+}
+
+Library::ClaimId Library::claimWatch(Market market, const QString& itemId, const QDateTime& now,
+                                     std::chrono::milliseconds lease) {
+    const ClaimId claim = ++lastClaim_;
+    QMetaObject::invokeMethod(
+        writer_,
+        [writer = writer_, claim, market, itemId, now, lease] {
+            writer->claimWatch(claim, market, itemId, now, lease);
+        },
+        Qt::QueuedConnection);
+    return claim;
+}
+
+void Library::releaseWatch(Market market, const QString& itemId) {
+    QMetaObject::invokeMethod(
+        writer_, [writer = writer_, market, itemId] { writer->releaseWatch(market, itemId); },
+        Qt::QueuedConnection);
+}
+
+Library::ReadId Library::readCheckFactsLater(Market market, const QString& itemId,
+                                             const QDateTime& recentSince, qsizetype newest) {
+    const ReadId read = ++lastRead_;
+    QMetaObject::invokeMethod(
+        writer_,
+        [writer = writer_, read, market, itemId, recentSince, newest] {
+            writer->readCheckFacts(read, market, itemId, recentSince, newest);
+        },
+        Qt::QueuedConnection);
+    return read;
+}
+
+void Library::recordCheck(Market market, const QString& itemId, const CheckRecord& record) {
+    QMetaObject::invokeMethod(
+        writer_,
+        [writer = writer_, market, itemId, record] { writer->recordCheck(market, itemId, record); },
+        Qt::QueuedConnection);
+}
+
+Library::ReadId Library::readAlertsLater(Market market, const QString& itemId) {
+    const ReadId read = ++lastRead_;
+    QMetaObject::invokeMethod(
+        writer_,
+        [writer = writer_, read, market, itemId] { writer->readAlerts(read, market, itemId); },
+        Qt::QueuedConnection);
+    return read;
+}
+
+void Library::markAlertsSeen(const QList<qint64>& alertIds, const QDateTime& seen) {
+    QMetaObject::invokeMethod(
+        writer_, [writer = writer_, alertIds, seen] { writer->markAlertsSeen(alertIds, seen); },
+        Qt::QueuedConnection);
+}
+
+void Library::resumeMarket(Market market) {
+    QMetaObject::invokeMethod(
+        writer_, [writer = writer_, market] { writer->resumeMarket(market); },
+        Qt::QueuedConnection);
 }
 
 void Library::flush() {

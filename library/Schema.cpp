@@ -1,4 +1,4 @@
-// The file, version 2 (PRAGMA user_version). Times are milliseconds since 1970 UTC.
+// The file, version 3 (PRAGMA user_version). Times are milliseconds since 1970 UTC.
 //
 // items    one row per item: id, market ('taobao' or 'tmall'), item_id, seller_id, title,
 //          first_collected and last_collected (when the first and the latest run began);
@@ -19,6 +19,23 @@
 //          when the program died during it), first_page and last_page (the pages saved, NULL
 //          while none was), end_kind (the RunEnd kind's name, NULL until it ended),
 //          last_page_reached (1 when the item's last page was among the pages), new_ratings.
+// Since version 3, the watch list:
+// watches  one row per item checked on a schedule: id, market and item_id (the item, which
+//          the library may not hold yet), every_seconds (how often it is checked),
+//          rating_address and seller_id (what page 1 of its ratings is asked for with; empty
+//          where not known), added; last_checked, last_outcome (the RunEnd kind's name) and
+//          last_new_ratings of the latest check, NULL while none ended; next_due (NULL: at
+//          once); judged_through (runs.id: the item's ratings first stored by this run or an
+//          earlier one were judged for alerts; NULL until the first check stored its ratings
+//          as the baseline) and baseline_through (the same, as that first check left it);
+//          claim_owner and claim_until (the program checking it now, and until when its claim
+//          holds if it dies); unique (market, item_id).
+// alerts   one row per alert: id, item (items.id), kind (the Alert kind's name), term (of a
+//          recurring term, else empty), raised, seen (when the user saw it, NULL while not).
+// alert_ratings  the ratings that raised an alert: alert (alerts.id), place (their order),
+//          key (ratings.key of the alert's item).
+// paused_markets  one row per marketplace whose checks wait for the user: market, outcome
+//          (the RunEnd kind's name of the check that paused them), since.
 #include "library/Schema.h"
 
 #include <QCryptographicHash>
@@ -63,6 +80,24 @@ const QStringList kVersion2 = {
     QStringLiteral("ALTER TABLE ratings ADD COLUMN updated INTEGER"),
     // Out of the way of the keys given anew below.
     QStringLiteral("UPDATE ratings SET key = 'old:' || rowid WHERE rating_id = ''"),
+};
+
+const QStringList kVersion3 = {
+    QStringLiteral("CREATE TABLE watches (id INTEGER PRIMARY KEY, market TEXT NOT NULL, "
+                   "item_id TEXT NOT NULL, every_seconds INTEGER NOT NULL, "
+                   "rating_address TEXT NOT NULL, seller_id TEXT NOT NULL, "
+                   "added INTEGER NOT NULL, last_checked INTEGER, last_outcome TEXT, "
+                   "last_new_ratings INTEGER, next_due INTEGER, judged_through INTEGER, "
+                   "baseline_through INTEGER, claim_owner TEXT, claim_until INTEGER, "
+                   "UNIQUE (market, item_id))"),
+    QStringLiteral("CREATE TABLE alerts (id INTEGER PRIMARY KEY, item INTEGER NOT NULL, "
+                   "kind TEXT NOT NULL, term TEXT NOT NULL, raised INTEGER NOT NULL, "
+                   "seen INTEGER)"),
+    QStringLiteral("CREATE INDEX alerts_of_item ON alerts (item, seen)"),
+    QStringLiteral("CREATE TABLE alert_ratings (alert INTEGER NOT NULL, place INTEGER NOT NULL, "
+                   "key TEXT NOT NULL, PRIMARY KEY (alert, place))"),
+    QStringLiteral("CREATE TABLE paused_markets (market TEXT PRIMARY KEY, "
+                   "outcome TEXT NOT NULL, since INTEGER NOT NULL)"),
 };
 
 // Every date read again as a run now reads it, on the day the rating was first seen: version 1
@@ -151,15 +186,15 @@ std::optional<QSqlError> rekey(QSqlDatabase& db) {
 }
 
 // Step n brings a file of version n to version n + 1; what SQL alone cannot do follows it.
-const std::array<QStringList, Version> kSteps = {kVersion1, kVersion2};
+const std::array<QStringList, Version> kSteps = {kVersion1, kVersion2, kVersion3};
 std::optional<QSqlError> toVersion2(QSqlDatabase& db) {
     if (std::optional<QSqlError> failed = redate(db))
         return failed;
     return rekey(db);
 }
 
-const std::array<std::optional<QSqlError> (*)(QSqlDatabase&), Version> kAfterSteps = {nullptr,
-                                                                                      toVersion2};
+const std::array<std::optional<QSqlError> (*)(QSqlDatabase&), Version> kAfterSteps = {
+    nullptr, toVersion2, nullptr};
 
 // The day a date names and its time as written ("20:13" or "20:13:05"), else the text itself.
 QString whenOf(const Rating& rating) {
@@ -172,6 +207,16 @@ QString whenOf(const Rating& rating) {
         return day;
     return day + u' ' + found.captured(1).rightJustified(2, u'0') + u':' + found.captured(2) +
            found.captured(3);
+}
+
+// The enum value a column names; none for a NULL or a name this program does not know.
+template <typename Enum> std::optional<Enum> enumFrom(const QVariant& value) {
+    if (value.isNull())
+        return std::nullopt;
+    bool known = false;
+    const int found =
+        QMetaEnum::fromType<Enum>().keyToValue(value.toString().toLatin1().constData(), &known);
+    return known ? std::optional<Enum>(Enum(found)) : std::nullopt;
 }
 
 } // namespace
@@ -277,6 +322,35 @@ QDate dateFrom(const QVariant& value) {
 
 QString endKindName(RunEnd::Kind kind) {
     return QString::fromLatin1(QMetaEnum::fromType<RunEnd::Kind>().valueToKey(int(kind)));
+}
+
+std::optional<RunEnd::Kind> endKindFrom(const QVariant& value) {
+    return enumFrom<RunEnd::Kind>(value);
+}
+
+QString alertKindName(Alert::Kind kind) {
+    return QString::fromLatin1(QMetaEnum::fromType<Alert::Kind>().valueToKey(int(kind)));
+}
+
+std::optional<Alert::Kind> alertKindFrom(const QVariant& value) {
+    return enumFrom<Alert::Kind>(value);
+}
+
+std::optional<Market> marketFrom(const QVariant& value) {
+    for (const Market market : {Market::Taobao, Market::Tmall})
+        if (value.toString() == marketName(market))
+            return market;
+    return std::nullopt;
+}
+
+QVariant timeValue(const QDateTime& time) {
+    if (!time.isValid())
+        return QVariant(QMetaType::fromType<qint64>());
+    return time.toMSecsSinceEpoch();
+}
+
+QDateTime timeFrom(const QVariant& value) {
+    return value.isNull() ? QDateTime() : QDateTime::fromMSecsSinceEpoch(value.toLongLong());
 }
 
 } // namespace library::schema

@@ -1,10 +1,12 @@
 // The ratings library's file: its tables, their upgrades, and how values are written there.
 #pragma once
 
+#include "core/Alert.h"
 #include "core/Item.h"
 #include "core/Rating.h"
 #include "core/RunEnd.h"
 
+#include <QDateTime>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QString>
@@ -16,7 +18,7 @@
 namespace library::schema {
 
 // The version this program writes; PRAGMA user_version of the file.
-inline constexpr int Version = 2;
+inline constexpr int Version = 3;
 
 // Brings a file of version `from` (0: empty) up to Version. The caller holds a write
 // transaction around it, so that an upgrade happens whole or not at all.
@@ -42,5 +44,14 @@ QVariant anonymityValue(const std::optional<bool>& anonymous);
 std::optional<bool> anonymityFrom(const QVariant& value);
 // The end_kind column: the kind's name in RunEnd, which stays when the kinds are reordered.
 QString endKindName(RunEnd::Kind kind);
+// None for NULL or a name this program does not know.
+std::optional<RunEnd::Kind> endKindFrom(const QVariant& value);
+// The kind column of alerts: the kind's name in Alert.
+QString alertKindName(Alert::Kind kind);
+std::optional<Alert::Kind> alertKindFrom(const QVariant& value);
+std::optional<Market> marketFrom(const QVariant& value);
+// A time column: milliseconds since 1970 UTC, NULL for an invalid time.
+QVariant timeValue(const QDateTime& time);
+QDateTime timeFrom(const QVariant& value);
 
 } // namespace library::schema

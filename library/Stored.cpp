@@ -38,6 +38,30 @@ bool isWhole(QList<Covered> runs) {
 
 namespace library {
 
+QString ratingColumns(bool anonymityKept, const QString& prefix) {
+    return names({ratings::RatingId, ratings::Grade, ratings::DateText, ratings::Date,
+                  ratings::Comment, ratings::FollowUp, ratings::Nickname, ratings::Credit,
+                  ratings::Variant, ratings::Page},
+                 prefix) +
+           u", " + (anonymityKept ? prefix + ratings::Anonymous.name : QStringLiteral("NULL"));
+}
+
+Rating ratingFrom(const QSqlQuery& query, int first) {
+    Rating r;
+    r.id = query.value(first).toString();
+    r.grade = schema::gradeFrom(query.value(first + 1));
+    r.dateText = query.value(first + 2).toString();
+    r.date = schema::dateFrom(query.value(first + 3));
+    r.comment = query.value(first + 4).toString();
+    r.followUp = query.value(first + 5).toString();
+    r.nickname = query.value(first + 6).toString();
+    r.credit = query.value(first + 7).toString();
+    r.variant = query.value(first + 8).toString();
+    r.page = query.value(first + 9).toLongLong();
+    r.anonymous = schema::anonymityFrom(query.value(first + 10));
+    return r;
+}
+
 bool openForReading(QSqlDatabase& db, const QString& path, std::chrono::milliseconds lockWait) {
     db.setDatabaseName(path);
     db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=") +
@@ -143,18 +167,14 @@ bool StoredReading::forEachRating(RatingOrder order, From from,
         return false;
     QSqlQuery query(db_);
     query.setForwardOnly(true);
-    const QString anonymous = anonymityKept_ ? ratings::Anonymous.name : QStringLiteral("NULL");
     const QList<Column> sorted = order == RatingOrder::LatestRunOnTop
                                      ? QList<Column>{ratings::Run, ratings::Page, ratings::Place}
                                      : QList<Column>{ratings::Page, ratings::Run, ratings::Place};
     const QString direction = from == From::Top ? QStringLiteral(" DESC") : QString();
     // No LIMIT unless one is wanted: even LIMIT -1 makes SQLite sort a million rows slower.
     query.prepare(
-        QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4 ORDER BY %5%6")
-            .arg(names({ratings::RatingId, ratings::Grade, ratings::DateText, ratings::Date,
-                        ratings::Comment, ratings::FollowUp, ratings::Nickname, ratings::Credit,
-                        ratings::Variant, ratings::Page}),
-                 anonymous, ratings::Table, matching({ratings::Item}),
+        QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY %4%5")
+            .arg(ratingColumns(anonymityKept_), ratings::Table, matching({ratings::Item}),
                  sorted[0].name + direction + u", " + sorted[1].name + direction + u", " +
                      sorted[2].name + direction,
                  limit < 0 ? QString() : QStringLiteral(" LIMIT ") + QString::number(limit)));
@@ -165,17 +185,7 @@ bool StoredReading::forEachRating(RatingOrder order, From from,
     }
     Rating r;
     while (query.next()) {
-        r.id = query.value(0).toString();
-        r.grade = schema::gradeFrom(query.value(1));
-        r.dateText = query.value(2).toString();
-        r.date = schema::dateFrom(query.value(3));
-        r.comment = query.value(4).toString();
-        r.followUp = query.value(5).toString();
-        r.nickname = query.value(6).toString();
-        r.credit = query.value(7).toString();
-        r.variant = query.value(8).toString();
-        r.page = query.value(9).toLongLong();
-        r.anonymous = schema::anonymityFrom(query.value(10));
+        r = ratingFrom(query);
         take(r);
     }
     // A step that failed ends the rows as the last one would.

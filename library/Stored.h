@@ -19,6 +19,12 @@ namespace library {
 // reads as the library expects.
 bool openForReading(QSqlDatabase& db, const QString& path, std::chrono::milliseconds lockWait);
 
+// The columns a rating is read from, each after `prefix`, as ratingFrom() takes them; a file of
+// version 1 keeps no anonymity flag.
+QString ratingColumns(bool anonymityKept = true, const QString& prefix = {});
+// The rating of a row read with ratingColumns() from column `first` on.
+Rating ratingFrom(const QSqlQuery& query, int first = 0);
+
 // An item's row in the items table, and the item as stored there.
 struct ItemRow {
     qint64 id = 0;

@@ -30,6 +30,11 @@ QString assigned(const QList<Column>& columns) {
     return joined(columns, QStringLiteral(", "), equalsPlaceholder);
 }
 
+QString takenUnlessEmpty(const Column& column) {
+    return QStringLiteral("%1 = CASE %2 WHEN '' THEN %1 ELSE %2 END")
+        .arg(column.name, column.placeholder);
+}
+
 QString matching(const QList<Column>& columns) {
     return joined(columns, QStringLiteral(" AND "), equalsPlaceholder);
 }

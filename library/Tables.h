@@ -59,10 +59,63 @@ inline const Column LastPageReached{QStringLiteral("last_page_reached")};
 inline const Column NewRatings{QStringLiteral("new_ratings")};
 } // namespace runs
 
+namespace watches {
+inline const QString Table = QStringLiteral("watches");
+inline const Column Id{QStringLiteral("id")};
+inline const Column Market{QStringLiteral("market")};
+inline const Column ItemId{QStringLiteral("item_id")};
+inline const Column EverySeconds{QStringLiteral("every_seconds")};
+inline const Column RatingAddress{QStringLiteral("rating_address")};
+inline const Column SellerId{QStringLiteral("seller_id")};
+inline const Column Added{QStringLiteral("added")};
+inline const Column LastChecked{QStringLiteral("last_checked")};
+inline const Column LastOutcome{QStringLiteral("last_outcome")};
+inline const Column LastNewRatings{QStringLiteral("last_new_ratings")};
+inline const Column NextDue{QStringLiteral("next_due")};
+inline const Column JudgedThrough{QStringLiteral("judged_through")};
+inline const Column BaselineThrough{QStringLiteral("baseline_through")};
+inline const Column ClaimOwner{QStringLiteral("claim_owner")};
+inline const Column ClaimUntil{QStringLiteral("claim_until")};
+} // namespace watches
+
+namespace alerts {
+inline const QString Table = QStringLiteral("alerts");
+inline const Column Id{QStringLiteral("id")};
+inline const Column Item{QStringLiteral("item")};
+inline const Column Kind{QStringLiteral("kind")};
+inline const Column Term{QStringLiteral("term")};
+inline const Column Raised{QStringLiteral("raised")};
+inline const Column Seen{QStringLiteral("seen")};
+} // namespace alerts
+
+namespace alertRatings {
+inline const QString Table = QStringLiteral("alert_ratings");
+inline const Column Alert{QStringLiteral("alert")};
+inline const Column Place{QStringLiteral("place")};
+inline const Column Key{QStringLiteral("key")};
+} // namespace alertRatings
+
+namespace pausedMarkets {
+inline const QString Table = QStringLiteral("paused_markets");
+inline const Column Market{QStringLiteral("market")};
+inline const Column Outcome{QStringLiteral("outcome")};
+inline const Column Since{QStringLiteral("since")};
+} // namespace pausedMarkets
+
+// Values bound to no column of their own.
+namespace parameters {
+inline const Column Now{QStringLiteral("now")};
+inline const Column RecentSince{QStringLiteral("recent_since")};
+inline const Column From{QStringLiteral("judged_from")};
+inline const Column Limit{QStringLiteral("limit")};
+} // namespace parameters
+
 // "a, b", each name after `prefix` ("t." for a table's alias).
 QString names(const QList<Column>& columns, const QString& prefix = {});
 // "a = :a, b = :b", for SET.
 QString assigned(const QList<Column>& columns);
+// "a = :a, else the stored a where :a is empty", for SET.
+QString takenUnlessEmpty(const Column& column);
 // "a = :a AND b = :b", for WHERE.
 QString matching(const QList<Column>& columns);
 // "INSERT INTO table (a, b) VALUES (:a, :b)".

@@ -14,6 +14,7 @@
 #include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QThread>
+#include <QUuid>
 
 Q_LOGGING_CATEGORY(lcLibrary, "vantor.library", QtWarningMsg)
 
@@ -31,12 +32,6 @@ const QList<Column> kRatingColumns = {
 
 // The text columns a page may leave empty where the rating has a value stored.
 const QList<Column> kKeptWhereEmpty = {ratings::FollowUp, ratings::Credit, ratings::Variant};
-
-// "column = the bound value, else the stored one where the value is empty".
-QString takenUnlessEmpty(const Column& column) {
-    return QStringLiteral("%1 = CASE %2 WHEN '' THEN %1 ELSE %2 END")
-        .arg(column.name, column.placeholder);
-}
 
 // Seen again: what the buyer or the marketplace may have changed since is taken, a field the
 // page leaves empty kept, and the time of a change noted.
@@ -71,7 +66,8 @@ struct LibraryWriter::Statements {
 LibraryWriter::LibraryWriter(const QString& path)
     : path_(path),
       connection_(QStringLiteral("vantor.library.writer.") + QString::number(quintptr(this), 16)),
-      readConnection_(connection_ + QStringLiteral(".read")) {}
+      readConnection_(connection_ + QStringLiteral(".read")),
+      owner_(QUuid::createUuid().toString(QUuid::WithoutBraces)) {}
 
 LibraryWriter::~LibraryWriter() {
     close();
@@ -291,6 +287,7 @@ void LibraryWriter::open(std::chrono::milliseconds lockWait) {
     if (fault) {
         close();
         problem = problemOf(*fault);
+        openFault_ = problem->fault;
     }
     Q_EMIT opened({!fault, problem});
 }
@@ -450,6 +447,18 @@ void LibraryWriter::removeItem(Market market, const QString& itemId) {
                 return faultOf(error_);
             }
             item = found->id;
+            if (const std::optional<Fault> fault = removeAlerts(query, item))
+                return fault;
+            // A watch stays, and its next check stores the item again as a new baseline: the
+            // runs its judgement counted from are gone.
+            query.prepare(QStringLiteral("UPDATE %1 SET %2 = NULL, %3 = NULL WHERE %4")
+                              .arg(watches::Table, watches::JudgedThrough.name,
+                                   watches::BaselineThrough.name,
+                                   matching({watches::Market, watches::ItemId})));
+            query.bindValue(watches::Market.placeholder, library::schema::marketName(market));
+            query.bindValue(watches::ItemId.placeholder, library::schema::textValue(itemId));
+            if (!exec(query))
+                return faultOf(error_);
             // The item's rows in each table, the item's own last.
             const QList<std::pair<QString, Column>> rowsOfItem = {{ratings::Table, ratings::Item},
                                                                   {runs::Table, runs::Item},

@@ -31,6 +31,20 @@ public:
     void readItem(Library::ReadId read, Market market, const QString& itemId, qsizetype topRows,
                   Library::From from);
     void flush() { Q_EMIT flushed(); }
+    // The watch list, in WriterWatches.cpp.
+    void saveWatch(const Library::Watch& watch, const QDateTime& added);
+    void removeWatch(Market market, const QString& itemId);
+    void rescheduleWatch(Market market, const QString& itemId, const QDateTime& due);
+    void listWatches();
+    void claimWatch(Library::ClaimId claim, Market market, const QString& itemId,
+                    const QDateTime& now, std::chrono::milliseconds lease);
+    void releaseWatch(Market market, const QString& itemId);
+    void readCheckFacts(Library::ReadId read, Market market, const QString& itemId,
+                        const QDateTime& recentSince, qsizetype newest);
+    void recordCheck(Market market, const QString& itemId, const Library::CheckRecord& record);
+    void readAlerts(Library::ReadId read, Market market, const QString& itemId);
+    void markAlertsSeen(const QList<qint64>& alertIds, const QDateTime& seen);
+    void resumeMarket(Market market);
 
 Q_SIGNALS:
     void opened(const Library::Opening& opening);
@@ -42,6 +56,21 @@ Q_SIGNALS:
     void itemRatingsRead(Library::ReadId read, const std::optional<QList<Rating>>& ratings);
     void flushed();
     void runEnded(Library::RunId run);
+    void watchSaved(Market market, const QString& itemId,
+                    const std::optional<library::Problem>& problem);
+    void watchRemoved(Market market, const QString& itemId,
+                      const std::optional<library::Problem>& problem);
+    void watchesListed(const std::optional<Library::WatchList>& list);
+    void watchClaimed(Library::ClaimId claim, bool claimed,
+                      const std::optional<library::Problem>& problem);
+    void watchReleased(Market market, const QString& itemId,
+                       const std::optional<library::Problem>& problem);
+    void checkFactsRead(Library::ReadId read, const std::optional<Library::CheckFacts>& facts);
+    void checkRecorded(Market market, const QString& itemId, Library::CheckRecording recording,
+                       const std::optional<library::Problem>& problem);
+    void alertsRead(Library::ReadId read, const std::optional<QList<Library::StoredAlert>>& alerts);
+    void alertsSeen(const QList<qint64>& alertIds, const std::optional<library::Problem>& problem);
+    void marketResumed(Market market, const std::optional<library::Problem>& problem);
 
 private:
     using Fault = library::Fault;
@@ -74,10 +103,19 @@ private:
     void stop(Library::RunId id, Run& run, Fault fault);
     // The connection reads go through; invalid where the file cannot be read.
     QSqlDatabase reading();
+    // A write of the watch list in one transaction: the fault of the file where it is not open
+    // for writing or `work` fails.
+    std::optional<library::Problem> watchWrite(const std::function<std::optional<Fault>()>& work);
+    // The item's alerts and the keys of their ratings, through `query`.
+    std::optional<Fault> removeAlerts(QSqlQuery& query, qint64 item);
+    std::optional<Fault> storeAlerts(qint64 item, const QList<Alert>& alerts,
+                                     const QDateTime& raised);
 
     QString path_;
     QString connection_;
     QString readConnection_; // reads while the file is not open for writing
+    QString owner_;          // whose claims of a watch are this writer's, in every program
+    Fault openFault_ = Fault::Unwritable; // why the file is not open for writing
     std::chrono::milliseconds lockWait_{5000};
     std::unique_ptr<Statements> statements_; // while the file is open for writing
     QSqlError error_;                        // of the last query that failed

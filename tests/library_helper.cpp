@@ -3,7 +3,10 @@
 //                               after another, printing "saved N" once page N is committed,
 //                               until it is killed;
 //   library_helper lock FILE    holds the file's write lock, printing "locked" once it has it,
-//                               until its standard input closes.
+//                               until its standard input closes;
+//   library_helper claim FILE   claims the watch of Taobao item 1001 for a minute, printing
+//                               "claimed" or "refused", then waits until its standard input
+//                               closes.
 #include "library/Library.h"
 
 #include <QCoreApplication>
@@ -54,6 +57,31 @@ int write(const QString& path) {
     return QCoreApplication::exec();
 }
 
+int claim(const QString& path) {
+    Library library(path);
+    QObject::connect(&library, &Library::opened, [&](const Library::Opening& opening) {
+        if (!opening.saving)
+            QCoreApplication::exit(1);
+        library.claimWatch(Market::Taobao, QStringLiteral("1001"), QDateTime::currentDateTime(),
+                           std::chrono::minutes(1));
+    });
+    QObject::connect(
+        &library, &Library::watchClaimed,
+        [](Library::ClaimId, bool claimed, const std::optional<library::Problem>& problem) {
+            if (problem)
+                QCoreApplication::exit(1);
+            std::printf(claimed ? "claimed\n" : "refused\n");
+            std::fflush(stdout);
+            QCoreApplication::exit(0);
+        });
+    library.open();
+    if (QCoreApplication::exec() != 0)
+        return 1;
+    for (std::string line; std::getline(std::cin, line);) {
+    }
+    return 0;
+}
+
 int lock(const QString& path) {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
     db.setDatabaseName(path);
@@ -76,6 +104,8 @@ int main(int argc, char** argv) {
         return write(args[2]);
     if (args.size() == 3 && args[1] == u"lock")
         return lock(args[2]);
-    std::fprintf(stderr, "usage: library_helper write|lock FILE\n");
+    if (args.size() == 3 && args[1] == u"claim")
+        return claim(args[2]);
+    std::fprintf(stderr, "usage: library_helper write|lock|claim FILE\n");
     return 2;
 }

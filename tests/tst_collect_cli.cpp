@@ -573,7 +573,7 @@ void TestCollectCli::newerLibraryAddsNothing() {
         db.setDatabaseName(path);
         QVERIFY(db.open());
         QSqlQuery query(db);
-        QVERIFY(query.exec(QStringLiteral("PRAGMA user_version = 3")));
+        QVERIFY(query.exec(QStringLiteral("PRAGMA user_version = 4")));
     }
     QSqlDatabase::removeDatabase("newer");
     const Outcome run = collect({"--db", path, "--format", "json", link("520000000001")});
@@ -963,7 +963,7 @@ void TestCollectCli::fromLibraryLeavesTheFileAsItIs() {
         if (kind == u"csv")
             export_.write("\xEF\xBB\xBF序号,评价,用户评论\r\n1,好评,不错\r\n");
     } else if (kind == u"newer") {
-        onFile("newer", {"CREATE TABLE later (x)", "PRAGMA user_version = 3"});
+        onFile("newer", {"CREATE TABLE later (x)", "PRAGMA user_version = 4"});
     } else if (kind == u"foreign") {
         onFile("foreign", {"CREATE TABLE notes (x)", "PRAGMA user_version = 1"});
     } else if (kind != u"missing") {

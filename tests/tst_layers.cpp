@@ -81,16 +81,18 @@ void TestLayers::includesFollowTheArrows_data() {
     QTest::addColumn<QStringList>("allowed");
     QTest::newRow("core") << "core" << QStringList{"core"};
     QTest::newRow("analysis") << "analysis" << QStringList{"analysis", "core"};
+    QTest::newRow("watch") << "watch" << QStringList{"watch", "analysis", "core"};
     QTest::newRow("net") << "net" << QStringList{"net"};
     QTest::newRow("collect") << "collect" << QStringList{"collect", "core", "net"};
     QTest::newRow("library") << "library" << QStringList{"library", "core"};
     QTest::newRow("results") << "results" << QStringList{"results", "core"};
-    QTest::newRow("app") << "app"
-                         << QStringList{"app", "analysis", "collect", "core", "library", "net"};
-    QTest::newRow("shell") << "shell" << QStringList{"shell", "app",     "analysis", "collect",
-                                                     "core",  "library", "net",      "results"};
-    QTest::newRow("cli") << "cli" << QStringList{"cli",  "app",     "analysis", "collect",
-                                                 "core", "library", "net",      "results"};
+    QTest::newRow("app") << "app" << QStringList{"app",     "analysis", "collect", "core",
+                                                 "library", "net",      "watch"};
+    QTest::newRow("shell") << "shell"
+                           << QStringList{"shell",   "app", "analysis", "collect", "core",
+                                          "library", "net", "results",  "watch"};
+    QTest::newRow("cli") << "cli" << QStringList{"cli",     "app", "analysis", "collect", "core",
+                                                 "library", "net", "results",  "watch"};
 }
 
 void TestLayers::includesFollowTheArrows() {
@@ -133,7 +135,7 @@ void TestLayers::libraryHoldsNoText() {
 
 void TestLayers::settingsReadAboveTheRules_data() {
     QTest::addColumn<QString>("folder");
-    for (const char* folder : {"core", "net", "collect", "library", "analysis"})
+    for (const char* folder : {"core", "net", "collect", "library", "analysis", "watch"})
         QTest::newRow(folder) << QString::fromLatin1(folder);
 }
 

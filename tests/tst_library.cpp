@@ -9,6 +9,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -34,6 +35,8 @@ private Q_SLOTS:
     void ratingsComeBackWhole_data();
     void ratingsComeBackWhole();
     void versionOneFileUpgraded();
+    void versionTwoFileUpgraded();
+    void failedUpgradeLeavesTheFile();
     void ratingSeenAgain_data();
     void ratingSeenAgain();
     void repeatsWithinAPage();
@@ -156,6 +159,21 @@ public:
         QSqlDatabase::database(name_, false).close();
         QSqlDatabase::removeDatabase(name_);
     }
+    // Every row the statement gives, its columns as text ("NULL" for none) joined by " | ".
+    QStringList rows(const QString& statement) {
+        QSqlQuery query(QSqlDatabase::database(name_, false));
+        QStringList rows;
+        if (!query.exec(statement))
+            return {QStringLiteral("error: ") + query.lastError().text()};
+        while (query.next()) {
+            QStringList columns;
+            for (int i = 0; i < query.record().count(); ++i)
+                columns << (query.value(i).isNull() ? QStringLiteral("NULL")
+                                                    : query.value(i).toString());
+            rows << columns.join(QStringLiteral(" | "));
+        }
+        return rows;
+    }
     QVariant value(const QString& statement, const QVariantList& values = {}) {
         QSqlQuery query(QSqlDatabase::database(name_, false));
         query.prepare(statement);
@@ -219,12 +237,12 @@ void TestLibrary::freshFileInANewFolder() {
     QVERIFY(opening.saving);
     QVERIFY(!opening.problem);
     RawFile raw(path());
-    QCOMPARE(raw.value("PRAGMA user_version").toInt(), 2);
+    QCOMPARE(raw.value("PRAGMA user_version").toInt(), 3);
     QCOMPARE(raw.value("PRAGMA journal_mode").toString(), "wal");
     QCOMPARE(raw.value("SELECT group_concat(name, ' ') FROM (SELECT name FROM sqlite_master "
                        "WHERE type = 'table' ORDER BY name)")
                  .toString(),
-             "items ratings runs");
+             "alert_ratings alerts items paused_markets ratings runs watches");
     QVERIFY(library->items().isEmpty());
     QVERIFY(!library->loadItem(kItem.market, kItem.itemId));
 }
@@ -298,6 +316,8 @@ void TestLibrary::versionOneFileUpgraded() {
         // The file as the program before the anonymity flag wrote it: the ratings without an
         // id keyed by their date text as written, one of them twice in two date forms.
         RawFile raw(path());
+        for (const char* table : {"watches", "alerts", "alert_ratings", "paused_markets"})
+            raw.value(QStringLiteral("DROP TABLE ") + QString::fromLatin1(table));
         raw.value("ALTER TABLE ratings DROP COLUMN anonymous");
         raw.value("ALTER TABLE ratings DROP COLUMN updated");
         raw.value("UPDATE ratings SET key = 'sha1:v1-' || rowid WHERE rating_id = ''");
@@ -315,7 +335,7 @@ void TestLibrary::versionOneFileUpgraded() {
     const auto library = openLibrary();
     QVERIFY(library);
     RawFile raw(path());
-    QCOMPARE(raw.value("PRAGMA user_version").toInt(), 2);
+    QCOMPARE(raw.value("PRAGMA user_version").toInt(), 3);
     // Dates read again on the day each rating was first seen.
     QCOMPARE(raw.value("SELECT date FROM ratings WHERE key = '1'").toString(), "2025-12-30");
     QVERIFY(raw.value("SELECT date FROM ratings WHERE key = '2'").isNull());
@@ -341,6 +361,94 @@ void TestLibrary::versionOneFileUpgraded() {
     QCOMPARE(after->ratings.size(), 4);
     QCOMPARE(after->ratings[2].anonymous, std::optional<bool>(false));
     QCOMPARE(after->ratings[3].anonymous, std::optional<bool>(true));
+}
+
+namespace {
+
+// What a file of version 2 holds in the tables it shares with version 3.
+const QStringList kVersionTwoTables = {"items", "runs", "ratings"};
+
+QStringList versionTwoRows(const QString& path) {
+    RawFile raw(path);
+    QStringList rows;
+    for (const QString& table : kVersionTwoTables)
+        rows << raw.rows(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(table));
+    return rows;
+}
+
+} // namespace
+
+void TestLibrary::versionTwoFileUpgraded() {
+    // The fixture: the program before the watch list collected two items (a Taobao item over
+    // two runs, the second never ended; a Tmall item stopped on page 1), with ratings without
+    // an id, without a grade, with a follow-up and with a changed grade.
+    QVERIFY(QDir().mkpath(dir->filePath(QStringLiteral("data"))));
+    QVERIFY(QFile::copy(QStringLiteral(VANTOR_FIXTURES "/library/version2.sqlite"), path()));
+    QVERIFY(QFile::setPermissions(path(), QFile::ReadOwner | QFile::WriteOwner));
+    const QStringList before = versionTwoRows(path());
+    QCOMPARE(before.size(), 2 + 3 + 7);
+
+    Library::Opening opening;
+    auto library = openLibrary(&opening);
+    QVERIFY(library);
+    QVERIFY(opening.saving);
+    QVERIFY(!opening.problem);
+    {
+        RawFile raw(path());
+        QCOMPARE(raw.value("PRAGMA user_version").toInt(), 3);
+        QCOMPARE(raw.value("SELECT (SELECT count(*) FROM watches) + (SELECT count(*) FROM alerts) "
+                           "+ (SELECT count(*) FROM alert_ratings) + "
+                           "(SELECT count(*) FROM paused_markets)")
+                     .toInt(),
+                 0);
+    }
+    // Every item, run and rating as it was, to the last column.
+    QCOMPARE(versionTwoRows(path()), before);
+    const QList<Library::StoredItem> items = library->items();
+    QCOMPARE(items.size(), 2);
+    const auto cup = library->loadItem(Market::Taobao, QStringLiteral("520001"));
+    QVERIFY(cup);
+    QCOMPARE(cup->item.title, "保温杯");
+    QCOMPARE(idsOf(cup->ratings), QStringList({"9004", "", "9003", "", "9002", "9001"}));
+    QCOMPARE(cup->ratings[4].followUp, "卖家换了新的");
+    QCOMPARE(cup->ratings[4].grade, Grade::Good);
+    QCOMPARE(cup->ratings[4].anonymous, std::optional<bool>(true));
+    QVERIFY(cup->whole);
+    QCOMPARE(idsOf(library->loadItem(Market::Tmall, QStringLiteral("610002"))->ratings),
+             QStringList({"7001"}));
+    // The upgraded file saves as a fresh one does: a rating held is no new one.
+    QSignalSpy saved(library.get(), &Library::pageSaved);
+    Rating held;
+    held.id = QStringLiteral("9004");
+    held.grade = Grade::Bad;
+    saveRun(*library, {Market::Taobao, QStringLiteral("520001"), {}, {}},
+            {{held, rating("9005", "e")}});
+    QCOMPARE(saved.last()[2].toLongLong(), 1);
+}
+
+void TestLibrary::failedUpgradeLeavesTheFile() {
+    // A table of the new version's name already there: the upgrade fails part of the way.
+    QVERIFY(QDir().mkpath(dir->filePath(QStringLiteral("data"))));
+    QVERIFY(QFile::copy(QStringLiteral(VANTOR_FIXTURES "/library/version2.sqlite"), path()));
+    QVERIFY(QFile::setPermissions(path(), QFile::ReadOwner | QFile::WriteOwner));
+    {
+        RawFile raw(path());
+        raw.value("CREATE TABLE alert_ratings (x)");
+    }
+    const QStringList before = versionTwoRows(path());
+    Library::Opening opening;
+    const auto library = openLibrary(&opening);
+    QVERIFY(library);
+    QVERIFY(!opening.saving);
+    QVERIFY(opening.problem);
+    QCOMPARE(opening.problem->fault, library::Fault::Unwritable);
+    QCOMPARE(versionTwoRows(path()), before);
+    RawFile raw(path());
+    QCOMPARE(raw.value("PRAGMA user_version").toInt(), 2);
+    QCOMPARE(raw.value("SELECT group_concat(name, ' ') FROM (SELECT name FROM sqlite_master "
+                       "WHERE type = 'table' ORDER BY name)")
+                 .toString(),
+             "alert_ratings items ratings runs");
 }
 
 void TestLibrary::ratingSeenAgain_data() {
@@ -1014,7 +1122,7 @@ void TestLibrary::newerFileUntouched() {
     {
         RawFile raw(path());
         raw.value("CREATE TABLE later (x)");
-        raw.value("PRAGMA user_version = 3");
+        raw.value("PRAGMA user_version = 4");
     }
     const QByteArray before = bytesOf(path());
     Library::Opening opening;
