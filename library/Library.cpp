@@ -60,130 +60,102 @@ Library::~Library() {
     thread_.wait();
 }
 
-void Library::open() {
+void Library::onWriter(std::function<void(LibraryWriter&)> call) {
     QMetaObject::invokeMethod(
-        writer_, [writer = writer_, wait = lockWait_] { writer->open(wait); },
+        writer_, [writer = writer_, call = std::move(call)] { call(*writer); },
         Qt::QueuedConnection);
+}
+
+void Library::open() {
+    onWriter([wait = lockWait_](LibraryWriter& writer) { writer.open(wait); });
 }
 
 Library::RunId Library::beginRun(const Item& item, const QDateTime& start) {
     const RunId run = ++lastRun_;
-    QMetaObject::invokeMethod(
-        writer_, [writer = writer_, run, item, start] { writer->beginRun(run, item, start); },
-        Qt::QueuedConnection);
+    onWriter([run, item, start](LibraryWriter& writer) { writer.beginRun(run, item, start); });
     return run;
 }
 
 void Library::savePage(RunId run, qint64 page, const QList<Rating>& ratings) {
-    QMetaObject::invokeMethod(
-        writer_, [writer = writer_, run, page, ratings] { writer->savePage(run, page, ratings); },
-        Qt::QueuedConnection);
+    onWriter([run, page, ratings](LibraryWriter& writer) { writer.savePage(run, page, ratings); });
 }
 
 void Library::endRun(RunId run, const RunEnd& end, const QDateTime& time) {
-    QMetaObject::invokeMethod(
-        writer_, [writer = writer_, run, end, time] { writer->endRun(run, end, time); },
-        Qt::QueuedConnection);
+    onWriter([run, end, time](LibraryWriter& writer) { writer.endRun(run, end, time); });
 }
 
 void Library::removeItem(Market market, const QString& itemId) {
-    QMetaObject::invokeMethod(
-        writer_, [writer = writer_, market, itemId] { writer->removeItem(market, itemId); },
-        Qt::QueuedConnection);
+    onWriter([market, itemId](LibraryWriter& writer) { writer.removeItem(market, itemId); });
 }
 
 Library::ReadId Library::readItemLater(Market market, const QString& itemId, qsizetype topRows,
                                        From from) {
     const ReadId read = ++lastRead_;
-    QMetaObject::invokeMethod(
-        writer_,
-        [writer = writer_, read, market, itemId, topRows, from] {
-            writer->readItem(read, market, itemId, topRows, from);
-        },
-        Qt::QueuedConnection);
+    onWriter([read, market, itemId, topRows, from](LibraryWriter& writer) {
+        writer.readItem(read, market, itemId, topRows, from);
+    });
     return read;
 }
 
 void Library::saveWatch(const Watch& watch, const QDateTime& added) {
-    QMetaObject::invokeMethod(
-        writer_, [writer = writer_, watch, added] { writer->saveWatch(watch, added); },
-        Qt::QueuedConnection);
+    onWriter([watch, added](LibraryWriter& writer) { writer.saveWatch(watch, added); });
 }
 
 void Library::removeWatch(Market market, const QString& itemId) {
-    QMetaObject::invokeMethod(
-        writer_, [writer = writer_, market, itemId] { writer->removeWatch(market, itemId); },
-        Qt::QueuedConnection);
+    onWriter([market, itemId](LibraryWriter& writer) { writer.removeWatch(market, itemId); });
 }
 
 void Library::rescheduleWatch(Market market, const QString& itemId, const QDateTime& due) {
-    QMetaObject::invokeMethod(
-        writer_,
-        [writer = writer_, market, itemId, due] { writer->rescheduleWatch(market, itemId, due); },
-        Qt::QueuedConnection);
+    onWriter([market, itemId, due](LibraryWriter& writer) {
+        writer.rescheduleWatch(market, itemId, due);
+    });
 }
 
 void Library::listWatchesLater() {
-    QMetaObject::invokeMethod(
-        writer_, [writer = writer_] { writer->listWatches(); }, Qt::QueuedConnection);
+    onWriter([](LibraryWriter& writer) { writer.listWatches(); });
 }
 
 Library::ClaimId Library::claimWatch(Market market, const QString& itemId, const QDateTime& now,
                                      std::chrono::milliseconds lease) {
     const ClaimId claim = ++lastClaim_;
-    QMetaObject::invokeMethod(
-        writer_,
-        [writer = writer_, claim, market, itemId, now, lease] {
-            writer->claimWatch(claim, market, itemId, now, lease);
-        },
-        Qt::QueuedConnection);
+    onWriter([claim, market, itemId, now, lease](LibraryWriter& writer) {
+        writer.claimWatch(claim, market, itemId, now, lease);
+    });
     return claim;
 }
 
 void Library::releaseWatch(Market market, const QString& itemId) {
-    QMetaObject::invokeMethod(
-        writer_, [writer = writer_, market, itemId] { writer->releaseWatch(market, itemId); },
-        Qt::QueuedConnection);
+    onWriter([market, itemId](LibraryWriter& writer) { writer.releaseWatch(market, itemId); });
 }
 
 Library::ReadId Library::readCheckFactsLater(Market market, const QString& itemId,
                                              const QDateTime& recentSince, qsizetype newest) {
     const ReadId read = ++lastRead_;
-    QMetaObject::invokeMethod(
-        writer_,
-        [writer = writer_, read, market, itemId, recentSince, newest] {
-            writer->readCheckFacts(read, market, itemId, recentSince, newest);
-        },
-        Qt::QueuedConnection);
+    onWriter([read, market, itemId, recentSince, newest](LibraryWriter& writer) {
+        writer.readCheckFacts(read, market, itemId, recentSince, newest);
+    });
     return read;
 }
 
 void Library::recordCheck(Market market, const QString& itemId, const CheckRecord& record) {
-    QMetaObject::invokeMethod(
-        writer_,
-        [writer = writer_, market, itemId, record] { writer->recordCheck(market, itemId, record); },
-        Qt::QueuedConnection);
+    onWriter([market, itemId, record](LibraryWriter& writer) {
+        writer.recordCheck(market, itemId, record);
+    });
 }
 
 Library::ReadId Library::readAlertsLater(Market market, const QString& itemId) {
     const ReadId read = ++lastRead_;
-    QMetaObject::invokeMethod(
-        writer_,
-        [writer = writer_, read, market, itemId] { writer->readAlerts(read, market, itemId); },
-        Qt::QueuedConnection);
+    onWriter(
+        [read, market, itemId](LibraryWriter& writer) { writer.readAlerts(read, market, itemId); });
     return read;
 }
 
 void Library::markAlertsSeen(const QList<qint64>& alertIds, const QDateTime& seen) {
-    QMetaObject::invokeMethod(
-        writer_, [writer = writer_, alertIds, seen] { writer->markAlertsSeen(alertIds, seen); },
-        Qt::QueuedConnection);
+    onWriter([alertIds, seen](LibraryWriter& writer) { writer.markAlertsSeen(alertIds, seen); });
 }
 
 void Library::resumeMarket(Market market) {
-    QMetaObject::invokeMethod(
-        writer_, [writer = writer_, market] { writer->resumeMarket(market); },
-        Qt::QueuedConnection);
+    onWriter([market](LibraryWriter& writer) { writer.resumeMarket(market); });
 }
 
 void Library::flush() {
@@ -206,8 +178,7 @@ QList<Library::StoredItem> Library::items() const {
 }
 
 void Library::listItemsLater() {
-    QMetaObject::invokeMethod(
-        writer_, [writer = writer_] { writer->listItems(); }, Qt::QueuedConnection);
+    onWriter([](LibraryWriter& writer) { writer.listItems(); });
 }
 
 std::optional<Library::StoredRatings> Library::loadItem(Market market,

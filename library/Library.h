@@ -16,6 +16,7 @@
 #include <QThread>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 
 class LibraryWriter;
@@ -279,6 +280,8 @@ Q_SIGNALS:
     void marketResumed(Market market, const std::optional<library::Problem>& problem);
 
 private:
+    // Asks the writer, on its thread, after every call asked for before.
+    void onWriter(std::function<void(LibraryWriter&)> call);
     // The reading connection, opened on first use; invalid where the file cannot be read.
     QSqlDatabase reader() const;
 
